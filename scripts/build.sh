@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Configures (once) and builds both builds: build/host (the portable core and its tests) and
+# build/win64 (the product and the Windows tests). Warnings are errors here.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+configure() {
+  local dir=$1
+  shift
+  if [[ ! -f $dir/build.ninja ]]; then
+    cmake -S . -B "$dir" -G Ninja -DLV_WERROR=ON "$@" >/dev/null
+  fi
+}
+
+what=${1:-all}
+if [[ $what == all || $what == host ]]; then
+  configure build/host
+  cmake --build build/host
+fi
+if [[ $what == all || $what == win64 ]]; then
+  configure build/win64 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release
+  cmake --build build/win64
+fi

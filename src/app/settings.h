@@ -1,0 +1,102 @@
+#pragma once
+// The settings record. Its bytes are the settings file: no header, no version, 1528 bytes.
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+#include "app/shortstring.h"
+
+#pragma pack(push, 1)
+
+struct THotKeySetting {
+  Boolean Enabled;
+  Boolean Ctrl;
+  Boolean Alt;
+  Boolean Shift;
+  ShortString<15> KeyName;
+};
+
+struct TSettings {
+  std::int32_t LineMixer;
+  std::int32_t LineDestination;
+  std::int32_t LineConnection;
+  std::int32_t Volume;
+  std::int32_t Balance;
+  std::int32_t WindowLeft;
+  std::int32_t WindowTop;
+  std::int32_t DoubleClickAction;
+  std::int32_t VolumeStep;
+  Boolean SwapButtons;
+  ShortString<255> SkinName;
+  ShortString<255> SoundFile;
+  Boolean PlaySound;
+  ShortString<255> VolumeControlApp;
+  ShortString<255> MultimediaApp;
+  Boolean AllowMultipleCopies;
+  std::uint8_t Fill1;
+  std::int32_t TrayMode;
+  Boolean RestoreVolume;
+  ShortString<255> LanguageName;
+  Boolean LaunchAtStartup;
+  THotKeySetting HotKeys[10];  // hot key identifier i is HotKeys[i - 1]
+  std::uint8_t Fill2[2];
+
+  THotKeySetting& HotKey(int id) { return HotKeys[id - 1]; }
+  const THotKeySetting& HotKey(int id) const { return HotKeys[id - 1]; }
+};
+
+#pragma pack(pop)
+
+static_assert(std::endian::native == std::endian::little, "the file format is little-endian");
+static_assert(sizeof(THotKeySetting) == 20);
+static_assert(sizeof(TSettings) == 1528);
+static_assert(offsetof(TSettings, LineMixer) == 0x000);
+static_assert(offsetof(TSettings, LineDestination) == 0x004);
+static_assert(offsetof(TSettings, LineConnection) == 0x008);
+static_assert(offsetof(TSettings, Volume) == 0x00C);
+static_assert(offsetof(TSettings, Balance) == 0x010);
+static_assert(offsetof(TSettings, WindowLeft) == 0x014);
+static_assert(offsetof(TSettings, WindowTop) == 0x018);
+static_assert(offsetof(TSettings, DoubleClickAction) == 0x01C);
+static_assert(offsetof(TSettings, VolumeStep) == 0x020);
+static_assert(offsetof(TSettings, SwapButtons) == 0x024);
+static_assert(offsetof(TSettings, SkinName) == 0x025);
+static_assert(offsetof(TSettings, SoundFile) == 0x125);
+static_assert(offsetof(TSettings, PlaySound) == 0x225);
+static_assert(offsetof(TSettings, VolumeControlApp) == 0x226);
+static_assert(offsetof(TSettings, MultimediaApp) == 0x326);
+static_assert(offsetof(TSettings, AllowMultipleCopies) == 0x426);
+static_assert(offsetof(TSettings, TrayMode) == 0x428);
+static_assert(offsetof(TSettings, RestoreVolume) == 0x42C);
+static_assert(offsetof(TSettings, LanguageName) == 0x42D);
+static_assert(offsetof(TSettings, LaunchAtStartup) == 0x52D);
+static_assert(offsetof(TSettings, HotKeys) == 0x52E);
+static_assert(offsetof(TSettings, Fill2) == 0x5F6);
+static_assert(offsetof(THotKeySetting, KeyName) == 4);
+
+using TSettingsBuffer = std::array<std::byte, sizeof(TSettings)>;
+
+// The one process-wide record.
+extern TSettings Settings;
+
+inline constexpr const char* SettingsFileName = "lorvanquil.ini";
+
+// The folder of the running executable; every file the program reads or writes lies there.
+// Set once at start-up (and by tests).
+void SetProgramFolder(const std::filesystem::path& folder);
+const std::filesystem::path& ProgramFolder();
+std::filesystem::path SettingsPath();
+
+void SetDefaultSettings();
+// True when a whole record could be read into buffer; never reports anything to the user.
+bool LoadSettings(TSettingsBuffer& buffer);
+void ClampSettings();
+// Copies the main window's live values into Settings and writes the file. Always true; a failed
+// write is silent and leaves the old file.
+bool SaveSettings();
+// Writes the record as it stands. The live values of the main window are copied in by its owner
+// before this is called. The file is replaced atomically: a failed write keeps the old file.
+bool WriteSettingsFile(const TSettings& settings);

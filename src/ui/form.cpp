@@ -1,0 +1,107 @@
+#include "ui/form.h"
+
+#include <algorithm>
+
+#include "ui/application.h"
+#include "ui/button.h"
+
+namespace ui {
+
+Form::Form(std::string name) : Component(nullptr, std::move(name)) {}
+
+Form::~Form() {
+  Destroying();
+  App().ForgetForm(*this);
+}
+
+void Form::Destroying() {
+  if (destroyRan_) return;
+  destroyRan_ = true;
+  if (OnDestroy) OnDestroy();
+}
+
+void Form::SetPosition(int left, int top) {
+  if (left == left_ && top == top_) return;
+  left_ = left;
+  top_ = top;
+  Changed();
+}
+
+void Form::SetClientSize(int width, int height) {
+  if (width == clientWidth_ && height == clientHeight_) return;
+  clientWidth_ = width;
+  clientHeight_ = height;
+  Changed();
+}
+
+void Form::SetBorder(BorderStyle border) {
+  border_ = border;
+  Changed();
+}
+
+void Form::SetBorderIcons(bool minimizeBox, bool maximizeBox) {
+  minimizeBox_ = minimizeBox;
+  maximizeBox_ = maximizeBox;
+  Changed();
+}
+
+void Form::SetCaption(const std::string& caption) {
+  if (caption == caption_) return;
+  caption_ = caption;
+  Changed();
+}
+
+void Form::SetVisible(bool visible) {
+  if (visible == visible_) return;
+  visible_ = visible;
+  Changed();
+}
+
+void Form::SetDefaultButton(Button* button) {
+  defaultButton_ = button;
+  Changed();
+}
+
+void Form::SetCancelButton(Button* button) {
+  cancelButton_ = button;
+  Changed();
+}
+
+void Form::PressDefault() {
+  if (defaultButton_) defaultButton_->Click();
+}
+
+void Form::PressCancel() {
+  if (cancelButton_) cancelButton_->Click();
+}
+
+void Form::Close() {
+  const bool isMain = App().MainForm() == this;
+  CloseAction action = isMain ? CloseAction::Free : CloseAction::Hide;
+  if (OnClose) OnClose(action);
+  if (action == CloseAction::None) return;
+  if (isMain) {
+    App().Terminate();
+  } else {
+    Hide();
+  }
+}
+
+void Form::Created() {
+  if (OnCreate) OnCreate();
+}
+
+void Form::Insert(Component& component) {
+  components_.push_back(&component);
+  if (GetPeer()) {
+    if (Backend* backend = App().GetBackend()) backend->CreatePeer(component);
+  }
+}
+
+void Form::Remove(Component& component) {
+  std::erase(components_, &component);
+  if (defaultButton_ == &component) defaultButton_ = nullptr;
+  if (cancelButton_ == &component) cancelButton_ = nullptr;
+}
+
+}  // namespace ui

@@ -1,0 +1,93 @@
+#pragma once
+// A top-level window and the owner of its components.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/component.h"
+
+namespace ui {
+
+class Button;
+class Control;
+
+enum class CloseAction { None, Hide, Free };
+
+enum class BorderStyle { Sizeable, Single, Dialog };
+
+class Form : public Component {
+ public:
+  explicit Form(std::string name);
+  ~Form() override;
+
+  // Position of the window in screen pixels; size of its client area in 96-DPI pixels.
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  void SetPosition(int left, int top);
+  int ClientWidth() const { return clientWidth_; }
+  int ClientHeight() const { return clientHeight_; }
+  void SetClientSize(int width, int height);
+
+  BorderStyle Border() const { return border_; }
+  void SetBorder(BorderStyle border);
+  bool MinimizeBox() const { return minimizeBox_; }
+  bool MaximizeBox() const { return maximizeBox_; }
+  void SetBorderIcons(bool minimizeBox, bool maximizeBox);
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& caption);
+
+  bool Visible() const { return visible_; }
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+  void SetVisible(bool visible);
+
+  // Enter and Esc press these (Enter only while no other button has the focus).
+  Button* DefaultButton() const { return defaultButton_; }
+  Button* CancelButton() const { return cancelButton_; }
+  void SetDefaultButton(Button* button);
+  void SetCancelButton(Button* button);
+  void PressDefault();
+  void PressCancel();
+
+  // Closing: OnClose may change the action. The main form's close ends the application;
+  // any other form hides.
+  void Close();
+
+  // Runs OnCreate; the application calls it once the native window exists.
+  void Created();
+  // Runs OnDestroy once, while the components still exist: a derived form's destructor calls
+  // it first.
+  void Destroying();
+
+  std::function<void()> OnCreate;
+  std::function<void(CloseAction&)> OnClose;
+  std::function<void()> OnDestroy;
+
+  // Every component the form owns, in creation order.
+  const std::vector<Component*>& Components() const { return components_; }
+
+  // Called by components as they are made and destroyed.
+  void Insert(Component& component);
+  void Remove(Component& component);
+  int NextTabOrder() { return nextTabOrder_++; }
+
+ private:
+  std::vector<Component*> components_;
+  int nextTabOrder_ = 0;
+  int left_ = 0;
+  int top_ = 0;
+  int clientWidth_ = 320;
+  int clientHeight_ = 240;
+  BorderStyle border_ = BorderStyle::Sizeable;
+  bool minimizeBox_ = true;
+  bool maximizeBox_ = true;
+  std::string caption_;
+  bool visible_ = false;
+  bool destroyRan_ = false;
+  Button* defaultButton_ = nullptr;
+  Button* cancelButton_ = nullptr;
+};
+
+}  // namespace ui

@@ -1,0 +1,18 @@
+#pragma once
+// Per-monitor DPI with a graceful fall-back: the functions appeared in Windows 10, and the
+// program also runs on Windows 7 and 8, where the system DPI is all there is.
+
+#include <windows.h>
+
+namespace win32::dpi {
+
+constexpr UINT Base = 96;
+
+UINT ForWindow(HWND window);
+// Outer window rectangle for a client rectangle at the given DPI.
+void AdjustRect(RECT& rect, DWORD style, DWORD exStyle, bool menu, UINT dpi);
+inline int Scale(int value, UINT dpi) {
+  return MulDiv(value, static_cast<int>(dpi), Base);
+}
+
+}  // namespace win32::dpi

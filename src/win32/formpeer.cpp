@@ -1,0 +1,268 @@
+#include "win32/formpeer.h"
+
+#include "ui/application.h"
+#include "win32/dpi.h"
+#include "win32/text.h"
+
+namespace win32 {
+
+namespace {
+
+constexpr wchar_t FormClass[] = L"Lorvanquil.Form";
+// The dialog font of the system: a TrueType face, crisp at every DPI.
+constexpr wchar_t FontFace[] = L"MS Shell Dlg 2";
+constexpr int FontHeight = -11;
+
+}  // namespace
+
+const wchar_t* FormPeer::ClassName() {
+  return FormClass;
+}
+
+FormPeer::FormPeer(ui::Form& form, Win32Backend& backend) : form_(form) {
+  static const bool registered = [&] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &FormPeer::WindowProc;
+    wc.hInstance = backend.Instance();
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.hIcon = LoadIconW(backend.Instance(), MAKEINTRESOURCEW(1));
+    wc.lpszClassName = FormClass;
+    return RegisterClassExW(&wc) != 0;
+  }();
+  (void)registered;
+
+  const std::wstring caption = AnsiToWide(form_.Caption());
+  hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT, FormClass, caption.c_str(), Style(), form_.Left(),
+                          form_.Top(), 0, 0, nullptr, nullptr, backend.Instance(), this);
+  dpi_ = dpi::ForWindow(hwnd_);
+  UpdateFont();
+  ApplyFrame();
+}
+
+FormPeer::~FormPeer() {
+  if (hwnd_) {
+    for (const auto& [id, tick] : timers_) KillTimer(hwnd_, id);
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd_);
+  }
+  if (font_) DeleteObject(font_);
+}
+
+DWORD FormPeer::Style() const {
+  DWORD style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  switch (form_.Border()) {
+    case ui::BorderStyle::Sizeable:
+      style |= WS_THICKFRAME;
+      break;
+    case ui::BorderStyle::Single:
+      break;
+    case ui::BorderStyle::Dialog:
+      style |= DS_MODALFRAME;
+      break;
+  }
+  if (form_.MinimizeBox()) style |= WS_MINIMIZEBOX;
+  if (form_.MaximizeBox()) style |= WS_MAXIMIZEBOX;
+  return style;
+}
+
+RECT FormPeer::Scale(const ui::Rect& b) const {
+  return RECT{dpi::Scale(b.Left, dpi_), dpi::Scale(b.Top, dpi_), dpi::Scale(b.Left + b.Width, dpi_),
+              dpi::Scale(b.Top + b.Height, dpi_)};
+}
+
+void FormPeer::UpdateFont() {
+  HFONT old = font_;
+  font_ = CreateFontW(dpi::Scale(FontHeight, dpi_), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                      DEFAULT_PITCH | FF_DONTCARE, FontFace);
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  if (old) DeleteObject(old);
+}
+
+// Position in screen pixels as stored; client size scaled to the monitor the window is on.
+void FormPeer::ApplyFrame() {
+  RECT rect{0, 0, dpi::Scale(form_.ClientWidth(), dpi_), dpi::Scale(form_.ClientHeight(), dpi_)};
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+  const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
+  dpi::AdjustRect(rect, style, exStyle, GetMenu(hwnd_) != nullptr, dpi_);
+  fromWindow_ = true;
+  SetWindowPos(hwnd_, nullptr, form_.Left(), form_.Top(), rect.right - rect.left,
+               rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  fromWindow_ = false;
+}
+
+void FormPeer::RelayoutChildren() {
+  for (ui::Component* component : form_.Components()) {
+    if (ui::Peer* peer = component->GetPeer()) peer->Changed();
+  }
+}
+
+void FormPeer::Changed() {
+  if (!hwnd_ || fromWindow_) return;
+  const DWORD style = Style();
+  const DWORD current = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+  const DWORD kept = current & (WS_VISIBLE | WS_MINIMIZE);
+  if ((current & ~kept) != style) {
+    SetWindowLongPtrW(hwnd_, GWL_STYLE, static_cast<LONG_PTR>(style | kept));
+  }
+  const std::wstring caption = AnsiToWide(form_.Caption());
+  wchar_t shown[512] = L"";
+  GetWindowTextW(hwnd_, shown, 512);
+  if (caption != shown) SetWindowTextW(hwnd_, caption.c_str());
+  ApplyFrame();
+
+  // The default button draws with the heavy frame.
+  if (form_.DefaultButton() != shownDefault_) {
+    shownDefault_ = form_.DefaultButton();
+    RelayoutChildren();
+  }
+
+  const bool visible = IsWindowVisible(hwnd_) != FALSE;
+  if (form_.Visible() != visible) {
+    if (form_.Visible()) {
+      ShowWindow(hwnd_, SW_SHOWNORMAL);
+      SetForegroundWindow(hwnd_);
+    } else {
+      ShowWindow(hwnd_, SW_HIDE);
+    }
+  }
+}
+
+UINT_PTR FormPeer::StartTimer(UINT interval, std::function<void()> onTick) {
+  const UINT_PTR id = nextTimerId_++;
+  timers_[id] = std::move(onTick);
+  SetTimer(hwnd_, id, interval, nullptr);
+  return id;
+}
+
+void FormPeer::StopTimer(UINT_PTR id) {
+  KillTimer(hwnd_, id);
+  timers_.erase(id);
+}
+
+LRESULT CALLBACK FormPeer::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    auto* self = static_cast<FormPeer*>(create->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<FormPeer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  return self->Handle(msg, wParam, lParam);
+}
+
+LRESULT FormPeer::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_COMMAND: {
+      const WORD id = LOWORD(wParam);
+      if (lParam) {
+        auto* child = reinterpret_cast<ControlPeer*>(
+            GetWindowLongPtrW(reinterpret_cast<HWND>(lParam), GWLP_USERDATA));
+        if (child) child->Command(HIWORD(wParam));
+      } else if (id == IDOK) {
+        form_.PressDefault();
+      } else if (id == IDCANCEL) {
+        form_.PressCancel();
+      }
+      return 0;
+    }
+    case WM_TIMER: {
+      const auto it = timers_.find(wParam);
+      if (it != timers_.end()) {
+        auto tick = it->second;  // the handler may stop this very timer
+        tick();
+      }
+      return 0;
+    }
+    case WM_CLOSE:
+      form_.Close();
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wParam) ui::App().EndSession();
+      return 0;
+    case WM_MOVE:
+      if (!fromWindow_ && !IsIconic(hwnd_)) {
+        RECT rect;
+        GetWindowRect(hwnd_, &rect);
+        fromWindow_ = true;
+        form_.SetPosition(rect.left, rect.top);
+        fromWindow_ = false;
+      }
+      break;
+    case WM_SHOWWINDOW:
+      // Hidden or shown by the system (a minimised owner, for one): keep the form in step.
+      if (!fromWindow_ && lParam == 0) {
+        fromWindow_ = true;
+        form_.SetVisible(wParam != FALSE);
+        fromWindow_ = false;
+      }
+      break;
+    case 0x02E0: {  // WM_DPICHANGED: the window moved to a monitor of another DPI
+      dpi_ = HIWORD(wParam);
+      UpdateFont();
+      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+      fromWindow_ = true;
+      SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      fromWindow_ = false;
+      form_.SetPosition(suggested->left, suggested->top);
+      RelayoutChildren();
+      return 0;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd_, msg, wParam, lParam);
+}
+
+ControlPeer::ControlPeer(ui::Control& control, FormPeer& form, const wchar_t* windowClass,
+                         DWORD style, DWORD exStyle)
+    : form_(form), control_(control) {
+  const RECT r = form_.Scale(control_.Bounds());
+  const std::wstring caption = AnsiToWide(control_.Caption());
+  const int id = form_.NextControlId();
+  hwnd_ = CreateWindowExW(exStyle, windowClass, caption.c_str(), WS_CHILD | style, r.left, r.top,
+                          r.right - r.left, r.bottom - r.top, form_.Handle(),
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                          GetModuleHandleW(nullptr), nullptr);
+  SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  // Tab order follows creation order; place this window after the controls before it.
+  HWND after = HWND_TOP;
+  for (ui::Component* other : form_.Form().Components()) {
+    if (other == &control_) break;
+    if (HWND h = HandleOf(*other); h && GetParent(h) == form_.Handle()) after = h;
+  }
+  SetWindowPos(hwnd_, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+ControlPeer::~ControlPeer() {
+  if (hwnd_) {
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd_);
+  }
+}
+
+void ControlPeer::Changed() {
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(form_.Font()), FALSE);
+  const std::wstring caption = AnsiToWide(control_.Caption());
+  const int length = GetWindowTextLengthW(hwnd_);
+  std::wstring shown(static_cast<std::size_t>(length) + 1, L'\0');
+  GetWindowTextW(hwnd_, shown.data(), length + 1);
+  shown.resize(static_cast<std::size_t>(length));
+  if (caption != shown) SetWindowTextW(hwnd_, caption.c_str());
+  const RECT r = Placement();
+  SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  EnableWindow(hwnd_, control_.Enabled());
+  ApplyState();
+  ShowWindow(hwnd_, control_.Visible() ? SW_SHOWNA : SW_HIDE);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+}  // namespace win32

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <windows.h>
+
+#include <unordered_map>
+
+#include "ui/button.h"
+#include "ui/form.h"
+#include "win32/backend.h"
+
+namespace win32 {
+
+// The top-level window of a form. Its window procedure routes the children's notifications
+// back to their peers.
+class FormPeer : public NativePeer {
+ public:
+  FormPeer(ui::Form& form, Win32Backend& backend);
+  ~FormPeer() override;
+
+  void Changed() override;
+  HWND Handle() const override { return hwnd_; }
+
+  ui::Form& Form() const { return form_; }
+  UINT Dpi() const { return dpi_; }
+  HFONT Font() const { return font_; }
+  // A client rectangle in 96-DPI pixels, in device pixels of the window's monitor.
+  RECT Scale(const ui::Rect& bounds) const;
+  int NextControlId() { return nextControlId_++; }
+
+  // Timers live on the form's window; WM_TIMER comes back to the registered callback.
+  UINT_PTR StartTimer(UINT interval, std::function<void()> onTick);
+  void StopTimer(UINT_PTR id);
+
+  static const wchar_t* ClassName();
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+  DWORD Style() const;
+  void ApplyFrame();
+  void UpdateFont();
+  void RelayoutChildren();
+
+  ui::Form& form_;
+  HWND hwnd_ = nullptr;
+  HFONT font_ = nullptr;
+  UINT dpi_ = 96;
+  int nextControlId_ = 100;
+  UINT_PTR nextTimerId_ = 1;
+  std::unordered_map<UINT_PTR, std::function<void()>> timers_;
+  // Set while the window itself moves, so that the form's new position is not pushed back.
+  bool fromWindow_ = false;
+  const ui::Button* shownDefault_ = nullptr;
+};
+
+// A child control window of a form.
+class ControlPeer : public NativePeer {
+ public:
+  ControlPeer(ui::Control& control, FormPeer& form, const wchar_t* windowClass, DWORD style,
+              DWORD exStyle = 0);
+  ~ControlPeer() override;
+
+  void Changed() override;
+  HWND Handle() const override { return hwnd_; }
+
+  // WM_COMMAND from this control.
+  virtual void Command(WORD /*code*/) {}
+
+ protected:
+  // Bounds in device pixels; a peer may place its window differently (a bevel's line).
+  virtual RECT Placement() const { return form_.Scale(control_.Bounds()); }
+  virtual void ApplyState() {}
+  FormPeer& form_;
+
+ private:
+  ui::Control& control_;
+  HWND hwnd_ = nullptr;
+};
+
+}  // namespace win32

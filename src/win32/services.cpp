@@ -1,0 +1,37 @@
+#include "win32/services.h"
+
+#include <string>
+
+namespace win32 {
+
+MutexInstance::~MutexInstance() {
+  if (mutex_) CloseHandle(mutex_);
+}
+
+bool MutexInstance::Acquire(const std::string& name) {
+  if (mutex_) CloseHandle(mutex_);
+  SetLastError(0);
+  mutex_ = CreateMutexA(nullptr, TRUE, name.c_str());
+  const DWORD error = GetLastError();
+  return mutex_ != nullptr && error == 0;
+}
+
+void MutexInstance::Release() {
+  if (mutex_) ReleaseMutex(mutex_);
+}
+
+std::filesystem::path ModuleLocation::ExecutablePath() {
+  // Paths may be longer than MAX_PATH and hold characters outside the ANSI code page.
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return {};
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      return std::filesystem::path(buffer);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace win32

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <windows.h>
+
+#include "platform/services.h"
+
+namespace win32 {
+
+// The named kernel mutex; only its existence matters, nobody waits on it.
+class MutexInstance : public platform::SingleInstance {
+ public:
+  ~MutexInstance() override;
+  bool Acquire(const std::string& name) override;
+  void Release() override;
+
+ private:
+  HANDLE mutex_ = nullptr;
+};
+
+class ModuleLocation : public platform::ProgramLocation {
+ public:
+  std::filesystem::path ExecutablePath() override;
+};
+
+}  // namespace win32

@@ -1,0 +1,92 @@
+# shellcheck shell=bash
+# Shared steps of the end-to-end scenarios. Sourced by each scenario, which runs with the
+# harness environment (display, sound server, Wine prefix) already exported.
+# A scenario reports each check as "ok - text" or "not ok - text" and exits non-zero if any
+# check failed.
+
+E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+E2E_BIN=${E2E_BIN:-$E2E_ROOT/build/win64}
+E2E_FAILED=0
+E2E_PIDS=()
+FORM_CLASS=Lorvanquil.Form
+
+ok() { echo "ok - $*"; }
+not_ok() {
+  echo "not ok - $*"
+  E2E_FAILED=1
+}
+# check "text" command...: the command's success decides.
+check() {
+  local text=$1
+  shift
+  if "$@"; then ok "$text"; else not_ok "$text"; fi
+}
+# expect_eq "text" expected actual
+expect_eq() {
+  if [[ "$2" == "$3" ]]; then ok "$1"; else not_ok "$1 (expected '$2', got '$3')"; fi
+}
+
+wintool() { wine "$E2E_BIN/wintool.exe" "$@" | tr -d '\r'; }
+
+# A clean program folder holding a copy of the executable; prints its path.
+new_program_folder() {
+  local name=${1:-app}
+  local base
+  base=$(mktemp -d "$E2E_ROOT/build/e2e/run.XXXXXX")
+  mkdir -p "$base/$name"
+  cp "$E2E_BIN/lorvanquil.exe" "$base/$name/"
+  echo "$base/$name"
+}
+
+# start_program <folder>: starts the exe in the background; its pid is in LAST_PID.
+start_program() {
+  wine "$1/lorvanquil.exe" >/dev/null 2>&1 &
+  LAST_PID=$!
+  E2E_PIDS+=("$LAST_PID")
+}
+
+# wait_exit <pid> [seconds]: waits for the process; prints its exit code, or "timeout".
+wait_exit() {
+  local pid=$1 limit=${2:-20} i
+  for ((i = 0; i < limit * 10; i++)); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      echo $?
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo timeout
+}
+
+# wait_for_window <class> [seconds]: until a window of the class exists; prints wintool's line.
+wait_for_window() {
+  local class=$1 limit=${2:-20} i line
+  for ((i = 0; i < limit * 5; i++)); do
+    if line=$(wintool find "$class"); then
+      echo "$line"
+      return 0
+    fi
+    sleep 0.2
+  done
+  return 1
+}
+
+# Byte n (decimal) of a file, as a number.
+byte_at() { od -An -tu1 -j "$2" -N 1 "$1" | tr -d ' '; }
+# Little-endian 32-bit signed integer at offset n.
+int_at() { od -An -td4 -j "$2" -N 4 "$1" | tr -d ' '; }
+# A short string (length byte, then characters) at offset n.
+string_at() {
+  local len
+  len=$(byte_at "$1" "$2")
+  dd if="$1" bs=1 skip=$(($2 + 1)) count="$len" status=none
+}
+
+# Ends whatever the scenario started and is still running, and reports the result.
+e2e_finish() {
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  return "$E2E_FAILED"
+}

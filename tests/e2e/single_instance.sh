@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# A first start runs hidden; a second start is refused with its message while the first runs
+# on; closing the first writes the default settings. Run once from a plain folder and once from
+# a folder whose name lies outside the ANSI code page.
+set -u
+source "$(dirname "$0")/lib.sh"
+
+scenario() {
+  local label=$1 folder=$2 first second line code ini
+  ini=$folder/lorvanquil.ini
+
+  start_program "$folder"
+  first=$LAST_PID
+  if line=$(wait_for_window "$FORM_CLASS"); then
+    expect_eq "$label: main window exists and stays hidden" hidden "${line##* }"
+  else
+    not_ok "$label: main window never appeared"
+    return
+  fi
+  check "$label: no settings file before the first save" test ! -e "$ini"
+
+  start_program "$folder"
+  second=$LAST_PID
+  expect_eq "$label: second start shows the message" "Lorvanquil already running!" \
+    "$(wintool msgbox-text Lorvanquil 10000)"
+  check "$label: the message box is dismissed with OK" wintool msgbox-ok Lorvanquil >/dev/null
+  expect_eq "$label: second copy ends with exit code 0" 0 "$(wait_exit "$second")"
+  check "$label: first copy still runs" kill -0 "$first"
+  check "$label: first copy still has its window" wintool find "$FORM_CLASS" >/dev/null
+
+  check "$label: WM_CLOSE reaches the main window" wintool close "$FORM_CLASS"
+  expect_eq "$label: first copy ends with exit code 0" 0 "$(wait_exit "$first")"
+  check "$label: settings file written" test -f "$ini"
+  expect_eq "$label: settings file is 1528 bytes" 1528 "$(stat -c %s "$ini" 2>/dev/null)"
+  expect_eq "$label: line connection default" -1 "$(int_at "$ini" 8)"
+  expect_eq "$label: volume default" 50 "$(int_at "$ini" 12)"
+  expect_eq "$label: window left default" 100 "$(int_at "$ini" 20)"
+  expect_eq "$label: skin default" Default "$(string_at "$ini" 37)"
+  expect_eq "$label: language default" English "$(string_at "$ini" 1069)"
+  expect_eq "$label: tray mode default" 1 "$(int_at "$ini" 1064)"
+  expect_eq "$label: launch at startup default" 1 "$(byte_at "$ini" 1325)"
+  expect_eq "$label: hot key 8 key name" 'Numpad*' "$(string_at "$ini" $((1326 + 7 * 20 + 4)))"
+  check "$label: no temporary file left" test ! -e "$ini.tmp"
+}
+
+scenario "plain folder" "$(new_program_folder app)"
+scenario "non-ANSI folder" "$(new_program_folder 'Lautstärke 音量')"
+e2e_finish

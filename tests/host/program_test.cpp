@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <vector>
+
+#include "app/program.h"
+#include "app/settings.h"
+#include "mainwindow/form1.h"
+#include "support/fakes.h"
+#include "ui/application.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// One process of the program, run against a shared program folder and shared named markers.
+class StartUp : public ::testing::Test {
+ protected:
+  void SetUp() override { NewProcess(); }
+  void TearDown() override { ui::App().Reset(); }
+
+  // A fresh process: zeroed globals, no application state.
+  void NewProcess() {
+    ui::App().Reset();
+    std::memset(&Settings, 0, sizeof Settings);
+    backend = fakes::FakeBackend{};
+  }
+
+  int Run(std::function<void()> whileRunning) {
+    backend.Loop = std::move(whileRunning);
+    fakes::FakeInstance instance(held);
+    fakes::FakeLocation location(folder.Path() / "lorvanquil.exe");
+    platform::Services services;
+    services.Instance = &instance;
+    services.Location = &location;
+    const int code = ProgramMain(services, &backend);
+    stillHolding = instance.Holding();
+    return code;
+  }
+
+  std::filesystem::path IniPath() const { return folder.Path() / "lorvanquil.ini"; }
+
+  Bytes ReadIni() const {
+    std::ifstream in(IniPath(), std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  }
+
+  void WriteIni(const TSettings& s) {
+    std::ofstream out(IniPath(), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&s), sizeof s);
+  }
+
+  static TSettings Defaults() {
+    std::memset(&Settings, 0, sizeof Settings);
+    SetDefaultSettings();
+    return Settings;
+  }
+
+  fakes::TempFolder folder;
+  std::set<std::string> held;
+  fakes::FakeBackend backend;
+  bool stillHolding = false;
+};
+
+TEST_F(StartUp, FirstStartRunsHiddenAndCloseSavesDefaults) {
+  bool checked = false;
+  const int code = Run([&] {
+    ASSERT_NE(Form1, nullptr);
+    EXPECT_EQ(ui::App().MainForm(), Form1);
+    EXPECT_EQ(ui::App().Title(), "Lorvanquil");
+    EXPECT_FALSE(Form1->Visible());
+    EXPECT_TRUE(Form1->Timer.Enabled());
+    EXPECT_EQ(Form1->Timer.Interval(), 100u);
+    EXPECT_EQ(Form1->Left(), 100);
+    EXPECT_EQ(Form1->Top(), 70);
+    EXPECT_TRUE(held.count("lorvanquil_mutex"));
+    EXPECT_FALSE(std::filesystem::exists(IniPath()));
+    checked = true;
+    Form1->Close();
+  });
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(backend.errors.empty());
+  EXPECT_EQ(backend.terminateCalls, 1);
+  EXPECT_FALSE(stillHolding);
+  EXPECT_EQ(Form1, nullptr);
+
+  const TSettings expected = Defaults();
+  const Bytes saved = ReadIni();
+  ASSERT_EQ(saved.size(), 1528u);
+  EXPECT_EQ(0, std::memcmp(saved.data(), &expected, 1528));
+}
+
+TEST_F(StartUp, SecondCopyIsRefusedUnlessAllowed) {
+  struct Case {
+    bool allowed;
+    bool runs;
+  };
+  for (const Case c : {Case{false, false}, Case{true, true}}) {
+    SCOPED_TRACE(c.allowed);
+    TSettings s = Defaults();
+    s.AllowMultipleCopies = c.allowed;
+    s.Volume = 61;
+    WriteIni(s);
+    held = {"lorvanquil_mutex"};  // the first copy runs
+    NewProcess();
+
+    bool ran = false;
+    EXPECT_EQ(Run([&] {
+                ran = true;
+                Form1->Close();
+              }),
+              0);
+    EXPECT_EQ(ran, c.runs);
+    EXPECT_EQ(backend.ranLoop, c.runs);
+    if (c.runs) {
+      EXPECT_TRUE(backend.errors.empty());
+    } else {
+      EXPECT_EQ(backend.errors,
+                std::vector<std::string>{"Lorvanquil: Lorvanquil already running!"});
+      EXPECT_TRUE(backend.createdForms.empty());
+      EXPECT_EQ(ui::App().Title(), "");
+    }
+    EXPECT_TRUE(held.count("lorvanquil_mutex"));  // the first copy still holds its marker
+    EXPECT_EQ(ReadIni().size(), 1528u);
+  }
+}
+
+TEST_F(StartUp, RefusedCopyWritesNothing) {
+  TSettings s = Defaults();
+  s.WindowLeft = 4321;
+  WriteIni(s);
+  const Bytes before = ReadIni();
+  held = {"lorvanquil_mutex"};
+  Run([] { ADD_FAILURE() << "no loop for a refused copy"; });
+  EXPECT_EQ(ReadIni(), before);
+}
+
+TEST_F(StartUp, HideByButtonOrKeysSavesAndKeepsRunning) {
+  const std::vector<std::pair<const char*, std::function<void(TForm1&)>>> ways = {
+      {"button", [](TForm1& f) { f.Button2.Click(); }},
+      {"Esc", [](TForm1& f) { f.PressCancel(); }},
+      {"Enter", [](TForm1& f) { f.PressDefault(); }},
+  };
+  for (const auto& [name, hide] : ways) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove(IniPath());
+    NewProcess();
+    Run([&] {
+      Form1->Show();
+      Form1->SetPosition(250, 260);
+      hide(*Form1);
+      EXPECT_FALSE(Form1->Visible());
+      EXPECT_FALSE(ui::App().Terminated());
+      const Bytes saved = ReadIni();
+      ASSERT_EQ(saved.size(), 1528u);
+      std::int32_t left, top;
+      std::memcpy(&left, saved.data() + 0x14, 4);
+      std::memcpy(&top, saved.data() + 0x18, 4);
+      EXPECT_EQ(left, 250);
+      EXPECT_EQ(top, 260);
+      std::filesystem::remove(IniPath());
+      Form1->Close();
+    });
+    EXPECT_TRUE(std::filesystem::exists(IniPath()));  // the close saves again
+  }
+}
+
+TEST_F(StartUp, StoredWindowPositionIsUsedAsIs) {
+  TSettings s = Defaults();
+  s.WindowLeft = -3000;  // off every screen: taken without a test
+  s.WindowTop = 5000;
+  WriteIni(s);
+  NewProcess();
+  Run([] {
+    EXPECT_EQ(Form1->Left(), -3000);
+    EXPECT_EQ(Form1->Top(), 5000);
+    Form1->Close();
+  });
+}
+
+TEST_F(StartUp, EndOfSessionSavesWithoutClosing) {
+  bool closed = false;
+  Run([&] {
+    Form1->OnClose = [&](ui::CloseAction&) { closed = true; };
+    Form1->SetPosition(640, 480);
+    Settings.SkinName = "Chosen since the last save";
+    ui::App().EndSession();
+  });
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(backend.terminateCalls, 0);
+  const Bytes saved = ReadIni();
+  ASSERT_EQ(saved.size(), 1528u);
+  TSettings s;
+  std::memcpy(&s, saved.data(), sizeof s);
+  EXPECT_EQ(s.WindowLeft, 640);
+  EXPECT_EQ(s.SkinName.Str(), "Chosen since the last save");
+}
+
+TEST_F(StartUp, NoSaveWhenTheLoopEndsWithoutClose) {
+  Run([] {});
+  EXPECT_FALSE(std::filesystem::exists(IniPath()));
+}
+
+TEST_F(StartUp, ClampedValuesAreWhatTheNextSaveStores) {
+  TSettings s = Defaults();
+  s.TrayMode = 9;
+  s.VolumeStep = -1;
+  WriteIni(s);
+  NewProcess();
+  Run([] { Form1->Close(); });
+  TSettings saved;
+  const Bytes b = ReadIni();
+  std::memcpy(&saved, b.data(), sizeof saved);
+  EXPECT_EQ(saved.TrayMode, 1);
+  EXPECT_EQ(saved.VolumeStep, 5);
+}
+
+}  // namespace

@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "app/atomicfile.h"
+#include "app/settings.h"
+#include "support/fakes.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::memset(&Settings, 0, sizeof Settings);
+    SetProgramFolder(folder.Path());
+  }
+
+  void WriteFile(const Bytes& bytes) {
+    std::ofstream out(SettingsPath(), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  }
+
+  Bytes ReadFile() const {
+    std::ifstream in(SettingsPath(), std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // What the program does at start with the file.
+  void StartUp() {
+    TSettingsBuffer buffer{};
+    SetDefaultSettings();
+    if (LoadSettings(buffer)) std::memcpy(&Settings, buffer.data(), sizeof Settings);
+    ClampSettings();
+  }
+
+  static Bytes DefaultBytes() {
+    std::memset(&Settings, 0, sizeof Settings);
+    SetDefaultSettings();
+    const auto* p = reinterpret_cast<const unsigned char*>(&Settings);
+    return Bytes(p, p + sizeof Settings);
+  }
+
+  static void PutInt(Bytes& bytes, std::size_t offset, std::int32_t value) {
+    std::memcpy(bytes.data() + offset, &value, 4);
+  }
+
+  fakes::TempFolder folder;
+};
+
+std::int32_t IntAt(const Bytes& b, std::size_t offset) {
+  std::int32_t v;
+  std::memcpy(&v, b.data() + offset, 4);
+  return v;
+}
+
+std::string StringAt(const Bytes& b, std::size_t offset) {
+  return std::string(reinterpret_cast<const char*>(b.data() + offset + 1), b[offset]);
+}
+
+TEST_F(SettingsFile, DefaultsLieAtTheirOffsetsWithZeroFill) {
+  const Bytes b = DefaultBytes();
+  ASSERT_EQ(b.size(), 1528u);
+  EXPECT_EQ(IntAt(b, 0x000), 0);
+  EXPECT_EQ(IntAt(b, 0x004), 0);
+  EXPECT_EQ(IntAt(b, 0x008), -1);
+  EXPECT_EQ(IntAt(b, 0x00C), 50);
+  EXPECT_EQ(IntAt(b, 0x010), 30);
+  EXPECT_EQ(IntAt(b, 0x014), 100);
+  EXPECT_EQ(IntAt(b, 0x018), 70);
+  EXPECT_EQ(IntAt(b, 0x01C), 0);
+  EXPECT_EQ(IntAt(b, 0x020), 5);
+  EXPECT_EQ(b[0x024], 0);
+  EXPECT_EQ(StringAt(b, 0x025), "Default");
+  EXPECT_EQ(StringAt(b, 0x125), "");
+  EXPECT_EQ(b[0x225], 0);
+  EXPECT_EQ(StringAt(b, 0x226), "default");
+  EXPECT_EQ(StringAt(b, 0x326), "default");
+  EXPECT_EQ(b[0x426], 0);
+  EXPECT_EQ(IntAt(b, 0x428), 1);
+  EXPECT_EQ(b[0x42C], 0);
+  EXPECT_EQ(StringAt(b, 0x42D), "English");
+  EXPECT_EQ(b[0x52D], 1);
+
+  const char* keys[10] = {"Up", "Down", "Left", "Right", "End", "Home", "T", "Numpad*", "W", "M"};
+  for (int i = 0; i < 10; ++i) {
+    const std::size_t at = 0x52E + 20 * static_cast<std::size_t>(i);
+    SCOPED_TRACE(keys[i]);
+    EXPECT_EQ(b[at + 0], 0);  // disabled
+    EXPECT_EQ(b[at + 1], 1);  // Ctrl
+    EXPECT_EQ(b[at + 2], 1);  // Alt
+    EXPECT_EQ(b[at + 3], 0);  // Shift
+    EXPECT_EQ(StringAt(b, at + 4), keys[i]);
+    for (std::size_t k = at + 5 + b[at + 4]; k < at + 20; ++k) EXPECT_EQ(b[k], 0) << k;
+  }
+  // Fill and the unused tails of the strings stay zero in a record never loaded.
+  EXPECT_EQ(b[0x427], 0);
+  EXPECT_EQ(b[0x5F6], 0);
+  EXPECT_EQ(b[0x5F7], 0);
+  for (std::size_t k = 0x025 + 1 + 7; k < 0x125; ++k) ASSERT_EQ(b[k], 0) << k;
+}
+
+TEST_F(SettingsFile, FileSizeDecidesWhetherItIsUsed) {
+  struct Case {
+    std::size_t size;
+    bool used;
+  };
+  for (const Case c : {Case{0, false}, Case{1527, false}, Case{1528, true}, Case{2000, true}}) {
+    SCOPED_TRACE(c.size);
+    Bytes b = DefaultBytes();
+    PutInt(b, 0x00C, 77);  // Volume
+    b.resize(c.size, 0xAB);
+    WriteFile(b);
+    StartUp();
+    EXPECT_EQ(Settings.Volume, c.used ? 77 : 50);
+    EXPECT_EQ(Settings.SkinName.Str(), "Default");
+  }
+}
+
+TEST_F(SettingsFile, MissingFileLeavesDefaults) {
+  TSettingsBuffer buffer{};
+  EXPECT_FALSE(LoadSettings(buffer));
+  StartUp();
+  EXPECT_TRUE(Settings.LaunchAtStartup);
+  EXPECT_EQ(Settings.TrayMode, 1);
+  EXPECT_EQ(Settings.HotKey(8).KeyName.Str(), "Numpad*");
+  EXPECT_FALSE(Settings.HotKey(8).Enabled);
+}
+
+TEST_F(SettingsFile, ClampsOnlyTheThreeRangedFields) {
+  struct Case {
+    std::size_t offset;
+    std::int32_t stored;
+    std::int32_t loaded;
+  };
+  const Case cases[] = {
+      {0x428, 0, 1},   {0x428, 4, 1},     {0x428, 3, 3},         {0x428, 1, 1},  // TrayMode
+      {0x01C, 5, 0},   {0x01C, -1, 0},    {0x01C, 4, 4},  // DoubleClickAction
+      {0x020, 11, 5},  {0x020, -1, 5},    {0x020, 0, 0},         {0x020, 7, 7},  // VolumeStep
+      {0x020, 10, 10}, {0x00C, 999, 999}, {0x014, -5000, -5000},                 // not clamped here
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "offset " << c.offset << " value " << c.stored);
+    Bytes b = DefaultBytes();
+    PutInt(b, c.offset, c.stored);
+    WriteFile(b);
+    StartUp();
+    const auto* p = reinterpret_cast<const unsigned char*>(&Settings);
+    EXPECT_EQ(IntAt(Bytes(p, p + sizeof Settings), c.offset), c.loaded);
+  }
+}
+
+TEST_F(SettingsFile, BooleanByteOtherThanOneReadsTrueAndIsKept) {
+  Bytes b = DefaultBytes();
+  b[0x024] = 2;     // SwapButtons
+  b[0x52E] = 0xFF;  // hot key 1 enabled
+  WriteFile(b);
+  StartUp();
+  EXPECT_TRUE(Settings.SwapButtons);
+  EXPECT_TRUE(Settings.HotKey(1).Enabled);
+  // Only 0 and 1 may serve as an index.
+  EXPECT_EQ(static_cast<int>(static_cast<bool>(Settings.SwapButtons)), 1);
+  WriteSettingsFile(Settings);
+  EXPECT_EQ(ReadFile()[0x024], 2);
+}
+
+TEST_F(SettingsFile, FillBytesAndStringTailsSurviveLoadAndSave) {
+  Bytes b = DefaultBytes();
+  b[0x427] = 0x5A;
+  b[0x5F6] = 0x11;
+  b[0x5F7] = 0x22;
+  // "Default" with the remains of a longer earlier name behind it.
+  const char tail[] = "Default-of-long-ago";
+  std::memcpy(b.data() + 0x026, tail, sizeof tail - 1);
+  b[0x025] = 7;
+  b.resize(2000, 0xEE);
+  WriteFile(b);
+  StartUp();
+  EXPECT_EQ(Settings.SkinName.Str(), "Default");
+  Settings.SkinName = "Blue";  // a shorter value keeps the rest of the tail
+  WriteSettingsFile(Settings);
+
+  Bytes saved = ReadFile();
+  ASSERT_EQ(saved.size(), 1528u);
+  b.resize(1528);
+  b[0x025] = 4;
+  std::memcpy(b.data() + 0x026, "Blue", 4);
+  EXPECT_EQ(saved, b);
+}
+
+TEST_F(SettingsFile, OverlongLengthByteReadsAsCapacity) {
+  Bytes b = DefaultBytes();
+  const std::size_t key1 = 0x52E + 4;
+  b[key1] = 200;  // capacity is 15
+  std::memcpy(b.data() + key1 + 1, "ABCDEFGHIJKLMNO", 15);
+  b[0x42D] = 255;  // LanguageName at full capacity is still inside its field
+  WriteFile(b);
+  StartUp();
+  EXPECT_EQ(Settings.HotKey(1).KeyName.Str(), "ABCDEFGHIJKLMNO");
+  EXPECT_EQ(Settings.LanguageName.Str().size(), 255u);
+}
+
+TEST_F(SettingsFile, WritersCutTextAtTheCapacity) {
+  SetDefaultSettings();
+  Settings.SoundFile = std::string(300, 'x');
+  Settings.HotKey(3).KeyName = "AVeryLongKeyNameIndeed";
+  EXPECT_EQ(Settings.SoundFile.Str(), std::string(255, 'x'));
+  EXPECT_EQ(Settings.HotKey(3).KeyName.Str(), "AVeryLongKeyNam");
+  EXPECT_EQ(Settings.HotKey(4).KeyName.Str(), "Right");  // the neighbour is untouched
+}
+
+TEST_F(SettingsFile, SaveWritesExactlyTheRecord) {
+  Bytes old(2000, 0x33);
+  WriteFile(old);
+  SetDefaultSettings();
+  Settings.Volume = 12;
+  ASSERT_TRUE(WriteSettingsFile(Settings));
+  const Bytes saved = ReadFile();
+  ASSERT_EQ(saved.size(), 1528u);
+  EXPECT_EQ(0, std::memcmp(saved.data(), &Settings, 1528));
+  EXPECT_FALSE(std::filesystem::exists(TemporaryPathFor(SettingsPath())));
+}
+
+TEST_F(SettingsFile, FailedSaveKeepsTheOldFileWhole) {
+  Bytes old = DefaultBytes();
+  PutInt(old, 0x00C, 88);
+  WriteFile(old);
+  // The temporary file cannot be created: a folder is in its way.
+  std::filesystem::create_directory(TemporaryPathFor(SettingsPath()));
+  SetDefaultSettings();
+  Settings.Volume = 5;
+  EXPECT_FALSE(WriteSettingsFile(Settings));
+  EXPECT_EQ(ReadFile(), old);
+}
+
+TEST_F(SettingsFile, SaveIntoAMissingFolderChangesNothing) {
+  SetProgramFolder(folder.Path() / "gone");
+  SetDefaultSettings();
+  EXPECT_FALSE(WriteSettingsFile(Settings));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "gone"));
+}
+
+TEST(AtomicFile, ReplacesAnExistingFileAndLeavesNoTemporary) {
+  fakes::TempFolder folder;
+  const auto target = folder.Path() / "data.bin";
+  const std::byte first[3] = {std::byte{1}, std::byte{2}, std::byte{3}};
+  const std::byte second[1] = {std::byte{9}};
+  ASSERT_TRUE(WriteFileAtomically(target, first));
+  ASSERT_TRUE(WriteFileAtomically(target, second));
+  EXPECT_EQ(std::filesystem::file_size(target), 1u);
+  EXPECT_FALSE(std::filesystem::exists(TemporaryPathFor(target)));
+}
+
+TEST(AtomicFile, WorksInAFolderWithCharactersOutsideAnyAnsiCodePage) {
+  fakes::TempFolder folder;
+  const auto sub = folder.Path() / std::filesystem::path(u8"Lautstärke 音量");
+  std::filesystem::create_directory(sub);
+  SetProgramFolder(sub);
+  std::memset(&Settings, 0, sizeof Settings);
+  SetDefaultSettings();
+  ASSERT_TRUE(WriteSettingsFile(Settings));
+  TSettingsBuffer buffer{};
+  EXPECT_TRUE(LoadSettings(buffer));
+  EXPECT_EQ(std::filesystem::file_size(sub / "lorvanquil.ini"), 1528u);
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#pragma once
+// Stand-ins for the operating system and the native toolkit, for the host tests.
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+#include "ui/application.h"
+
+namespace fakes {
+
+// Named markers shared by every FakeInstance of one test: a second "process" sees the first.
+class FakeInstance : public platform::SingleInstance {
+ public:
+  explicit FakeInstance(std::set<std::string>& held) : held_(held) {}
+  bool Acquire(const std::string& name) override;
+  void Release() override;
+  bool Holding() const { return !name_.empty(); }
+
+ private:
+  std::set<std::string>& held_;
+  std::string name_;
+};
+
+class FakeLocation : public platform::ProgramLocation {
+ public:
+  explicit FakeLocation(std::filesystem::path exe) : exe_(std::move(exe)) {}
+  std::filesystem::path ExecutablePath() override { return exe_; }
+
+ private:
+  std::filesystem::path exe_;
+};
+
+// A toolkit without windows: records error boxes, and runs the test's own script as the message
+// loop (the user's actions while the program runs).
+class FakeBackend : public ui::Backend {
+ public:
+  void CreateNativeForm(ui::Form& form) override { createdForms.push_back(&form); }
+  void CreatePeer(ui::Component&) override {}
+  void Run(ui::Application& application) override;
+  void Terminate() override { ++terminateCalls; }
+  void ShowError(const std::string& caption, const std::string& text) override {
+    errors.push_back(caption + ": " + text);
+  }
+
+  std::function<void()> Loop;
+  std::vector<ui::Form*> createdForms;
+  std::vector<std::string> errors;
+  int terminateCalls = 0;
+  bool ranLoop = false;
+};
+
+// A program folder of its own under the system's temporary folder, removed afterwards.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace fakes

@@ -1,0 +1,160 @@
+// The real main window on the native backend: windows created, messages sent.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+
+#include "app/settings.h"
+#include "mainwindow/form1.h"
+#include "ui/application.h"
+#include "win32/backend.h"
+#include "win32/dpi.h"
+
+namespace {
+
+// Pumps messages the way the program's loop does until done() or the deadline.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 3000) {
+  const ULONGLONG end = GetTickCount64() + timeoutMs;
+  while (!done()) {
+    if (GetTickCount64() >= end) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) win32::Win32Backend::Dispatch(msg);
+  }
+  return true;
+}
+
+class NativeForm1 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    folder =
+        std::filesystem::temp_directory_path() / ("lorvanquil-wine-" + std::to_string(random()));
+    std::filesystem::create_directories(folder);
+    SetProgramFolder(folder);
+    std::memset(&Settings, 0, sizeof Settings);
+    SetDefaultSettings();
+    ui::App().Reset();
+    ui::App().SetBackend(&backend);
+    form = std::make_unique<TForm1>();
+    ui::App().CreateForm(*form);
+    hwnd = win32::HandleOf(*form);
+  }
+
+  void TearDown() override {
+    form.reset();
+    ui::App().Reset();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+
+  std::uintmax_t IniSize() const {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(folder / "lorvanquil.ini", ec);
+    return ec ? 0 : size;
+  }
+
+  std::filesystem::path folder;
+  win32::Win32Backend backend{GetModuleHandleW(nullptr)};
+  std::unique_ptr<TForm1> form;
+  HWND hwnd = nullptr;
+};
+
+TEST_F(NativeForm1, IsCreatedHiddenWhereTheSettingsSay) {
+  ASSERT_TRUE(IsWindow(hwnd));
+  EXPECT_FALSE(IsWindowVisible(hwnd));
+  RECT window;
+  GetWindowRect(hwnd, &window);
+  EXPECT_EQ(window.left, 100);
+  EXPECT_EQ(window.top, 70);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  const UINT dpi = win32::dpi::ForWindow(hwnd);
+  EXPECT_EQ(client.right, win32::dpi::Scale(339, dpi));
+  EXPECT_EQ(client.bottom, win32::dpi::Scale(327, dpi));
+  const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+  EXPECT_FALSE(style & WS_THICKFRAME);
+
+  wchar_t text[128];
+  GetWindowTextW(win32::HandleOf(form->Button2), text, 128);
+  EXPECT_STREQ(text, L"Hide");
+  GetWindowTextW(win32::HandleOf(form->Label2), text, 128);
+  EXPECT_STREQ(text, L"Volume");
+  EXPECT_EQ(GetParent(win32::HandleOf(form->Button1)), hwnd);
+}
+
+TEST_F(NativeForm1, TimerTicksWhileHidden) {
+  EXPECT_EQ(form->Timer.Interval(), 100u);
+  int ticks = 0;
+  form->Timer.OnTimer = [&] { ++ticks; };
+  EXPECT_TRUE(PumpUntil([&] { return ticks >= 3; }));
+  form->Timer.SetEnabled(false);
+  const int stopped = ticks;
+  PumpUntil([] { return false; }, 350);
+  EXPECT_EQ(ticks, stopped);
+}
+
+TEST_F(NativeForm1, PressingHideHidesAndSaves) {
+  form->Show();
+  ASSERT_TRUE(IsWindowVisible(hwnd));
+  SendMessageW(win32::HandleOf(form->Button2), BM_CLICK, 0, 0);
+  EXPECT_FALSE(form->Visible());
+  EXPECT_FALSE(IsWindowVisible(hwnd));
+  EXPECT_EQ(IniSize(), 1528u);
+  EXPECT_FALSE(ui::App().Terminated());
+}
+
+TEST_F(NativeForm1, EscapeOnAnyControlPressesHide) {
+  form->Show();
+  HWND testSound = win32::HandleOf(form->Button1);
+  SetFocus(testSound);
+  PostMessageW(testSound, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_TRUE(PumpUntil([&] { return !form->Visible(); }));
+  EXPECT_EQ(IniSize(), 1528u);
+}
+
+TEST_F(NativeForm1, MovingTheWindowIsWhatTheNextSaveStores) {
+  form->Show();
+  SetWindowPos(hwnd, nullptr, 321, 123, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  EXPECT_EQ(form->Left(), 321);
+  EXPECT_EQ(form->Top(), 123);
+  form->Button2.Click();
+  EXPECT_EQ(Settings.WindowLeft, 321);
+  EXPECT_EQ(Settings.WindowTop, 123);
+}
+
+TEST_F(NativeForm1, CloseMessageSavesAndEndsTheApplication) {
+  SendMessageW(hwnd, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(ui::App().Terminated());
+  EXPECT_EQ(IniSize(), 1528u);
+  EXPECT_TRUE(IsWindow(hwnd));  // destroyed with the form, after the loop
+}
+
+TEST_F(NativeForm1, EndOfSessionSavesOnlyWhenTheSessionReallyEnds) {
+  int saves = 0;
+  ui::App().OnEndSession = [&] {
+    ++saves;
+    SaveSettings();
+  };
+  EXPECT_TRUE(SendMessageW(hwnd, WM_QUERYENDSESSION, 0, 0));
+  SendMessageW(hwnd, WM_ENDSESSION, FALSE, 0);  // someone cancelled the log-off
+  EXPECT_EQ(saves, 0);
+  SendMessageW(hwnd, WM_ENDSESSION, TRUE, 0);
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(IniSize(), 1528u);
+  EXPECT_FALSE(ui::App().Terminated());
+}
+
+TEST_F(NativeForm1, DestroyingTheFormRemovesItsWindows) {
+  HWND button = win32::HandleOf(form->Button2);
+  form.reset();
+  EXPECT_FALSE(IsWindow(button));
+  EXPECT_FALSE(IsWindow(hwnd));
+}
+
+}  // namespace

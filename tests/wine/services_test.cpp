@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "app/settings.h"
+#include "win32/services.h"
+
+namespace {
+
+TEST(MutexInstance, SecondHolderOfTheNameIsTold) {
+  const std::string name = "lorvanquil_test_" + std::to_string(GetCurrentProcessId());
+  win32::MutexInstance first;
+  win32::MutexInstance second;
+  EXPECT_TRUE(first.Acquire(name));
+  EXPECT_FALSE(second.Acquire(name));
+  first.Release();
+  second.Release();
+}
+
+TEST(ModuleLocation, NamesTheRunningExecutable) {
+  win32::ModuleLocation location;
+  const auto exe = location.ExecutablePath();
+  EXPECT_EQ(exe.filename(), "lorvanquil_wine_tests.exe");
+  EXPECT_TRUE(std::filesystem::exists(exe));
+}
+
+TEST(SettingsFileOnWindows, WorksInAFolderOutsideTheAnsiCodePage) {
+  const auto folder = std::filesystem::temp_directory_path() /
+                      std::filesystem::path(L"Lautst\u00e4rke \u97f3\u91cf");
+  std::filesystem::create_directories(folder);
+  SetProgramFolder(folder);
+  std::memset(&Settings, 0, sizeof Settings);
+  SetDefaultSettings();
+  Settings.Volume = 42;
+  ASSERT_TRUE(WriteSettingsFile(Settings));
+  Settings.Volume = 43;
+  ASSERT_TRUE(WriteSettingsFile(Settings));  // replaces the existing file
+  TSettingsBuffer buffer{};
+  ASSERT_TRUE(LoadSettings(buffer));
+  TSettings loaded;
+  std::memcpy(&loaded, buffer.data(), sizeof loaded);
+  EXPECT_EQ(loaded.Volume, 43);
+  EXPECT_EQ(std::filesystem::file_size(folder / "lorvanquil.ini"), 1528u);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
