@@ -32,7 +32,7 @@ int ProgramMain(platform::Services& services, ui::Backend* backend) {
 
   app.SetTitle("Lorvanquil");
   {
-    TForm1 form;
+    TForm1 form(services);
     // Windows ends the process after this without closing the window: keep what the user chose.
     app.OnEndSession = [] { SaveSettings(); };
     app.CreateForm(form);

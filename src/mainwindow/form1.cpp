@@ -1,18 +1,24 @@
 #include "mainwindow/form1.h"
 
 #include "app/settings.h"
+#include "ui/application.h"
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1()
+TForm1::TForm1(platform::Services& services)
     : ui::Form("Form1"),
+      Services(services),
       Button1(*this, "Button1", {180, 296, 74, 25}),
       Button2(*this, "Button2", {259, 296, 74, 25}),
       Label1(*this, "Label1", {8, 8, 324, 13}),
       Label2(*this, "Label2", {8, 232, 35, 13}),
       Label3(*this, "Label3", {259, 232, 39, 13}),
       Bevel1(*this, "Bevel1", {0, 0, 339, 9}),
-      Timer(*this, "Timer", 100) {
+      Timer(*this, "Timer", 100),
+      AudioMixer(this, "AudioMixer", *services.Mixer) {
+  // As stored with the form: device 0 once more, after the component opened it itself.
+  AudioMixer.SetMixerId(0);
+
   SetCaption("Lorvanquil");
   SetBorder(ui::BorderStyle::Single);
   SetBorderIcons(true, false);
@@ -42,6 +48,11 @@ TForm1::~TForm1() {
 }
 
 void TForm1::FormCreate() {
+  if (AudioMixer.DeviceCount() == 0) {
+    ui::App().ShowError("Lorvanquil: Error - No Sound Card Detected!");
+    ui::App().Terminate();
+    return;
+  }
   SetPosition(Settings.WindowLeft, Settings.WindowTop);
 }
 

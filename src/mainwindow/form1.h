@@ -1,6 +1,8 @@
 #pragma once
 // The main window: hidden at start, shown on request, closed to end the program.
 
+#include "mixer/audiomixer.h"
+#include "platform/services.h"
 #include "ui/bevel.h"
 #include "ui/button.h"
 #include "ui/form.h"
@@ -9,8 +11,10 @@
 
 class TForm1 : public ui::Form {
  public:
-  TForm1();
+  explicit TForm1(platform::Services& services);
   ~TForm1() override;
+
+  platform::Services& Services;
 
   ui::Button Button1;
   ui::Button Button2;
@@ -19,6 +23,7 @@ class TForm1 : public ui::Form {
   ui::Label Label3;
   ui::Bevel Bevel1;
   ui::Timer Timer;
+  mixer::TAudioMixer AudioMixer;
 
   void FormCreate();
   void FormClose(ui::CloseAction& action);

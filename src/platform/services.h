@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <string>
 
+namespace mixer {
+class MixerDriver;
+}
+
 namespace platform {
 
 // A presence marker held by the running process, so that a second start can tell.
@@ -28,6 +32,7 @@ class ProgramLocation {
 struct Services {
   SingleInstance* Instance = nullptr;
   ProgramLocation* Location = nullptr;
+  mixer::MixerDriver* Mixer = nullptr;
 };
 
 }  // namespace platform

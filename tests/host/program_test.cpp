@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "mainwindow/form1.h"
 #include "support/fakes.h"
+#include "support/simmixer.h"
 #include "ui/application.h"
 
 namespace {
@@ -27,6 +28,8 @@ class StartUp : public ::testing::Test {
     ui::App().Reset();
     std::memset(&Settings, 0, sizeof Settings);
     backend = fakes::FakeBackend{};
+    driver = sim::SimMixerDriver{};
+    driver.Devices = {sim::ClassicCodec()};
   }
 
   int Run(std::function<void()> whileRunning) {
@@ -36,6 +39,7 @@ class StartUp : public ::testing::Test {
     platform::Services services;
     services.Instance = &instance;
     services.Location = &location;
+    services.Mixer = &driver;
     const int code = ProgramMain(services, &backend);
     stillHolding = instance.Holding();
     return code;
@@ -62,6 +66,7 @@ class StartUp : public ::testing::Test {
   fakes::TempFolder folder;
   std::set<std::string> held;
   fakes::FakeBackend backend;
+  sim::SimMixerDriver driver;
   bool stillHolding = false;
 };
 
@@ -92,6 +97,36 @@ TEST_F(StartUp, FirstStartRunsHiddenAndCloseSavesDefaults) {
   const Bytes saved = ReadIni();
   ASSERT_EQ(saved.size(), 1528u);
   EXPECT_EQ(0, std::memcmp(saved.data(), &expected, 1528));
+}
+
+TEST_F(StartUp, NoSoundCardEndsWithItsMessageAndNothingElse) {
+  driver.Devices.clear();
+  TSettings s = Defaults();
+  s.Volume = 66;
+  WriteIni(s);
+  const Bytes before = ReadIni();
+  NewProcess();
+  driver.Devices.clear();
+  const int code = Run([&] { ADD_FAILURE() << "the loop must end at once"; });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(backend.errors,
+            std::vector<std::string>{"Lorvanquil: Lorvanquil: Error - No Sound Card Detected!"});
+  EXPECT_FALSE(backend.ranLoop);
+  EXPECT_EQ(ReadIni(), before);
+  EXPECT_FALSE(stillHolding);
+  EXPECT_TRUE(held.empty());
+  EXPECT_TRUE(driver.Opens.empty());
+}
+
+TEST_F(StartUp, MixerDeviceZeroIsOpenWhileRunningAndClosedAtTheEnd) {
+  driver.Devices.push_back(sim::SimpleDevice("Second"));
+  Run([&] {
+    EXPECT_EQ(Form1->AudioMixer.MixerId(), 0);
+    EXPECT_EQ(Form1->AudioMixer.DeviceCount(), 2);
+    EXPECT_EQ(driver.OpenHandles.size(), 1u);
+    Form1->Close();
+  });
+  EXPECT_TRUE(driver.OpenHandles.empty());
 }
 
 TEST_F(StartUp, SecondCopyIsRefusedUnlessAllowed) {

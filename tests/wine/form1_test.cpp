@@ -12,6 +12,7 @@
 #include "ui/application.h"
 #include "win32/backend.h"
 #include "win32/dpi.h"
+#include "win32/winmmdriver.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ class NativeForm1 : public ::testing::Test {
     SetDefaultSettings();
     ui::App().Reset();
     ui::App().SetBackend(&backend);
-    form = std::make_unique<TForm1>();
+    services.Mixer = &driver;
+    form = std::make_unique<TForm1>(services);
     ui::App().CreateForm(*form);
     hwnd = win32::HandleOf(*form);
   }
@@ -59,6 +61,8 @@ class NativeForm1 : public ::testing::Test {
 
   std::filesystem::path folder;
   win32::Win32Backend backend{GetModuleHandleW(nullptr)};
+  win32::WinmmMixerDriver driver;
+  platform::Services services;
   std::unique_ptr<TForm1> form;
   HWND hwnd = nullptr;
 };
