@@ -7,9 +7,7 @@ cd "$(dirname "$0")/.."
 configure() {
   local dir=$1
   shift
-  if [[ ! -f $dir/build.ninja ]]; then
-    cmake -S . -B "$dir" -G Ninja -DLV_WERROR=ON "$@" >/dev/null
-  fi
+  cmake -S . -B "$dir" -G Ninja -DLV_WERROR=ON "$@" >/dev/null
 }
 
 what=${1:-all}

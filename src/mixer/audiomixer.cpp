@@ -12,7 +12,9 @@ TMixerControls::TMixerControls(TAudioMixer& owner, const MixerLine& line) {
 }
 
 TMixerConnection::TMixerConnection(TAudioMixer& owner, const MixerLine& line)
-    : OwnerMixer(&owner), LineInfo(line), LineControls(std::make_unique<TMixerControls>(owner, line)) {}
+    : OwnerMixer(&owner),
+      LineInfo(line),
+      LineControls(std::make_unique<TMixerControls>(owner, line)) {}
 
 TMixerConnections::TMixerConnections(TAudioMixer& owner, const MixerLine& destination)
     : OwnerMixer(&owner) {
@@ -100,8 +102,8 @@ void TAudioMixer::SetMixerId(std::int32_t id) {
   mixerHandle_ = handle;
   mixerId_ = id;
   driver_.GetDevCaps(device, mixerCaps_);
-  manufacturer_ =
-      mixerCaps_.wMid == 1 ? std::string("Microsoft") : std::to_string(mixerCaps_.wMid) + " = Unknown";
+  manufacturer_ = mixerCaps_.wMid == 1 ? std::string("Microsoft")
+                                       : std::to_string(mixerCaps_.wMid) + " = Unknown";
   driverVersion_ = static_cast<std::int32_t>(mixerCaps_.vDriverVersion);
   productId_ = mixerCaps_.wPid;
   productName_ = GetText(mixerCaps_.szPname);

@@ -29,7 +29,9 @@ class TMixerControls {
  public:
   TMixerControls(TAudioMixer& owner, const MixerLine& line);
 
-  const MixerControl* Get(int index) const { return static_cast<const MixerControl*>(ControlList.Get(index)); }
+  const MixerControl* Get(int index) const {
+    return static_cast<const MixerControl*>(ControlList.Get(index));
+  }
   int Count() const { return ControlList.Count(); }
 
   std::vector<MixerControl> ControlBlock;
@@ -49,7 +51,9 @@ class TMixerConnections {
  public:
   TMixerConnections(TAudioMixer& owner, const MixerLine& destination);
 
-  TMixerConnection* Get(int index) const { return static_cast<TMixerConnection*>(ConnectionList.Get(index)); }
+  TMixerConnection* Get(int index) const {
+    return static_cast<TMixerConnection*>(ConnectionList.Get(index));
+  }
   int Count() const { return ConnectionList.Count(); }
 
   TAudioMixer* OwnerMixer;
@@ -72,7 +76,9 @@ class TMixerDestinations {
   // With no mixer the list is empty: the state of no open device.
   explicit TMixerDestinations(TAudioMixer* owner);
 
-  TMixerDestination* Get(int index) const { return static_cast<TMixerDestination*>(DestinationList.Get(index)); }
+  TMixerDestination* Get(int index) const {
+    return static_cast<TMixerDestination*>(DestinationList.Get(index));
+  }
   int Count() const { return DestinationList.Count(); }
 
   TPointerList DestinationList;

@@ -15,7 +15,9 @@ namespace {
 constexpr std::uint32_t ValueBufferSize = 101;
 using ValueBuffer = std::array<std::uint32_t, ValueBufferSize>;
 
-bool Has(const MixerControl& control, std::uint32_t flag) { return (control.fdwControl & flag) != 0; }
+bool Has(const MixerControl& control, std::uint32_t flag) {
+  return (control.fdwControl & flag) != 0;
+}
 
 // The channels of a request: one for a uniform control, otherwise the searched line's own.
 std::uint32_t Channels(const MixerControl& control, const MixerLine& line) {
@@ -83,14 +85,14 @@ bool TAudioMixer::ReadLineVolume(std::int32_t destination, std::int32_t connecti
   if (!FindLine(mixerDestinations_.get(), destination, connection, line)) return false;
 
   ValueBuffer values{};
-  for (int i = 0; i < line.Controls->Count() && (out.LeftLevel == -1 || out.MuteValue == -1);
-       ++i) {
+  for (int i = 0; i < line.Controls->Count() && (out.LeftLevel == -1 || out.MuteValue == -1); ++i) {
     const MixerControl& control = *line.Controls->Get(i);
     const bool isVolume = control.dwControlType == MIXERCONTROL_CONTROLTYPE_VOLUME;
     const bool isMute = control.dwControlType == MIXERCONTROL_CONTROLTYPE_MUTE;
     if (!(isVolume || isMute) || Has(control, MIXERCONTROL_CONTROLF_MULTIPLE)) continue;
     const ControlDetails details{control.dwControlID, Channels(control, *line.Info), 0};
-    if (!Fits(details) || driver_.GetValues(mixerHandle_, details, values.data()) != MMSYSERR_NOERROR)
+    if (!Fits(details) ||
+        driver_.GetValues(mixerHandle_, details, values.data()) != MMSYSERR_NOERROR)
       continue;
     if (isVolume && out.LeftLevel == -1) {
       out.VolumeDisabled = Has(control, MIXERCONTROL_CONTROLF_DISABLED);
@@ -116,7 +118,8 @@ bool TAudioMixer::ReadLineVolume(std::int32_t destination, std::int32_t connecti
     if (!IsList(control)) continue;
     const ControlDetails details{control.dwControlID, Channels(control, destInfo),
                                  ListItems(control)};
-    if (!Fits(details) || driver_.GetValues(mixerHandle_, details, values.data()) != MMSYSERR_NOERROR)
+    if (!Fits(details) ||
+        driver_.GetValues(mixerHandle_, details, values.data()) != MMSYSERR_NOERROR)
       continue;
     const std::int64_t k = FindItem(driver_, mixerHandle_, details, line.Info->dwLineID);
     if (k >= 0) {
@@ -172,7 +175,8 @@ bool TAudioMixer::WriteLineVolume(std::int32_t destination, std::int32_t connect
     const ControlDetails details{control.dwControlID, Channels(control, destInfo),
                                  ListItems(control)};
     // Values that were not read are never written back, nor texts searched that did not come.
-    if (!Fits(details) || driver_.GetValues(mixerHandle_, details, values.data()) != MMSYSERR_NOERROR)
+    if (!Fits(details) ||
+        driver_.GetValues(mixerHandle_, details, values.data()) != MMSYSERR_NOERROR)
       break;
     if (isMux) std::fill_n(values.begin(), std::min(details.cMultipleItems, ValueBufferSize), 0u);
     const std::int64_t k = FindItem(driver_, mixerHandle_, details, line.Info->dwLineID);

@@ -149,7 +149,8 @@ class MixerDriver {
  public:
   // Receives the two notifications (message number, device handle, line or control id) on the
   // user-interface thread.
-  using NotifySink = std::function<void(std::uint32_t message, MixerHandle handle, std::uint32_t id)>;
+  using NotifySink =
+      std::function<void(std::uint32_t message, MixerHandle handle, std::uint32_t id)>;
 
   virtual ~MixerDriver() = default;
 

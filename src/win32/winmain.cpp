@@ -1,18 +1,26 @@
+#include <objbase.h>
 #include <windows.h>
 
 #include "app/program.h"
 #include "win32/backend.h"
+#include "win32/mixerchoice.h"
 #include "win32/services.h"
-#include "win32/winmmdriver.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-  win32::MutexInstance mutex;
-  win32::ModuleLocation location;
-  platform::Services services;
-  services.Instance = &mutex;
-  services.Location = &location;
-  win32::WinmmMixerDriver mixerDriver;
-  services.Mixer = &mixerDriver;
-  win32::Win32Backend backend(instance);
-  return ProgramMain(services, &backend);
+  // Core Audio is COM; its objects live on this, the one user-interface thread.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  int code = 0;
+  {
+    win32::MutexInstance mutex;
+    win32::ModuleLocation location;
+    std::unique_ptr<mixer::MixerDriver> mixerDriver = win32::CreateMixerDriver();
+    platform::Services services;
+    services.Instance = &mutex;
+    services.Location = &location;
+    services.Mixer = mixerDriver.get();
+    win32::Win32Backend backend(instance);
+    code = ProgramMain(services, &backend);
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  return code;
 }

@@ -13,7 +13,9 @@ namespace {
 
 constexpr wchar_t NotifyClass[] = L"Lorvanquil.MixerNotify";
 
-HMIXEROBJ Object(MixerHandle handle) { return reinterpret_cast<HMIXEROBJ>(handle); }
+HMIXEROBJ Object(MixerHandle handle) {
+  return reinterpret_cast<HMIXEROBJ>(handle);
+}
 
 template <std::size_t N, std::size_t M>
 void CopyText(char (&to)[N], const char (&from)[M]) {
@@ -23,7 +25,9 @@ void CopyText(char (&to)[N], const char (&from)[M]) {
 
 }  // namespace
 
-const wchar_t* WinmmMixerDriver::WindowClass() { return NotifyClass; }
+const wchar_t* WinmmMixerDriver::WindowClass() {
+  return NotifyClass;
+}
 
 WinmmMixerDriver::WinmmMixerDriver() {
   static const bool registered = [] {
@@ -60,7 +64,9 @@ LRESULT CALLBACK WinmmMixerDriver::WindowProc(HWND hwnd, UINT msg, WPARAM wParam
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-std::uint32_t WinmmMixerDriver::GetNumDevs() { return mixerGetNumDevs(); }
+std::uint32_t WinmmMixerDriver::GetNumDevs() {
+  return mixerGetNumDevs();
+}
 
 MMResult WinmmMixerDriver::Open(std::uint32_t device, bool notify, MixerHandle& handle) {
   HMIXER mixer = nullptr;
@@ -128,7 +134,8 @@ MMResult WinmmMixerDriver::GetLineControls(MixerHandle handle, std::uint32_t lin
   request.cControls = count;
   request.cbmxctrl = sizeof(MIXERCONTROLA);
   request.pamxctrl = native.data();
-  const MMRESULT result = mixerGetLineControlsA(Object(handle), &request, MIXER_GETLINECONTROLSF_ALL);
+  const MMRESULT result =
+      mixerGetLineControlsA(Object(handle), &request, MIXER_GETLINECONTROLSF_ALL);
   if (result != MMSYSERR_NOERROR) return result;
   for (std::uint32_t i = 0; i < count; ++i) {
     const MIXERCONTROLA& n = native[i];

@@ -15,18 +15,18 @@ not_ok() {
   echo "not ok - $*"
   E2E_FAILED=1
 }
-# check "text" command...: the command's success decides.
+# check "text" command...: the command's success decides; its output is not shown.
 check() {
   local text=$1
   shift
-  if "$@"; then ok "$text"; else not_ok "$text"; fi
+  if "$@" >/dev/null 2>&1; then ok "$text"; else not_ok "$text"; fi
 }
 # expect_eq "text" expected actual
 expect_eq() {
   if [[ "$2" == "$3" ]]; then ok "$1"; else not_ok "$1 (expected '$2', got '$3')"; fi
 }
 
-wintool() { wine "$E2E_BIN/wintool.exe" "$@" | tr -d '\r'; }
+wintool() { wine "$E2E_BIN/wintool.exe" "$@"; }
 
 # A clean program folder holding a copy of the executable; prints its path.
 new_program_folder() {
@@ -45,25 +45,26 @@ start_program() {
   E2E_PIDS+=("$LAST_PID")
 }
 
-# wait_exit <pid> [seconds]: waits for the process; prints its exit code, or "timeout".
+# wait_exit <pid> [seconds]: waits for the process to end and puts its exit code, or
+# "timeout", in EXIT_CODE. Runs in the scenario's own shell, whose child the process is.
 wait_exit() {
   local pid=$1 limit=${2:-20} i
+  EXIT_CODE=timeout
   for ((i = 0; i < limit * 10; i++)); do
-    if ! kill -0 "$pid" 2>/dev/null; then
+    if [[ $(ps -o stat= -p "$pid" 2>/dev/null) != [^Z]* ]]; then
       wait "$pid"
-      echo $?
+      EXIT_CODE=$?
       return 0
     fi
     sleep 0.1
   done
-  echo timeout
 }
 
 # wait_for_window <class> [seconds]: until a window of the class exists; prints wintool's line.
 wait_for_window() {
   local class=$1 limit=${2:-20} i line
   for ((i = 0; i < limit * 5; i++)); do
-    if line=$(wintool find "$class"); then
+    if line=$(wintool find "$class" 2>/dev/null); then
       echo "$line"
       return 0
     fi

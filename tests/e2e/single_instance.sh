@@ -23,13 +23,15 @@ scenario() {
   second=$LAST_PID
   expect_eq "$label: second start shows the message" "Lorvanquil already running!" \
     "$(wintool msgbox-text Lorvanquil 10000)"
-  check "$label: the message box is dismissed with OK" wintool msgbox-ok Lorvanquil >/dev/null
-  expect_eq "$label: second copy ends with exit code 0" 0 "$(wait_exit "$second")"
+  check "$label: the message box is dismissed with OK" wintool msgbox-ok Lorvanquil
+  wait_exit "$second"
+  expect_eq "$label: second copy ends with exit code 0" 0 "$EXIT_CODE"
   check "$label: first copy still runs" kill -0 "$first"
-  check "$label: first copy still has its window" wintool find "$FORM_CLASS" >/dev/null
+  check "$label: first copy still has its window" wintool find "$FORM_CLASS"
 
   check "$label: WM_CLOSE reaches the main window" wintool close "$FORM_CLASS"
-  expect_eq "$label: first copy ends with exit code 0" 0 "$(wait_exit "$first")"
+  wait_exit "$first"
+  expect_eq "$label: first copy ends with exit code 0" 0 "$EXIT_CODE"
   check "$label: settings file written" test -f "$ini"
   expect_eq "$label: settings file is 1528 bytes" 1528 "$(stat -c %s "$ini" 2>/dev/null)"
   expect_eq "$label: line connection default" -1 "$(int_at "$ini" 8)"

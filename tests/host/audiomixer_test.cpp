@@ -72,7 +72,8 @@ TEST_F(AudioMixerTest, ManufacturerText) {
 
 TEST_F(AudioMixerTest, ProductNameFillingItsWholeFieldStopsAtTheField) {
   driver.Devices = {sim::SimpleDevice("x")};
-  std::fill(std::begin(driver.Devices[0].Caps.szPname), std::end(driver.Devices[0].Caps.szPname), 'Q');
+  std::fill(std::begin(driver.Devices[0].Caps.szPname), std::end(driver.Devices[0].Caps.szPname),
+            'Q');
   EXPECT_EQ(Make()->ProductName(), std::string(32, 'Q'));
 }
 

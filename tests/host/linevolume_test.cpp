@@ -99,8 +99,8 @@ TEST_F(LineVolumeTest, RecordingSourceUsesTheMultiplexerAsSelector) {
 
 TEST_F(LineVolumeTest, MixerListChangesOnlyThisSourcesItem) {
   Codec().Destinations[1].Controls[0] =
-      sim::List(13, MIXERCONTROL_CONTROLTYPE_MIXER, {0x00010000, 0x00010001, 0x00010002, 0x00010003},
-                {0, 1, 1, 0});
+      sim::List(13, MIXERCONTROL_CONTROLTYPE_MIXER,
+                {0x00010000, 0x00010001, 0x00010002, 0x00010003}, {0, 1, 1, 0});
   Mixer().WriteLineVolume(1, 3, -1, -1, 1);
   EXPECT_EQ(driver.ValuesOf(0, 13), (std::vector<std::uint32_t>{0, 1, 1, 1}));
   Mixer().WriteLineVolume(1, 1, -1, -1, 0);
@@ -108,8 +108,8 @@ TEST_F(LineVolumeTest, MixerListChangesOnlyThisSourcesItem) {
 }
 
 TEST_F(LineVolumeTest, SourceTheSelectorDoesNotListHasNoMute) {
-  Codec().Destinations[1].Controls[0] = sim::List(
-      13, MIXERCONTROL_CONTROLTYPE_MUX, {0x00010000, 0x00010001, 0x00010002}, {0, 0, 1});
+  Codec().Destinations[1].Controls[0] =
+      sim::List(13, MIXERCONTROL_CONTROLTYPE_MUX, {0x00010000, 0x00010001, 0x00010002}, {0, 0, 1});
   const LineVolume mix = Read(1, 3);  // stereo mix is not among the items
   EXPECT_EQ(mix.MuteValue, -1);
   EXPECT_TRUE(mix.MuteDisabled);
@@ -235,7 +235,8 @@ TEST_F(LineVolumeTest, ChannelsPastTheSecondFollowTheLouderSide) {
   master.Info.cChannels = 6;
   master.Controls[0] = sim::Volume(1, 6, 0);
   Mixer().WriteLineVolume(0, -1, 1000, 3000, -1);
-  EXPECT_EQ(driver.ValuesOf(0, 1), (std::vector<std::uint32_t>{1000, 3000, 3000, 3000, 3000, 3000}));
+  EXPECT_EQ(driver.ValuesOf(0, 1),
+            (std::vector<std::uint32_t>{1000, 3000, 3000, 3000, 3000, 3000}));
   const LineVolume v = Read(0, -1);
   EXPECT_EQ(v.LeftLevel, 1000);
   EXPECT_EQ(v.RightLevel, 3000);

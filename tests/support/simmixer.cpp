@@ -112,8 +112,8 @@ Device ClassicCodec(const std::string& name) {
   device.Destinations.push_back(MakeDestination(
       1,
       MakeLine(0xFFFF0001, "Recording Control", 2,
-               {List(13, MIXERCONTROL_CONTROLTYPE_MUX, {0x00010000, 0x00010001, 0x00010002, 0x00010003},
-                     {0, 0, 1, 0}),
+               {List(13, MIXERCONTROL_CONTROLTYPE_MUX,
+                     {0x00010000, 0x00010001, 0x00010002, 0x00010003}, {0, 0, 1, 0}),
                 Volume(14, 2, 45000)}),
       std::move(recording)));
 
@@ -222,7 +222,9 @@ Control* SimMixerDriver::FindControl(std::uint32_t device, std::uint32_t control
 
 namespace {
 
-std::uint32_t Items(const Control& c) { return std::max<std::uint32_t>(1, c.Info.cMultipleItems); }
+std::uint32_t Items(const Control& c) {
+  return std::max<std::uint32_t>(1, c.Info.cMultipleItems);
+}
 std::uint32_t StoredChannels(const Control& c) {
   return static_cast<std::uint32_t>(c.Values.size()) / Items(c);
 }
@@ -274,7 +276,8 @@ MMResult SimMixerDriver::SetValues(MixerHandle handle, const ControlDetails& det
   if (details.cChannels == stored) {
     std::copy_n(values, stored * items, c->Values.begin());
   } else if (details.cChannels == 1) {
-    for (std::uint32_t ch = 0; ch < stored; ++ch) std::copy_n(values, items, c->Values.begin() + ch * items);
+    for (std::uint32_t ch = 0; ch < stored; ++ch)
+      std::copy_n(values, items, c->Values.begin() + ch * items);
   } else {
     return MMSYSERR_INVALPARAM;
   }

@@ -45,8 +45,10 @@ struct Device {
 };
 
 // Builders for the data.
-Control Volume(std::uint32_t id, std::uint32_t channels, std::uint32_t level, std::uint32_t flags = 0);
-Control Mute(std::uint32_t id, bool muted, std::uint32_t flags = mixer::MIXERCONTROL_CONTROLF_UNIFORM);
+Control Volume(std::uint32_t id, std::uint32_t channels, std::uint32_t level,
+               std::uint32_t flags = 0);
+Control Mute(std::uint32_t id, bool muted,
+             std::uint32_t flags = mixer::MIXERCONTROL_CONTROLF_UNIFORM);
 // A multiplexer or mixer list over the given source line ids; selected: one flag per item.
 Control List(std::uint32_t id, std::uint32_t type, const std::vector<std::uint32_t>& sourceLineIds,
              const std::vector<std::uint32_t>& selected, std::uint32_t channels = 1,

@@ -1,5 +1,6 @@
 // The winmm driver against Wine's real mixer on the PulseAudio null sink of the test harness.
 #include <gtest/gtest.h>
+#include <objbase.h>
 #include <windows.h>
 
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "mixer/audiomixer.h"
 #include "win32/backend.h"
+#include "win32/mixerchoice.h"
 #include "win32/winmmdriver.h"
 
 namespace {
@@ -86,8 +88,8 @@ TEST(WinmmMixerDriver, ControlChangeReachesTheModelThroughTheHiddenWindow) {
     seen.push_back({h, id});
   };
   // Wine never sends the notification itself; post what a driver would.
-  PostMessageW(driver.CallbackWindow(), MM_MIXM_CONTROL_CHANGE,
-               static_cast<WPARAM>(mixer.Handle()), 1);
+  PostMessageW(driver.CallbackWindow(), MM_MIXM_CONTROL_CHANGE, static_cast<WPARAM>(mixer.Handle()),
+               1);
   Pump(200);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].first, static_cast<std::int32_t>(mixer.Handle()));
@@ -109,6 +111,22 @@ TEST(WinmmMixerDriver, BadHandlesAndDevicesAreErrorsNotCrashes) {
   EXPECT_NE(driver.GetDestinationInfo(0xDEAD, 0, line), MMSYSERR_NOERROR);
   mixer::MixerCaps caps;
   EXPECT_NE(driver.GetDevCaps(1000, caps), MMSYSERR_NOERROR);
+}
+
+}  // namespace
+
+namespace {
+
+// Wine enumerates audio endpoints but does not implement their volume, so the program must fall
+// back to winmm there rather than run without a working mixer.
+TEST(MixerChoice, FallsBackToWinmmWhereEndpointVolumeDoesNotAnswer) {
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  std::unique_ptr<mixer::MixerDriver> driver = win32::CreateMixerDriver();
+  ASSERT_NE(driver, nullptr);
+  EXPECT_NE(dynamic_cast<win32::WinmmMixerDriver*>(driver.get()), nullptr);
+  EXPECT_GT(driver->GetNumDevs(), 0u);
+  driver.reset();
+  if (SUCCEEDED(com)) CoUninitialize();
 }
 
 }  // namespace

@@ -1,0 +1,738 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "mixer/endpointmixer.h"
+
+namespace {
+
+using mixer::AudioEndpoint;
+using mixer::ControlDetails;
+using mixer::EndpointFlow;
+using mixer::EndpointMixerDriver;
+using mixer::MixerCaps;
+using mixer::MixerControl;
+using mixer::MixerHandle;
+using mixer::MixerLine;
+using mixer::MixerListText;
+using mixer::MMResult;
+
+enum class Op {
+  ChannelCount,
+  GetMaster,
+  SetMaster,
+  GetChannel,
+  SetChannel,
+  GetMute,
+  SetMute,
+  Watch
+};
+
+// What a fake endpoint holds; the test keeps it after the driver took the endpoint.
+struct EndpointState {
+  std::string name;
+  EndpointFlow flow = EndpointFlow::Render;
+  std::uint32_t channels = 2;
+  float master = 0.5f;
+  std::vector<float> levels;
+  bool muted = false;
+  std::set<Op> failing;
+  int watchStarts = 0;
+  int watchStops = 0;
+  bool watching = false;
+};
+
+std::shared_ptr<EndpointState> NewState(std::string name, EndpointFlow flow,
+                                        std::uint32_t channels) {
+  auto state = std::make_shared<EndpointState>();
+  state->name = std::move(name);
+  state->flow = flow;
+  state->channels = channels;
+  state->levels.assign(channels, 0.5f);
+  return state;
+}
+
+class FakeEndpoint : public AudioEndpoint {
+ public:
+  explicit FakeEndpoint(std::shared_ptr<EndpointState> state) : s_(std::move(state)) {}
+
+  std::string Name() const override { return s_->name; }
+  EndpointFlow Flow() const override { return s_->flow; }
+  bool GetChannelCount(std::uint32_t& count) override {
+    if (Fails(Op::ChannelCount)) return false;
+    count = s_->channels;
+    return true;
+  }
+  bool GetMasterLevel(float& level) override {
+    if (Fails(Op::GetMaster)) return false;
+    level = s_->master;
+    return true;
+  }
+  bool SetMasterLevel(float level) override {
+    if (Fails(Op::SetMaster)) return false;
+    s_->master = level;
+    return true;
+  }
+  bool GetChannelLevel(std::uint32_t channel, float& level) override {
+    if (Fails(Op::GetChannel) || !Exists(channel)) return false;
+    level = s_->levels[channel];
+    return true;
+  }
+  bool SetChannelLevel(std::uint32_t channel, float level) override {
+    if (Fails(Op::SetChannel) || !Exists(channel)) return false;
+    s_->levels[channel] = level;
+    return true;
+  }
+  bool GetMute(bool& muted) override {
+    if (Fails(Op::GetMute)) return false;
+    muted = s_->muted;
+    return true;
+  }
+  bool SetMute(bool muted) override {
+    if (Fails(Op::SetMute)) return false;
+    s_->muted = muted;
+    return true;
+  }
+  bool StartWatching() override {
+    if (Fails(Op::Watch)) return false;
+    EXPECT_FALSE(s_->watching) << "watched twice";
+    s_->watching = true;
+    ++s_->watchStarts;
+    return true;
+  }
+  void StopWatching() override {
+    EXPECT_TRUE(s_->watching) << "stopped a watch that was not started";
+    s_->watching = false;
+    ++s_->watchStops;
+  }
+
+ private:
+  bool Fails(Op op) const { return s_->failing.count(op) != 0; }
+  bool Exists(std::uint32_t channel) const {
+    if (channel < s_->levels.size()) return true;
+    ADD_FAILURE() << "asked for channel " << channel << " of " << s_->levels.size();
+    return false;
+  }
+
+  std::shared_ptr<EndpointState> s_;
+};
+
+struct Notice {
+  std::uint32_t message;
+  MixerHandle handle;
+  std::uint32_t id;
+  bool operator==(const Notice&) const = default;
+};
+
+void PrintTo(const Notice& n, std::ostream* os) {
+  *os << "{0x" << std::hex << n.message << std::dec << ", handle " << n.handle << ", id " << n.id
+      << "}";
+}
+
+constexpr std::uint32_t Volume = EndpointMixerDriver::VolumeControlId;
+constexpr std::uint32_t Mute = EndpointMixerDriver::MuteControlId;
+constexpr std::uint32_t ControlChange = mixer::MM_MIXM_CONTROL_CHANGE;
+
+class EndpointMixer : public ::testing::Test {
+ protected:
+  std::shared_ptr<EndpointState> Add(std::string name, EndpointFlow flow = EndpointFlow::Render,
+                                     std::uint32_t channels = 2) {
+    auto state = NewState(std::move(name), flow, channels);
+    endpoints_.push_back(std::make_unique<FakeEndpoint>(state));
+    return state;
+  }
+
+  void AddNull() { endpoints_.push_back(nullptr); }
+
+  EndpointMixerDriver& Driver() {
+    if (!driver_) {
+      driver_ = std::make_unique<EndpointMixerDriver>(std::move(endpoints_));
+      driver_->SetNotifySink([this](std::uint32_t message, MixerHandle handle, std::uint32_t id) {
+        notices.push_back({message, handle, id});
+        if (onNotice) onNotice(handle);
+      });
+    }
+    return *driver_;
+  }
+
+  void DestroyDriver() { driver_.reset(); }
+
+  MixerHandle OpenDevice(std::uint32_t device, bool notify = false) {
+    MixerHandle handle = 0;
+    EXPECT_EQ(Driver().Open(device, notify, handle), mixer::MMSYSERR_NOERROR);
+    return handle;
+  }
+
+  std::vector<std::string> DeviceNames() {
+    std::vector<std::string> names;
+    for (std::uint32_t i = 0; i < Driver().GetNumDevs(); ++i) {
+      MixerCaps caps;
+      EXPECT_EQ(Driver().GetDevCaps(i, caps), mixer::MMSYSERR_NOERROR);
+      names.push_back(mixer::GetText(caps.szPname));
+    }
+    return names;
+  }
+
+  MMResult Get(MixerHandle handle, std::uint32_t control, std::uint32_t channels,
+               std::vector<std::uint32_t>& values, std::uint32_t items = 0) {
+    values.assign(64, Untouched);
+    return Driver().GetValues(handle, ControlDetails{control, channels, items}, values.data());
+  }
+
+  MMResult Set(MixerHandle handle, std::uint32_t control, std::vector<std::uint32_t> values,
+               std::uint32_t items = 0) {
+    const auto channels = static_cast<std::uint32_t>(values.size());
+    values.resize(64, 0);
+    return Driver().SetValues(handle, ControlDetails{control, channels, items}, values.data());
+  }
+
+  static constexpr std::uint32_t Untouched = 0xDEADBEEF;
+
+  std::vector<Notice> notices;
+  std::function<void(MixerHandle)> onNotice;
+
+ private:
+  std::vector<std::unique_ptr<AudioEndpoint>> endpoints_;
+  std::unique_ptr<EndpointMixerDriver> driver_;
+};
+
+// --- Devices ---------------------------------------------------------------------------------
+
+TEST_F(EndpointMixer, ListsRenderEndpointsBeforeCaptureEachInTheirOwnOrder) {
+  Add("Microphone", EndpointFlow::Capture);
+  Add("Speakers");
+  Add("Line In", EndpointFlow::Capture);
+  Add("Headphones");
+  EXPECT_EQ(Driver().GetNumDevs(), 4u);
+  EXPECT_EQ(DeviceNames(),
+            (std::vector<std::string>{"Speakers", "Headphones", "Microphone", "Line In"}));
+}
+
+TEST_F(EndpointMixer, LeavesOutEndpointsWhoseVolumeDoesNotAnswer) {
+  Add("First");
+  Add("No channels", EndpointFlow::Render, 0);
+  Add("Count fails")->failing = {Op::ChannelCount};
+  AddNull();
+  Add("Level fails", EndpointFlow::Capture)->failing = {Op::GetMaster};
+  Add("Second", EndpointFlow::Capture);
+  EXPECT_EQ(DeviceNames(), (std::vector<std::string>{"First", "Second"}));
+}
+
+TEST_F(EndpointMixer, WithoutUsableEndpointsThereAreNoDevices) {
+  Add("Wine-like", EndpointFlow::Render, 0);
+  MixerHandle handle = 0;
+  EXPECT_EQ(Driver().GetNumDevs(), 0u);
+  EXPECT_EQ(Driver().Open(0, false, handle), mixer::MMSYSERR_BADDEVICEID);
+}
+
+TEST_F(EndpointMixer, DeviceCapsCarryTheNameCutToFit) {
+  const std::string exact31(31, 'x');
+  const std::string long40 = "Speakers (High Definition Audio Device)";
+  ASSERT_EQ(long40.size(), 39u);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", ""},
+      {"Speakers", "Speakers"},
+      {exact31, exact31},
+      {exact31 + "y", exact31},
+      {long40, long40.substr(0, 31)},
+      {"Lautsprecher \xfc\xe4", "Lautsprecher \xfc\xe4"},
+  };
+  for (const auto& [name, expected] : cases) Add(name);
+  for (std::uint32_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].first);
+    MixerCaps caps;
+    std::memset(static_cast<void*>(&caps), 0x7F, sizeof caps);
+    ASSERT_EQ(Driver().GetDevCaps(i, caps), mixer::MMSYSERR_NOERROR);
+    EXPECT_EQ(mixer::GetText(caps.szPname), cases[i].second);
+    EXPECT_EQ(caps.szPname[31], '\0');
+    EXPECT_EQ(caps.wMid, 1);
+    EXPECT_EQ(caps.wPid, 0);
+    EXPECT_EQ(caps.vDriverVersion, 0u);
+    EXPECT_EQ(caps.cDestinations, 1u);
+  }
+}
+
+TEST_F(EndpointMixer, DeviceNumbersOutOfRangeAreRejected) {
+  Add("Speakers");
+  MixerCaps caps;
+  MixerHandle handle = 0;
+  for (const std::uint32_t device : {1u, 2u, 0xFFFFFFFFu}) {
+    EXPECT_EQ(Driver().GetDevCaps(device, caps), mixer::MMSYSERR_BADDEVICEID) << device;
+    EXPECT_EQ(Driver().Open(device, true, handle), mixer::MMSYSERR_BADDEVICEID) << device;
+  }
+}
+
+// --- Lines and controls ----------------------------------------------------------------------
+
+TEST(EndpointMixerLine, DestinationLineDescribesTheEndpoint) {
+  struct Case {
+    EndpointFlow flow;
+    std::uint32_t channels;
+    std::string shortName;
+    std::string name;
+    std::uint32_t componentType;
+    std::uint32_t lineChannels;
+  };
+  const std::vector<Case> cases = {
+      {EndpointFlow::Render, 2, "Master Volume", "Master Volume", 4, 2},
+      {EndpointFlow::Render, 6, "Master Volume", "Master Volume", 4, 6},
+      {EndpointFlow::Capture, 1, "Recording Volum", "Recording Volume", 7, 1},
+      {EndpointFlow::Capture, 2, "Recording Volum", "Recording Volume", 7, 2},
+      {EndpointFlow::Render, 1000, "Master Volume", "Master Volume", 4, 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.name << " " << c.channels);
+    std::vector<std::unique_ptr<AudioEndpoint>> endpoints;
+    endpoints.push_back(std::make_unique<FakeEndpoint>(NewState("device", c.flow, c.channels)));
+    EndpointMixerDriver driver(std::move(endpoints));
+    MixerHandle handle = 0;
+    ASSERT_EQ(driver.Open(0, false, handle), mixer::MMSYSERR_NOERROR);
+    MixerLine line;
+    std::memset(static_cast<void*>(&line), 0x7F, sizeof line);
+    ASSERT_EQ(driver.GetDestinationInfo(handle, 0, line), mixer::MMSYSERR_NOERROR);
+    EXPECT_EQ(line.dwDestination, 0u);
+    EXPECT_EQ(line.dwSource, 0u);
+    EXPECT_EQ(line.dwLineID, 0xFFFF0000u);
+    EXPECT_EQ(line.dwComponentType, c.componentType);
+    EXPECT_EQ(line.cChannels, c.lineChannels);
+    EXPECT_EQ(line.cConnections, 0u);
+    EXPECT_EQ(line.cControls, 2u);
+    EXPECT_EQ(mixer::GetText(line.szShortName), c.shortName);
+    EXPECT_EQ(mixer::GetText(line.szName), c.name);
+  }
+}
+
+TEST_F(EndpointMixer, LineKeepsOneChannelWhenTheEndpointLosesItsChannels) {
+  auto speakers = Add("Speakers");
+  const MixerHandle handle = OpenDevice(0);
+  speakers->channels = 0;
+  MixerLine line;
+  ASSERT_EQ(Driver().GetDestinationInfo(handle, 0, line), mixer::MMSYSERR_NOERROR);
+  EXPECT_EQ(line.cChannels, 1u);
+  speakers->failing = {Op::ChannelCount};
+  EXPECT_EQ(Driver().GetDestinationInfo(handle, 0, line), mixer::MMSYSERR_ERROR);
+}
+
+TEST_F(EndpointMixer, OnlyDestinationZeroExistsAndThereAreNoSources) {
+  Add("Speakers");
+  const MixerHandle handle = OpenDevice(0);
+  MixerLine line;
+  EXPECT_EQ(Driver().GetDestinationInfo(handle, 1, line), mixer::MIXERR_INVALLINE);
+  EXPECT_EQ(Driver().GetSourceInfo(handle, 0, 0, line), mixer::MIXERR_INVALLINE);
+  EXPECT_EQ(Driver().GetSourceInfo(handle, 1, 5, line), mixer::MIXERR_INVALLINE);
+}
+
+TEST_F(EndpointMixer, LineHasAPerChannelVolumeAndAUniformMute) {
+  Add("Speakers");
+  const MixerHandle handle = OpenDevice(0);
+  MixerControl controls[2];
+  ASSERT_EQ(Driver().GetLineControls(handle, 0xFFFF0000, 2, controls), mixer::MMSYSERR_NOERROR);
+
+  EXPECT_EQ(controls[0].dwControlID, 0u);
+  EXPECT_EQ(controls[0].dwControlType, mixer::MIXERCONTROL_CONTROLTYPE_VOLUME);
+  EXPECT_EQ(controls[0].fdwControl, 0u);
+  EXPECT_EQ(controls[0].cMultipleItems, 0u);
+  EXPECT_EQ(controls[0].lMinimum, 0);
+  EXPECT_EQ(controls[0].lMaximum, 65535);
+  EXPECT_EQ(controls[0].cSteps, 65535u);
+  EXPECT_EQ(mixer::GetText(controls[0].szShortName), "Volume");
+  EXPECT_EQ(mixer::GetText(controls[0].szName), "Volume");
+
+  EXPECT_EQ(controls[1].dwControlID, 1u);
+  EXPECT_EQ(controls[1].dwControlType, mixer::MIXERCONTROL_CONTROLTYPE_MUTE);
+  EXPECT_EQ(controls[1].fdwControl, mixer::MIXERCONTROL_CONTROLF_UNIFORM);
+  EXPECT_EQ(controls[1].cMultipleItems, 0u);
+  EXPECT_EQ(controls[1].lMinimum, 0);
+  EXPECT_EQ(controls[1].lMaximum, 1);
+  EXPECT_EQ(mixer::GetText(controls[1].szShortName), "Mute");
+  EXPECT_EQ(mixer::GetText(controls[1].szName), "Mute");
+}
+
+TEST_F(EndpointMixer, ControlRequestsOfAnotherShapeWriteNothing) {
+  Add("Speakers");
+  const MixerHandle handle = OpenDevice(0);
+  const std::vector<std::tuple<std::uint32_t, std::uint32_t, MMResult>> cases = {
+      {0xFFFF0001, 2, mixer::MIXERR_INVALLINE},    {0, 2, mixer::MIXERR_INVALLINE},
+      {0xFFFF0000, 0, mixer::MMSYSERR_INVALPARAM}, {0xFFFF0000, 1, mixer::MMSYSERR_INVALPARAM},
+      {0xFFFF0000, 3, mixer::MMSYSERR_INVALPARAM},
+  };
+  for (const auto& [lineId, count, expected] : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << lineId << " count " << count);
+    MixerControl controls[4];
+    for (MixerControl& c : controls) c.dwControlID = Untouched;
+    EXPECT_EQ(Driver().GetLineControls(handle, lineId, count, controls), expected);
+    for (const MixerControl& c : controls) EXPECT_EQ(c.dwControlID, Untouched);
+  }
+  EXPECT_EQ(Driver().GetLineControls(handle, 0xFFFF0000, 2, nullptr), mixer::MMSYSERR_INVALPARAM);
+}
+
+// --- Values ----------------------------------------------------------------------------------
+
+TEST_F(EndpointMixer, ReadingMapsTheScalarOntoTheValueRange) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<std::pair<float, std::uint32_t>> cases = {
+      {0.0f, 0},      {1.0f, 65535},      {0.5f, 32768},      {0.25f, 16384},
+      {0.75f, 49151}, {0.49f / 65535, 0}, {0.51f / 65535, 1}, {1.5f, 65535},
+      {-0.25f, 0},    {nan, 0},           {inf, 65535},       {-inf, 0},
+  };
+  auto speakers = Add("Speakers");
+  const MixerHandle handle = OpenDevice(0);
+  std::vector<std::uint32_t> values;
+  for (const auto& [scalar, expected] : cases) {
+    SCOPED_TRACE(scalar);
+    speakers->master = scalar;
+    ASSERT_EQ(Get(handle, Volume, 1, values), mixer::MMSYSERR_NOERROR);
+    EXPECT_EQ(values[0], expected);
+    EXPECT_EQ(values[1], Untouched);
+    speakers->levels = {0.1f, scalar};
+    ASSERT_EQ(Get(handle, Volume, 2, values), mixer::MMSYSERR_NOERROR);
+    EXPECT_EQ(values[0], 6554u);
+    EXPECT_EQ(values[1], expected);
+    EXPECT_EQ(values[2], Untouched);
+  }
+}
+
+TEST_F(EndpointMixer, WritingMapsTheValueOntoTheScalarRange) {
+  const std::vector<std::pair<std::uint32_t, float>> cases = {
+      {0, 0.0f},         {65535, 1.0f}, {32768, 32768.0f / 65535},
+      {1, 1.0f / 65535}, {65536, 1.0f}, {0xFFFFFFFF, 1.0f},
+  };
+  auto speakers = Add("Speakers");
+  const MixerHandle handle = OpenDevice(0);
+  for (const auto& [value, expected] : cases) {
+    SCOPED_TRACE(value);
+    ASSERT_EQ(Set(handle, Volume, {value}), mixer::MMSYSERR_NOERROR);
+    EXPECT_FLOAT_EQ(speakers->master, expected);
+    ASSERT_EQ(Set(handle, Volume, {value, 0}), mixer::MMSYSERR_NOERROR);
+    EXPECT_FLOAT_EQ(speakers->levels[0], expected);
+    EXPECT_FLOAT_EQ(speakers->levels[1], 0.0f);
+  }
+}
+
+TEST_F(EndpointMixer, EveryValueReadsBackAsWritten) {
+  Add("Speakers");
+  const MixerHandle handle = OpenDevice(0);
+  std::vector<std::uint32_t> values;
+  for (std::uint32_t value = 0; value <= 65535; ++value) {
+    ASSERT_EQ(Set(handle, Volume, {value, 65535 - value}), mixer::MMSYSERR_NOERROR);
+    ASSERT_EQ(Get(handle, Volume, 2, values), mixer::MMSYSERR_NOERROR);
+    ASSERT_EQ(values[0], value);
+    ASSERT_EQ(values[1], 65535 - value);
+  }
+}
+
+TEST_F(EndpointMixer, OneChannelMeansTheMasterLevelMoreMeanTheFirstChannels) {
+  auto surround = Add("Surround", EndpointFlow::Render, 6);
+  surround->master = 0.5f;
+  surround->levels = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+  const MixerHandle handle = OpenDevice(0);
+
+  ASSERT_EQ(Set(handle, Volume, {65535}), mixer::MMSYSERR_NOERROR);
+  EXPECT_FLOAT_EQ(surround->master, 1.0f);
+  EXPECT_EQ(surround->levels, std::vector<float>(6, 0.5f));
+
+  ASSERT_EQ(Set(handle, Volume, {0, 65535}), mixer::MMSYSERR_NOERROR);
+  EXPECT_EQ(surround->levels, (std::vector<float>{0.0f, 1.0f, 0.5f, 0.5f, 0.5f, 0.5f}));
+
+  ASSERT_EQ(Set(handle, Volume, {0, 0, 0, 0, 0, 0}), mixer::MMSYSERR_NOERROR);
+  EXPECT_EQ(surround->levels, std::vector<float>(6, 0.0f));
+  EXPECT_FLOAT_EQ(surround->master, 1.0f);
+}
+
+TEST_F(EndpointMixer, RequestsBeyondTheEndpointsChannelsAreRejected) {
+  auto stereo = Add("Stereo");
+  auto many = Add("Many", EndpointFlow::Render, 40);
+  const MixerHandle stereoHandle = OpenDevice(0);
+  const MixerHandle manyHandle = OpenDevice(1);
+  struct Case {
+    MixerHandle handle;
+    std::uint32_t channels;
+    MMResult expected;
+  };
+  const std::vector<Case> cases = {
+      {stereoHandle, 0, mixer::MMSYSERR_INVALPARAM}, {stereoHandle, 2, mixer::MMSYSERR_NOERROR},
+      {stereoHandle, 3, mixer::MMSYSERR_INVALPARAM}, {manyHandle, 32, mixer::MMSYSERR_NOERROR},
+      {manyHandle, 33, mixer::MMSYSERR_INVALPARAM},
+  };
+  std::vector<std::uint32_t> values;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.handle << " with " << c.channels);
+    EXPECT_EQ(Get(c.handle, Volume, c.channels, values), c.expected);
+    if (c.expected != mixer::MMSYSERR_NOERROR) {
+      EXPECT_EQ(values[0], Untouched);
+    }
+    EXPECT_EQ(Set(c.handle, Volume, std::vector<std::uint32_t>(c.channels, 0)), c.expected);
+    EXPECT_EQ(Get(c.handle, Mute, c.channels, values), c.expected);
+  }
+  EXPECT_FLOAT_EQ(stereo->master, 0.5f);
+  EXPECT_EQ(many->levels[32], 0.5f);
+}
+
+TEST_F(EndpointMixer, MuteReadsAndWritesTheEndpointsMute) {
+  auto speakers = Add("Speakers");
+  const MixerHandle handle = OpenDevice(0);
+  std::vector<std::uint32_t> values;
+  ASSERT_EQ(Get(handle, Mute, 1, values), mixer::MMSYSERR_NOERROR);
+  EXPECT_EQ(values[0], 0u);
+  EXPECT_EQ(values[1], Untouched);
+
+  for (const auto& [written, muted] : std::vector<std::pair<std::uint32_t, bool>>{
+           {1, true}, {0, false}, {7, true}, {0, false}, {0x80000000, true}}) {
+    ASSERT_EQ(Set(handle, Mute, {written}), mixer::MMSYSERR_NOERROR);
+    EXPECT_EQ(speakers->muted, muted) << written;
+    ASSERT_EQ(Get(handle, Mute, 1, values), mixer::MMSYSERR_NOERROR);
+    EXPECT_EQ(values[0], muted ? 1u : 0u);
+  }
+
+  // Asked for each channel, the uniform mute answers the same for all.
+  speakers->muted = true;
+  ASSERT_EQ(Get(handle, Mute, 2, values), mixer::MMSYSERR_NOERROR);
+  EXPECT_EQ(values[0], 1u);
+  EXPECT_EQ(values[1], 1u);
+  EXPECT_EQ(values[2], Untouched);
+  ASSERT_EQ(Set(handle, Mute, {0, 1}), mixer::MMSYSERR_NOERROR);
+  EXPECT_FALSE(speakers->muted);
+}
+
+TEST_F(EndpointMixer, MalformedValueRequestsAreRejected) {
+  auto speakers = Add("Speakers");
+  const MixerHandle handle = OpenDevice(0);
+  struct Case {
+    std::uint32_t control;
+    std::uint32_t channels;
+    std::uint32_t items;
+    MMResult expected;
+  };
+  const std::vector<Case> cases = {
+      {2, 1, 0, mixer::MIXERR_INVALCONTROL},
+      {0xFFFFFFFF, 2, 0, mixer::MIXERR_INVALCONTROL},
+      {Volume, 1, 1, mixer::MMSYSERR_INVALPARAM},
+      {Volume, 2, 3, mixer::MMSYSERR_INVALPARAM},
+      {Mute, 1, 2, mixer::MMSYSERR_INVALPARAM},
+      {Volume, 0, 0, mixer::MMSYSERR_INVALPARAM},
+      {Mute, 0, 0, mixer::MMSYSERR_INVALPARAM},
+      {Volume, 0xFFFFFFFF, 0, mixer::MMSYSERR_INVALPARAM},
+  };
+  std::vector<std::uint32_t> values;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.control << "/" << c.channels << "/" << c.items);
+    EXPECT_EQ(Get(handle, c.control, c.channels, values, c.items), c.expected);
+    EXPECT_EQ(values[0], Untouched);
+    EXPECT_EQ(
+        Set(handle, c.control, std::vector<std::uint32_t>(std::min(c.channels, 8u), 9), c.items),
+        c.expected);
+  }
+  EXPECT_FLOAT_EQ(speakers->master, 0.5f);
+  EXPECT_FALSE(speakers->muted);
+
+  const ControlDetails volume{Volume, 1, 0};
+  EXPECT_EQ(Driver().GetValues(handle, volume, nullptr), mixer::MMSYSERR_INVALPARAM);
+  EXPECT_EQ(Driver().SetValues(handle, volume, nullptr), mixer::MMSYSERR_INVALPARAM);
+
+  MixerListText texts[2];
+  EXPECT_EQ(Driver().GetListTexts(handle, ControlDetails{Volume, 1, 2}, texts),
+            mixer::MIXERR_INVALCONTROL);
+}
+
+TEST_F(EndpointMixer, AFailingEndpointCallIsAnError) {
+  struct Case {
+    Op failing;
+    std::function<MMResult(MixerHandle)> request;
+  };
+  std::vector<std::uint32_t> values;
+  const std::vector<Case> cases = {
+      {Op::GetMaster, [&](MixerHandle h) { return Get(h, Volume, 1, values); }},
+      {Op::SetMaster, [&](MixerHandle h) { return Set(h, Volume, {1}); }},
+      {Op::GetChannel, [&](MixerHandle h) { return Get(h, Volume, 2, values); }},
+      {Op::SetChannel,
+       [&](MixerHandle h) {
+         return Set(h, Volume, {1, 2});
+       }},
+      {Op::ChannelCount, [&](MixerHandle h) { return Get(h, Volume, 2, values); }},
+      {Op::ChannelCount,
+       [&](MixerHandle h) {
+         return Set(h, Volume, {1, 2});
+       }},
+      {Op::GetMute, [&](MixerHandle h) { return Get(h, Mute, 1, values); }},
+      {Op::SetMute, [&](MixerHandle h) { return Set(h, Mute, {1}); }},
+  };
+  std::vector<std::shared_ptr<EndpointState>> states;
+  for (std::size_t i = 0; i < cases.size(); ++i) states.push_back(Add("device"));
+  for (std::uint32_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    const MixerHandle handle = OpenDevice(i);
+    states[i]->failing = {cases[i].failing};
+    EXPECT_EQ(cases[i].request(handle), mixer::MMSYSERR_ERROR);
+    states[i]->failing.clear();
+    EXPECT_EQ(Get(handle, Volume, 2, values), mixer::MMSYSERR_NOERROR);
+  }
+}
+
+// --- Handles ---------------------------------------------------------------------------------
+
+TEST_F(EndpointMixer, EveryOpenHasItsOwnHandle) {
+  Add("Speakers");
+  Add("Microphone", EndpointFlow::Capture);
+  const MixerHandle first = OpenDevice(0);
+  const MixerHandle second = OpenDevice(0);
+  const MixerHandle capture = OpenDevice(1);
+  EXPECT_NE(first, second);
+  EXPECT_NE(first, capture);
+  EXPECT_NE(second, capture);
+
+  EXPECT_EQ(Driver().Close(first), mixer::MMSYSERR_NOERROR);
+  EXPECT_EQ(Driver().Close(first), mixer::MMSYSERR_INVALHANDLE);
+  MixerLine line;
+  EXPECT_EQ(Driver().GetDestinationInfo(first, 0, line), mixer::MMSYSERR_INVALHANDLE);
+  EXPECT_EQ(Driver().GetDestinationInfo(second, 0, line), mixer::MMSYSERR_NOERROR);
+  EXPECT_EQ(Driver().GetDestinationInfo(capture, 0, line), mixer::MMSYSERR_NOERROR);
+  EXPECT_EQ(line.dwComponentType, 7u);
+
+  // A later open never hands back a closed handle.
+  EXPECT_NE(OpenDevice(0), first);
+}
+
+TEST_F(EndpointMixer, UnknownHandlesAreRejectedEverywhere) {
+  Add("Speakers");
+  const MixerHandle closed = OpenDevice(0);
+  ASSERT_EQ(Driver().Close(closed), mixer::MMSYSERR_NOERROR);
+  MixerLine line;
+  MixerControl controls[2];
+  MixerListText texts[2];
+  std::uint32_t values[2] = {};
+  const ControlDetails volume{Volume, 1, 0};
+  for (const MixerHandle handle : {closed, MixerHandle{0}, MixerHandle{12345}}) {
+    SCOPED_TRACE(handle);
+    auto& d = Driver();
+    EXPECT_EQ(d.Close(handle), mixer::MMSYSERR_INVALHANDLE);
+    EXPECT_EQ(d.GetDestinationInfo(handle, 0, line), mixer::MMSYSERR_INVALHANDLE);
+    EXPECT_EQ(d.GetSourceInfo(handle, 0, 0, line), mixer::MMSYSERR_INVALHANDLE);
+    EXPECT_EQ(d.GetLineControls(handle, 0xFFFF0000, 2, controls), mixer::MMSYSERR_INVALHANDLE);
+    EXPECT_EQ(d.GetValues(handle, volume, values), mixer::MMSYSERR_INVALHANDLE);
+    EXPECT_EQ(d.SetValues(handle, volume, values), mixer::MMSYSERR_INVALHANDLE);
+    EXPECT_EQ(d.GetListTexts(handle, volume, texts), mixer::MMSYSERR_INVALHANDLE);
+  }
+}
+
+// --- Notifications ---------------------------------------------------------------------------
+
+TEST_F(EndpointMixer, OnlyHandlesOpenWithNotifyOnThatEndpointAreTold) {
+  Add("Speakers");
+  Add("Headphones");
+  const MixerHandle told = OpenDevice(0, true);
+  OpenDevice(0, false);
+  const MixerHandle alsoTold = OpenDevice(0, true);
+  OpenDevice(1, true);
+  Driver().EndpointChanged(0);
+  EXPECT_EQ(notices, (std::vector<Notice>{{ControlChange, told, Volume},
+                                          {ControlChange, alsoTold, Volume}}));
+}
+
+TEST_F(EndpointMixer, AChangedMuteStateNamesTheMuteControl) {
+  auto speakers = Add("Speakers");
+  const MixerHandle handle = OpenDevice(0, true);
+  // Each step: the endpoint's mute state when it reports, and the control then named.
+  const std::vector<std::pair<bool, std::uint32_t>> steps = {
+      {false, Volume}, {true, Mute}, {true, Volume}, {false, Mute}, {false, Volume},
+  };
+  for (const auto& [muted, expected] : steps) {
+    notices.clear();
+    speakers->muted = muted;
+    Driver().EndpointChanged(0);
+    EXPECT_EQ(notices, (std::vector<Notice>{{ControlChange, handle, expected}})) << muted;
+  }
+}
+
+TEST_F(EndpointMixer, MuteStateIsRememberedFromTheStartOfTheWatch) {
+  auto speakers = Add("Speakers");
+  speakers->muted = true;
+  const MixerHandle handle = OpenDevice(0, true);
+  speakers->muted = false;
+  Driver().EndpointChanged(0);
+  EXPECT_EQ(notices, (std::vector<Notice>{{ControlChange, handle, Mute}}));
+}
+
+TEST_F(EndpointMixer, AnUnreadableMuteStateIsReportedAsAVolumeChange) {
+  auto speakers = Add("Speakers");
+  const MixerHandle handle = OpenDevice(0, true);
+  speakers->muted = true;
+  speakers->failing = {Op::GetMute};
+  Driver().EndpointChanged(0);
+  speakers->failing.clear();
+  Driver().EndpointChanged(0);  // still compared with the last state read
+  EXPECT_EQ(notices,
+            (std::vector<Notice>{{ControlChange, handle, Volume}, {ControlChange, handle, Mute}}));
+}
+
+TEST_F(EndpointMixer, NothingIsToldAfterClose) {
+  Add("Speakers");
+  const MixerHandle handle = OpenDevice(0, true);
+  ASSERT_EQ(Driver().Close(handle), mixer::MMSYSERR_NOERROR);
+  Driver().EndpointChanged(0);
+  Driver().EndpointChanged(1);
+  Driver().EndpointChanged(static_cast<std::size_t>(-1));
+  EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(EndpointMixer, EndpointsAreWatchedWhileSomeHandleWantsNotifications) {
+  auto speakers = Add("Speakers");
+  const MixerHandle plain = OpenDevice(0, false);
+  EXPECT_EQ(speakers->watchStarts, 0);
+  const MixerHandle first = OpenDevice(0, true);
+  const MixerHandle second = OpenDevice(0, true);
+  EXPECT_EQ(speakers->watchStarts, 1);
+  ASSERT_EQ(Driver().Close(first), mixer::MMSYSERR_NOERROR);
+  ASSERT_EQ(Driver().Close(plain), mixer::MMSYSERR_NOERROR);
+  EXPECT_TRUE(speakers->watching);
+  ASSERT_EQ(Driver().Close(second), mixer::MMSYSERR_NOERROR);
+  EXPECT_FALSE(speakers->watching);
+  EXPECT_EQ(speakers->watchStops, 1);
+
+  OpenDevice(0, true);
+  EXPECT_EQ(speakers->watchStarts, 2);
+  DestroyDriver();
+  EXPECT_FALSE(speakers->watching);
+  EXPECT_EQ(speakers->watchStops, 2);
+}
+
+TEST_F(EndpointMixer, AWatchThatCannotStartFailsTheOpen) {
+  auto speakers = Add("Speakers");
+  speakers->failing = {Op::Watch};
+  MixerHandle handle = 77;
+  EXPECT_EQ(Driver().Open(0, true, handle), mixer::MMSYSERR_ERROR);
+  EXPECT_EQ(handle, 77u);
+  const MixerHandle plain = OpenDevice(0, false);
+  Driver().EndpointChanged(0);
+  EXPECT_TRUE(notices.empty());
+  speakers->failing.clear();
+  const MixerHandle watched = OpenDevice(0, true);
+  Driver().EndpointChanged(0);
+  EXPECT_EQ(notices, (std::vector<Notice>{{ControlChange, watched, Volume}}));
+  EXPECT_NE(plain, watched);
+}
+
+TEST_F(EndpointMixer, TheSinkMayCloseHandlesWhileBeingTold) {
+  auto speakers = Add("Speakers");
+  const MixerHandle first = OpenDevice(0, true);
+  const MixerHandle second = OpenDevice(0, true);
+  onNotice = [&](MixerHandle told) {
+    if (told == first) {
+      EXPECT_EQ(Driver().Close(first), mixer::MMSYSERR_NOERROR);
+      EXPECT_EQ(Driver().Close(second), mixer::MMSYSERR_NOERROR);
+    }
+  };
+  Driver().EndpointChanged(0);
+  EXPECT_EQ(notices, (std::vector<Notice>{{ControlChange, first, Volume}}));
+  EXPECT_FALSE(speakers->watching);
+}
+
+}  // namespace

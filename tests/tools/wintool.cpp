@@ -1,0 +1,274 @@
+// wintool: inspects and drives windows of other programs in the same Wine prefix, for the
+// end-to-end shell tests (message box text is only readable from inside Wine).
+//
+//   wintool msgbox-text <caption> [timeout_ms]     print the text of a message box
+//   wintool msgbox-ok <caption> [timeout_ms]       press its OK button, wait until it closes
+//   wintool find <class> [caption]                 print "<hwnd> visible|hidden"
+//   wintool close <class>                          post WM_CLOSE
+//   wintool post <class> <msg> <wparam> <lparam>   PostMessage; numbers decimal or 0x hex
+//   wintool wait-gone <class> [timeout_ms]         wait until no such window exists
+//
+// Exit status: 0 success, 1 window not found / action failed, 2 bad usage.
+// Output is UTF-8 with "\n" line ends. A window is looked up among top-level windows first,
+// then among message-only windows, since a program's hidden window may be either.
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr DWORD kPollMs = 50;
+constexpr DWORD kDefaultTimeoutMs = 5000;
+// Without a window manager Wine waits 2 s for the WM to withdraw a closing dialog.
+constexpr DWORD kCloseWaitMs = 5000;
+constexpr DWORD kClickRetryMs = 3000;
+constexpr UINT kSendTimeoutMs = 2000;
+
+std::string to_utf8(std::wstring_view w) {
+  if (w.empty()) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr,
+                              nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr,
+                      nullptr);
+  return out;
+}
+
+void print_line(const std::string& s) {
+  std::fwrite(s.data(), 1, s.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void error(std::wstring_view what) {
+  std::string s = "wintool: " + to_utf8(what) + "\n";
+  std::fwrite(s.data(), 1, s.size(), stderr);
+}
+
+int usage() {
+  static const char text[] =
+      "usage: wintool msgbox-text <caption> [timeout_ms]\n"
+      "       wintool msgbox-ok <caption> [timeout_ms]\n"
+      "       wintool find <class> [caption]\n"
+      "       wintool close <class>\n"
+      "       wintool post <class> <msg> <wparam> <lparam>\n"
+      "       wintool wait-gone <class> [timeout_ms]\n";
+  std::fwrite(text, 1, sizeof text - 1, stderr);
+  return 2;
+}
+
+// Decimal (optionally negative) or 0x hex; the whole argument must be a number.
+std::optional<long long> parse_number(const wchar_t* s) {
+  if (!s || !*s) return std::nullopt;
+  wchar_t* end = nullptr;
+  long long v = 0;
+  if (s[0] == L'0' && (s[1] == L'x' || s[1] == L'X')) {
+    if (!s[2]) return std::nullopt;
+    v = static_cast<long long>(wcstoull(s + 2, &end, 16));
+  } else {
+    v = wcstoll(s, &end, 10);
+  }
+  if (*end != L'\0') return std::nullopt;
+  return v;
+}
+
+std::optional<DWORD> parse_timeout(int argc, wchar_t** argv, int index) {
+  if (argc <= index) return kDefaultTimeoutMs;
+  auto v = parse_number(argv[index]);
+  if (!v || *v < 0 || *v > 0x7fffffffLL) return std::nullopt;
+  return static_cast<DWORD>(*v);
+}
+
+HWND find_window(const wchar_t* cls, const wchar_t* caption) {
+  if (HWND h = FindWindowExW(nullptr, nullptr, cls, caption)) return h;
+  return FindWindowExW(HWND_MESSAGE, nullptr, cls, caption);
+}
+
+HWND wait_for_window(const wchar_t* cls, const wchar_t* caption, DWORD timeout_ms,
+                     bool need_visible) {
+  const ULONGLONG deadline = GetTickCount64() + timeout_ms;
+  for (;;) {
+    HWND h = find_window(cls, caption);
+    if (h && (!need_visible || IsWindowVisible(h))) return h;
+    if (GetTickCount64() >= deadline) return nullptr;
+    Sleep(kPollMs);
+  }
+}
+
+bool wait_until_gone(HWND h, DWORD timeout_ms) {
+  const ULONGLONG deadline = GetTickCount64() + timeout_ms;
+  while (IsWindow(h)) {
+    if (GetTickCount64() >= deadline) return false;
+    Sleep(kPollMs);
+  }
+  return true;
+}
+
+// WM_GETTEXT through a timeout, so a hung target cannot hang the test.
+std::optional<std::wstring> window_text(HWND h) {
+  DWORD_PTR len = 0;
+  if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &len))
+    return std::nullopt;
+  std::wstring buf(len + 1, L'\0');
+  DWORD_PTR got = 0;
+  if (!SendMessageTimeoutW(h, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()),
+                           SMTO_ABORTIFHUNG, kSendTimeoutMs, &got))
+    return std::nullopt;
+  buf.resize(got);
+  return buf;
+}
+
+// The message text is the static with id 0xFFFF; skip any icon static that shares the id.
+HWND msgbox_text_control(HWND box) {
+  for (HWND c = FindWindowExW(box, nullptr, L"Static", nullptr); c;
+       c = FindWindowExW(box, c, L"Static", nullptr)) {
+    if ((GetDlgCtrlID(c) & 0xFFFF) != 0xFFFF) continue;
+    if ((GetWindowLongPtrW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) continue;
+    return c;
+  }
+  return nullptr;
+}
+
+// Shell tests compare lines: message box text uses CRLF line breaks.
+std::wstring crlf_to_lf(std::wstring s) {
+  std::wstring out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == L'\r' && i + 1 < s.size() && s[i + 1] == L'\n') continue;
+    out.push_back(s[i]);
+  }
+  return out;
+}
+
+// A dialog exists before WM_INITDIALOG has filled in its text; it is shown only afterwards.
+HWND find_msgbox(const wchar_t* caption, DWORD timeout_ms) {
+  HWND box = wait_for_window(L"#32770", caption, timeout_ms, true);
+  if (!box) error(std::wstring(L"no message box with caption \"") + caption + L"\"");
+  return box;
+}
+
+int cmd_msgbox_text(int argc, wchar_t** argv) {
+  if (argc < 3 || argc > 4) return usage();
+  auto timeout = parse_timeout(argc, argv, 3);
+  if (!timeout) return usage();
+  HWND box = find_msgbox(argv[2], *timeout);
+  if (!box) return 1;
+  HWND text = msgbox_text_control(box);
+  if (!text) {
+    error(L"message box has no text control");
+    return 1;
+  }
+  auto s = window_text(text);
+  if (!s) {
+    error(L"WM_GETTEXT failed");
+    return 1;
+  }
+  print_line(to_utf8(crlf_to_lf(*s)));
+  return 0;
+}
+
+int cmd_msgbox_ok(int argc, wchar_t** argv) {
+  if (argc < 3 || argc > 4) return usage();
+  auto timeout = parse_timeout(argc, argv, 3);
+  if (!timeout) return usage();
+  HWND box = find_msgbox(argv[2], *timeout);
+  if (!box) return 1;
+  HWND ok = GetDlgItem(box, IDOK);
+  if (!ok) {
+    error(L"message box has no OK button");
+    return 1;
+  }
+  // Posted, so a program that reacts by opening something modal cannot block us.
+  PostMessageW(ok, BM_CLICK, 0, 0);
+  if (wait_until_gone(box, kClickRetryMs)) return 0;
+  // BM_CLICK can be ignored while the dialog is not active; the command it would send works.
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
+  if (wait_until_gone(box, kCloseWaitMs - kClickRetryMs)) return 0;
+  error(L"message box did not close");
+  return 1;
+}
+
+int cmd_find(int argc, wchar_t** argv) {
+  if (argc < 3 || argc > 4) return usage();
+  HWND h = find_window(argv[2], argc == 4 ? argv[3] : nullptr);
+  if (!h) {
+    error(std::wstring(L"no window of class \"") + argv[2] + L"\"");
+    return 1;
+  }
+  print_line(std::to_string(reinterpret_cast<uintptr_t>(h)) +
+             (IsWindowVisible(h) ? " visible" : " hidden"));
+  return 0;
+}
+
+int cmd_close(int argc, wchar_t** argv) {
+  if (argc != 3) return usage();
+  HWND h = find_window(argv[2], nullptr);
+  if (!h) {
+    error(std::wstring(L"no window of class \"") + argv[2] + L"\"");
+    return 1;
+  }
+  if (!PostMessageW(h, WM_CLOSE, 0, 0)) {
+    error(L"PostMessage failed");
+    return 1;
+  }
+  return 0;
+}
+
+int cmd_post(int argc, wchar_t** argv) {
+  if (argc != 6) return usage();
+  auto msg = parse_number(argv[3]);
+  auto wp = parse_number(argv[4]);
+  auto lp = parse_number(argv[5]);
+  if (!msg || !wp || !lp || *msg < 0 || *msg > 0xFFFFFFFFLL) return usage();
+  HWND h = find_window(argv[2], nullptr);
+  if (!h) {
+    error(std::wstring(L"no window of class \"") + argv[2] + L"\"");
+    return 1;
+  }
+  if (!PostMessageW(h, static_cast<UINT>(*msg), static_cast<WPARAM>(*wp),
+                    static_cast<LPARAM>(*lp))) {
+    error(L"PostMessage failed");
+    return 1;
+  }
+  return 0;
+}
+
+int cmd_wait_gone(int argc, wchar_t** argv) {
+  if (argc < 3 || argc > 4) return usage();
+  auto timeout = parse_timeout(argc, argv, 3);
+  if (!timeout) return usage();
+  const ULONGLONG deadline = GetTickCount64() + *timeout;
+  while (find_window(argv[2], nullptr)) {
+    if (GetTickCount64() >= deadline) {
+      error(std::wstring(L"window of class \"") + argv[2] + L"\" still exists");
+      return 1;
+    }
+    Sleep(kPollMs);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  // Binary mode: the C runtime would otherwise turn "\n" into "\r\n" for the shell.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  if (argc < 2) return usage();
+  const std::wstring_view cmd = argv[1];
+  if (cmd == L"msgbox-text") return cmd_msgbox_text(argc, argv);
+  if (cmd == L"msgbox-ok") return cmd_msgbox_ok(argc, argv);
+  if (cmd == L"find") return cmd_find(argc, argv);
+  if (cmd == L"close") return cmd_close(argc, argv);
+  if (cmd == L"post") return cmd_post(argc, argv);
+  if (cmd == L"wait-gone") return cmd_wait_gone(argc, argv);
+  return usage();
+}
