@@ -2,7 +2,9 @@
 // What the operating system provides, behind small interfaces: the Win32 build plugs in the real
 // ones, the host tests fakes.
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace mixer {
@@ -29,10 +31,53 @@ class ProgramLocation {
   virtual std::filesystem::path ExecutablePath() = 0;
 };
 
+// The Run key of the registry, opened with full access and never created.
+class RegistryKey {
+ public:
+  virtual ~RegistryKey() = default;
+  virtual bool ValueExists(const std::string& name) = 0;
+  // False when the value cannot be read or is not a string.
+  virtual bool ReadString(const std::string& name, std::wstring& value) = 0;
+  virtual bool WriteString(const std::string& name, const std::wstring& value) = 0;
+  virtual void DeleteValue(const std::string& name) = 0;
+};
+
+enum class RegistryRoot { LocalMachine, CurrentUser };
+
+class Registry {
+ public:
+  virtual ~Registry() = default;
+  // "SOFTWARE\Microsoft\Windows\CurrentVersion\Run" under root; null when it is missing or
+  // full access is refused.
+  virtual std::unique_ptr<RegistryKey> OpenRunKey(RegistryRoot root) = 0;
+};
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  // Opens file (a program, or a document with its program) with the verb "open", owned by the
+  // main window. The result is ShellExecute's: 32 or less means failure.
+  virtual std::intptr_t Open(const std::string& file, const std::string& parameters) = 0;
+};
+
+class Sound {
+ public:
+  virtual ~Sound() = default;
+  // Whether name is an existing file (not a folder).
+  virtual bool IsFile(const std::string& name) = 0;
+  // Starts playing a wave file and returns at once.
+  virtual void PlayAsync(const std::string& name) = 0;
+  // The system's default beep.
+  virtual void Beep() = 0;
+};
+
 struct Services {
   SingleInstance* Instance = nullptr;
   ProgramLocation* Location = nullptr;
   mixer::MixerDriver* Mixer = nullptr;
+  platform::Registry* Registry = nullptr;
+  platform::Shell* Shell = nullptr;
+  platform::Sound* Sound = nullptr;
 };
 
 }  // namespace platform

@@ -72,3 +72,69 @@ void Timer::Tick() {
 }
 
 }  // namespace ui
+
+#include <algorithm>
+
+#include "ui/checkbox.h"
+#include "ui/imagelist.h"
+#include "ui/slider.h"
+
+namespace ui {
+
+Slider::Slider(Form& owner, std::string name, Rect bounds, int minValue, int maxValue, int value)
+    : Control(owner, std::move(name), bounds),
+      min_(minValue),
+      max_(maxValue),
+      value_(std::clamp(value, minValue, maxValue)) {}
+
+void Slider::SetValue(int value) {
+  value = std::clamp(value, min_, max_);
+  if (value == value_) return;
+  value_ = value;
+  Changed();
+  if (OnChange) OnChange();
+}
+
+void Slider::SetRange(int minValue, int maxValue) {
+  min_ = minValue;
+  max_ = std::max(minValue, maxValue);
+  Changed();
+  SetValue(value_);
+}
+
+void CheckBox::SetChecked(bool checked) {
+  if (checked == checked_) return;
+  checked_ = checked;
+  Changed();
+  if (OnClick) OnClick();
+}
+
+void CheckBox::Click() {
+  if (!Enabled() || !Visible()) return;
+  SetChecked(!checked_);
+}
+
+int ImageList::Add(PictureSource source) {
+  sources_.push_back(std::move(source));
+  Changed();
+  return Count() - 1;
+}
+
+void ImageList::Replace(int index, PictureSource source) {
+  if (index < 0 || index >= Count()) return;
+  sources_[static_cast<std::size_t>(index)] = std::move(source);
+  Changed();
+}
+
+void ImageList::Clear() {
+  sources_.clear();
+  Changed();
+}
+
+Picture ImageList::Draw(int index, int size) const {
+  if (index < 0 || index >= Count() || size <= 0) return {};
+  const PictureSource& source = sources_[static_cast<std::size_t>(index)];
+  return source ? source(size) : Picture{};
+}
+
+}  // namespace ui

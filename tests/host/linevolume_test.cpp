@@ -271,3 +271,24 @@ TEST_F(LineVolumeTest, OnlyTheFirstMuxOrMixerIsTriedForTheWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+// Any list control reports the selection; only a multiplexer or a mixer list is ever written.
+TEST(LineVolumeSelector, SingleSelectListIsReadButNeverWritten) {
+  sim::SimMixerDriver driver;
+  driver.Devices = {sim::ClassicCodec()};
+  driver.Devices[0].Destinations[1].Controls[0] =
+      sim::List(13, MIXERCONTROL_CONTROLTYPE_SINGLESELECT,
+                {0x00010000, 0x00010001, 0x00010002, 0x00010003}, {0, 1, 0, 0});
+  TAudioMixer mixer(nullptr, "AudioMixer", driver);
+  LineVolume lineIn;
+  ASSERT_TRUE(mixer.ReadLineVolume(1, 1, lineIn));
+  EXPECT_TRUE(lineIn.IsSelect);
+  EXPECT_EQ(lineIn.MuteValue, 1);
+  mixer.WriteLineVolume(1, 0, -1, -1, 1);
+  EXPECT_TRUE(driver.Sets.empty());
+  EXPECT_EQ(driver.ValuesOf(0, 13), (std::vector<std::uint32_t>{0, 1, 0, 0}));
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+
+#include "ui/control.h"
+
+namespace ui {
+
+// A horizontal slider. Assigning a value clamps it to the range and fires OnChange only when
+// the position really changes; the user's drags and keys arrive the same way, one change at a
+// time.
+class Slider : public Control {
+ public:
+  Slider(Form& owner, std::string name, Rect bounds, int minValue = 0, int maxValue = 100,
+         int value = 0);
+
+  int Value() const { return value_; }
+  void SetValue(int value);
+  int MinValue() const { return min_; }
+  int MaxValue() const { return max_; }
+  void SetRange(int minValue, int maxValue);
+
+  std::function<void()> OnChange;
+
+ private:
+  int min_;
+  int max_;
+  int value_;
+};
+
+}  // namespace ui

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/control.h"
+
+namespace ui {
+
+class ImageList;
+class PopupMenu;
+class TreeView;
+
+class TreeNode {
+ public:
+  TreeNode(TreeView& tree, TreeNode* parent, std::string text, int image, std::int32_t data)
+      : tree_(tree), parent_(parent), text_(std::move(text)), image_(image), selectedImage_(image), data_(data) {}
+  TreeNode(const TreeNode&) = delete;
+  TreeNode& operator=(const TreeNode&) = delete;
+
+  const std::string& Text() const { return text_; }
+  int ImageIndex() const { return image_; }
+  int SelectedIndex() const { return selectedImage_; }
+  // Picture shown normally and while selected.
+  void SetImages(int image, int selectedImage);
+  std::int32_t Data() const { return data_; }
+  TreeNode* Parent() const { return parent_; }
+  const std::vector<std::unique_ptr<TreeNode>>& Children() const { return children_; }
+  bool Expanded() const { return expanded_; }
+  // Shows the children (one level).
+  void Expand();
+  void SetExpanded(bool expanded);
+
+ private:
+  friend class TreeView;
+  TreeView& tree_;
+  TreeNode* parent_;
+  std::string text_;
+  int image_;
+  int selectedImage_;
+  std::int32_t data_;
+  bool expanded_ = false;
+  std::vector<std::unique_ptr<TreeNode>> children_;
+};
+
+class TreeView : public Control {
+ public:
+  using Control::Control;
+
+  const std::vector<std::unique_ptr<TreeNode>>& Items() const { return roots_; }
+  // Adds a node as the last child of parent (a top-level node when parent is null).
+  TreeNode& Add(TreeNode* parent, std::string text, int image, std::int32_t data);
+  void Clear();
+  // Every node in the tree's order: each node, then its children.
+  void ForEach(const std::function<void(TreeNode&)>& visit) const;
+
+  TreeNode* Selected() const { return selected_; }
+  void SetSelected(TreeNode* node);
+
+  // Changes made between these two reach the native control at once, at the end.
+  void BeginUpdate() { ++updating_; }
+  void EndUpdate();
+
+  // The user's actions, from the native side or a test.
+  void UserSelect(TreeNode* node) { selected_ = node; }
+  void UserExpand(TreeNode& node, bool expanded) { node.expanded_ = expanded; }
+  void DoubleClick();
+  void KeyUp(int virtualKey);
+  // A right click selects the node under the mouse (RightClickSelect) and opens the context menu.
+  void RightClick(TreeNode* node, int screenX, int screenY);
+
+  ImageList* Images = nullptr;
+  PopupMenu* ContextMenu = nullptr;
+  int Indent = 19;
+  bool ShowRoot = false;
+  bool ReadOnly = true;
+  bool RightClickSelect = true;
+  bool HideSelection = false;
+
+  std::function<void()> OnDblClick;
+  std::function<void(int key)> OnKeyUp;
+
+  // Which node changed last; the native side updates just that one when it can.
+  void NodeChanged(TreeNode& node);
+  // Bumped on every structural change (nodes added or removed).
+  std::uint64_t Generation() const { return generation_; }
+
+ private:
+  std::vector<std::unique_ptr<TreeNode>> roots_;
+  TreeNode* selected_ = nullptr;
+  int updating_ = 0;
+  bool pending_ = false;
+  std::uint64_t generation_ = 0;
+  void Notify();
+};
+
+}  // namespace ui
