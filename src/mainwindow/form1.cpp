@@ -1,6 +1,8 @@
 #include "mainwindow/form1.h"
 
 #include "app/settings.h"
+#include "app/trim.h"
+#include "mainwindow/treepictures.h"
 #include "ui/application.h"
 
 TForm1* Form1 = nullptr;
@@ -8,12 +10,52 @@ TForm1* Form1 = nullptr;
 TForm1::TForm1(platform::Services& services)
     : ui::Form("Form1"),
       Services(services),
+      TreeView(*this, "TreeView", {8, 24, 324, 201}),
       Button1(*this, "Button1", {180, 296, 74, 25}),
       Button2(*this, "Button2", {259, 296, 74, 25}),
+      VolumeSlider(*this, "VolumeSlider", {8, 248, 246, 40}, 0, 100, 0),
+      BalanceSlider(*this, "BalanceSlider", {260, 248, 72, 41}, 0, 60, 30),
+      MuteBox(*this, "MuteBox", {8, 296, 73, 17}),
       Label1(*this, "Label1", {8, 8, 324, 13}),
       Label2(*this, "Label2", {8, 232, 35, 13}),
       Label3(*this, "Label3", {259, 232, 39, 13}),
       Bevel1(*this, "Bevel1", {0, 0, 339, 9}),
+      ImageList(*this, "ImageList"),
+      MainMenu(this, "MainMenu"),
+      Options1(MainMenu, nullptr, "Options1", "Options"),
+      mnPreferences(MainMenu, &Options1, "mnPreferences", "Preferences..."),
+      N1(MainMenu, &Options1, "N1", "-"),
+      mnLanguage(MainMenu, &Options1, "mnLanguage", "Language"),
+      N7(MainMenu, &Options1, "N7", "-"),
+      mnLaunch(MainMenu, &Options1, "mnLaunch", "Launch at Startup"),
+      N9(MainMenu, &Options1, "N9", "-"),
+      mnWindowsVolume(MainMenu, &Options1, "mnWindowsVolume", "Windows Volume Control"),
+      mnMultimediaControl(MainMenu, &Options1, "mnMultimediaControl", "Multimedia Control Panel"),
+      N2(MainMenu, &Options1, "N2", "-"),
+      mnHide(MainMenu, &Options1, "mnHide", "Hide"),
+      N3(MainMenu, &Options1, "N3", "-"),
+      mnExit(MainMenu, &Options1, "mnExit", "Exit"),
+      mnSkins(MainMenu, nullptr, "mnSkins", "Skins"),
+      mnDefault(MainMenu, &mnSkins, "mnDefault", "Default"),
+      Help1(MainMenu, nullptr, "Help1", "Help"),
+      mnContents(MainMenu, &Help1, "mnContents", "Contents"),
+      N8(MainMenu, &Help1, "N8", "-"),
+      mnAbout(MainMenu, &Help1, "mnAbout", "About Lorvanquil..."),
+      PopupMenu(this, "PopupMenu"),
+      pmnOpenVolumeControl(PopupMenu, nullptr, "pmnOpenVolumeControl", "Open Volume Control"),
+      pmnTestSound(PopupMenu, nullptr, "pmnTestSound", "Test Sound"),
+      pmnMuteSelect(PopupMenu, nullptr, "pmnMuteSelect", "Mute"),
+      N4(PopupMenu, nullptr, "N4", "-"),
+      pmnWindowsVolume(PopupMenu, nullptr, "pmnWindowsVolume", "Windows Volume Control"),
+      pmnMultimediaControl(PopupMenu, nullptr, "pmnMultimediaControl", "Multimedia Control Panel"),
+      N5(PopupMenu, nullptr, "N5", "-"),
+      pmnSkins(PopupMenu, nullptr, "pmnSkins", "Skins"),
+      N6(PopupMenu, nullptr, "N6", "-"),
+      pmnExit(PopupMenu, nullptr, "pmnExit", "Exit"),
+      RefreshMenu(this, "RefreshMenu"),
+      pmnRefresh(RefreshMenu, nullptr, "pmnRefresh", "Refresh"),
+      Tray1(*this, "Tray1"),
+      Tray2(*this, "Tray2"),
       Timer(*this, "Timer", 100),
       AudioMixer(this, "AudioMixer", *services.Mixer) {
   // As stored with the form: device 0 once more, after the component opened it itself.
@@ -24,8 +66,19 @@ TForm1::TForm1(platform::Services& services)
   SetBorderIcons(true, false);
   SetClientSize(339, 327);
 
+  TreeView.Images = &ImageList;
+  TreeView.ContextMenu = &RefreshMenu;
+  TreeView.Indent = 19;
+  TreeView.ShowRoot = false;
+  TreeView.ReadOnly = true;
+  TreeView.RightClickSelect = true;
+  TreeView.HideSelection = false;
+  for (TreeImage image : {ImageRoot, ImageDevice, ImageDestination, ImageLine, ImageMarked})
+    ImageList.Add([image](int size) { return DrawTreePicture(image, size); });
+
   Button1.SetCaption("Test Sound");
   Button2.SetCaption("Hide");
+  MuteBox.SetCaption("Mute");
   Label1.SetCaption("Select volume control to adjust (double click)");
   Label1.SetAutoSize(false);
   Label2.SetCaption("Volume");
@@ -33,11 +86,42 @@ TForm1::TForm1(platform::Services& services)
   SetDefaultButton(&Button2);
   SetCancelButton(&Button2);
 
+  mnPreferences.SetShortCut(ui::ShortCutCtrl | 'P');
+  mnHide.SetShortCut(ui::ShortCutCtrl | 'H');
+  mnDefault.Tag = 1;
+  mnContents.SetVisible(false);
+  N8.SetVisible(false);
+  pmnOpenVolumeControl.SetDefault(true);
+  N5.SetVisible(false);
+  pmnSkins.SetVisible(false);
+
   OnCreate = [this] { FormCreate(); };
   OnClose = [this](ui::CloseAction& action) { FormClose(action); };
   OnDestroy = [this] { FormDestroy(); };
+  Button1.OnClick = [this] { pmnTestSoundClick(); };
   Button2.OnClick = [this] { Button2Click(); };
+  TreeView.OnDblClick = [this] { TreeViewDblClick(); };
+  TreeView.OnKeyUp = [this](int key) { TreeViewKeyUp(key); };
+  VolumeSlider.OnChange = [this] { VolumeSliderChange(); };
+  BalanceSlider.OnChange = [this] { BalanceSliderChange(); };
+  MuteBox.OnClick = [this] { MuteBoxClick(); };
+  mnLaunch.OnClick = [this] { mnLaunchClick(); };
+  mnWindowsVolume.OnClick = [this] { pmnWindowsVolumeClick(); };
+  mnMultimediaControl.OnClick = [this] { pmnMultimediaControlClick(); };
+  mnHide.OnClick = [this] { Button2Click(); };
+  mnExit.OnClick = [this] { pmnExitClick(); };
+  pmnOpenVolumeControl.OnClick = [this] { pmnOpenVolumeControlClick(); };
+  pmnTestSound.OnClick = [this] { pmnTestSoundClick(); };
+  pmnMuteSelect.OnClick = [this] { pmnMuteSelectClick(); };
+  pmnWindowsVolume.OnClick = [this] { pmnWindowsVolumeClick(); };
+  pmnMultimediaControl.OnClick = [this] { pmnMultimediaControlClick(); };
+  pmnExit.OnClick = [this] { pmnExitClick(); };
+  pmnRefresh.OnClick = [this] { pmnRefreshClick(); };
+  Tray1.Menu = &PopupMenu;
   Timer.OnTimer = [this] { TimerTimer(); };
+  AudioMixer.OnControlChange = [this](mixer::TAudioMixer& sender, std::int32_t h, std::int32_t id) {
+    AudioMixerControlChange(sender, h, id);
+  };
 
   Form1 = this;
 }
@@ -53,7 +137,35 @@ void TForm1::FormCreate() {
     ui::App().Terminate();
     return;
   }
+
+  if (!IsValidLine(Settings.LineMixer, Settings.LineDestination, Settings.LineConnection)) {
+    Settings.LineMixer = 0;
+    Settings.LineDestination = 0;
+    Settings.LineConnection = -1;
+  }
+  RefreshMixerTree(Settings.LineMixer, Settings.LineDestination, Settings.LineConnection);
+  SetCurrentLine(Settings.LineMixer, Settings.LineDestination, Settings.LineConnection);
+
+  if (Settings.LaunchAtStartup) {
+    if (EnableAutostart()) {
+      mnLaunch.SetChecked(true);
+    } else {
+      Settings.LaunchAtStartup = false;
+    }
+  } else {
+    DisableAutostart();
+  }
+
+  Tray1.SetActive(Settings.TrayMode == 1 || Settings.TrayMode == 3);
+  Tray2.SetActive(Settings.TrayMode == 1 || Settings.TrayMode == 2);
+
   SetPosition(Settings.WindowLeft, Settings.WindowTop);
+
+  // Restoring writes the line: first the volume with the balance as read, then the balance.
+  if (Settings.RestoreVolume) {
+    VolumeSlider.SetValue(Settings.Volume);
+    BalanceSlider.SetValue(Settings.Balance);
+  }
 }
 
 void TForm1::FormClose(ui::CloseAction&) {
@@ -73,4 +185,9 @@ void TForm1::TimerTimer() {}
 void TForm1::CopyLiveSettings() {
   Settings.WindowLeft = Left();
   Settings.WindowTop = Top();
+  Settings.LineMixer = CurrentLine.Mixer;
+  Settings.LineDestination = CurrentLine.Destination;
+  Settings.LineConnection = CurrentLine.Connection;
+  Settings.Volume = VolumeSlider.Value();
+  Settings.Balance = BalanceSlider.Value();
 }

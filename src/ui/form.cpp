@@ -57,6 +57,11 @@ void Form::SetVisible(bool visible) {
   Changed();
 }
 
+void Form::BringToFront() {
+  ++frontRequests_;
+  Changed();
+}
+
 void Form::SetDefaultButton(Button* button) {
   defaultButton_ = button;
   Changed();

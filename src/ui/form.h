@@ -42,6 +42,10 @@ class Form : public Component {
   void Show() { SetVisible(true); }
   void Hide() { SetVisible(false); }
   void SetVisible(bool visible);
+  // Brings the window in front of the others (when it is visible).
+  void BringToFront();
+  // How often the window was asked to come to the front; the native side compares.
+  int FrontRequests() const { return frontRequests_; }
 
   // Enter and Esc press these (Enter only while no other button has the focus).
   Button* DefaultButton() const { return defaultButton_; }
@@ -85,6 +89,7 @@ class Form : public Component {
   bool maximizeBox_ = true;
   std::string caption_;
   bool visible_ = false;
+  int frontRequests_ = 0;
   bool destroyRan_ = false;
   Button* defaultButton_ = nullptr;
   Button* cancelButton_ = nullptr;

@@ -9,7 +9,9 @@ MenuItem::MenuItem(Menu& menu, MenuItem* parent, std::string name, std::string c
   (parent_ ? parent_->items_ : menu_.items_).push_back(this);
 }
 
-void MenuItem::Changed() { menu_.ItemsChanged(); }
+void MenuItem::Changed() {
+  menu_.ItemsChanged();
+}
 
 void MenuItem::SetCaption(const std::string& caption) {
   if (caption == caption_) return;
@@ -91,7 +93,9 @@ void Visit(const std::vector<MenuItem*>& items, const std::function<void(MenuIte
 
 }  // namespace
 
-void Menu::ForEach(const std::function<void(MenuItem&)>& visit) const { Visit(items_, visit); }
+void Menu::ForEach(const std::function<void(MenuItem&)>& visit) const {
+  Visit(items_, visit);
+}
 
 MenuItem* Menu::FindShortCut(int shortCut) const {
   if (shortCut == 0) return nullptr;

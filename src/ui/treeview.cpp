@@ -11,7 +11,9 @@ void TreeNode::SetImages(int image, int selectedImage) {
   tree_.NodeChanged(*this);
 }
 
-void TreeNode::Expand() { SetExpanded(true); }
+void TreeNode::Expand() {
+  SetExpanded(true);
+}
 
 void TreeNode::SetExpanded(bool expanded) {
   if (expanded == expanded_) return;
@@ -47,7 +49,9 @@ void Visit(const std::vector<std::unique_ptr<TreeNode>>& nodes,
 
 }  // namespace
 
-void TreeView::ForEach(const std::function<void(TreeNode&)>& visit) const { Visit(roots_, visit); }
+void TreeView::ForEach(const std::function<void(TreeNode&)>& visit) const {
+  Visit(roots_, visit);
+}
 
 void TreeView::SetSelected(TreeNode* node) {
   if (node == selected_) return;
@@ -62,7 +66,9 @@ void TreeView::EndUpdate() {
   }
 }
 
-void TreeView::NodeChanged(TreeNode&) { Notify(); }
+void TreeView::NodeChanged(TreeNode&) {
+  Notify();
+}
 
 void TreeView::Notify() {
   if (updating_ > 0) {

@@ -17,7 +17,12 @@ class TreeView;
 class TreeNode {
  public:
   TreeNode(TreeView& tree, TreeNode* parent, std::string text, int image, std::int32_t data)
-      : tree_(tree), parent_(parent), text_(std::move(text)), image_(image), selectedImage_(image), data_(data) {}
+      : tree_(tree),
+        parent_(parent),
+        text_(std::move(text)),
+        image_(image),
+        selectedImage_(image),
+        data_(data) {}
   TreeNode(const TreeNode&) = delete;
   TreeNode& operator=(const TreeNode&) = delete;
 

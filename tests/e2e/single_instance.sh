@@ -35,7 +35,9 @@ scenario() {
   check "$label: settings file written" test -f "$ini"
   expect_eq "$label: settings file is 1528 bytes" 1528 "$(stat -c %s "$ini" 2>/dev/null)"
   expect_eq "$label: line connection default" -1 "$(int_at "$ini" 8)"
-  expect_eq "$label: volume default" 50 "$(int_at "$ini" 12)"
+  # The slider positions are what the line read at start.
+  check "$label: volume position in range" test "$(int_at "$ini" 12)" -ge 0 -a "$(int_at "$ini" 12)" -le 100
+  expect_eq "$label: balance centred" 30 "$(int_at "$ini" 16)"
   expect_eq "$label: window left default" 100 "$(int_at "$ini" 20)"
   expect_eq "$label: skin default" Default "$(string_at "$ini" 37)"
   expect_eq "$label: language default" English "$(string_at "$ini" 1069)"

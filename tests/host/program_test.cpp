@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "mainwindow/form1.h"
 #include "support/fakes.h"
+#include "support/fakeservices.h"
 #include "support/simmixer.h"
 #include "ui/application.h"
 
@@ -40,6 +41,9 @@ class StartUp : public ::testing::Test {
     services.Instance = &instance;
     services.Location = &location;
     services.Mixer = &driver;
+    services.Registry = &registry;
+    services.Shell = &shell;
+    services.Sound = &sound;
     const int code = ProgramMain(services, &backend);
     stillHolding = instance.Holding();
     return code;
@@ -67,6 +71,9 @@ class StartUp : public ::testing::Test {
   std::set<std::string> held;
   fakes::FakeBackend backend;
   sim::SimMixerDriver driver;
+  fakes::FakeRegistry registry;
+  fakes::FakeShell shell;
+  fakes::FakeSound sound;
   bool stillHolding = false;
 };
 
@@ -75,7 +82,13 @@ TEST_F(StartUp, FirstStartRunsHiddenAndCloseSavesDefaults) {
   const int code = Run([&] {
     ASSERT_NE(Form1, nullptr);
     EXPECT_EQ(ui::App().MainForm(), Form1);
-    EXPECT_EQ(ui::App().Title(), "Lorvanquil");
+    // The codec's master line stands at 49151 of 65535.
+    EXPECT_EQ(ui::App().Title(), "Volume - 75%");
+    EXPECT_EQ(Form1->Caption(), "Volume - 75%");
+    EXPECT_EQ(Form1->Tray1.Hint(), "Volume - 75% (Volume Control - Master Volume)");
+    EXPECT_TRUE(Form1->Tray1.Active());
+    EXPECT_TRUE(Form1->Tray2.Active());
+    EXPECT_TRUE(Form1->mnLaunch.Checked());
     EXPECT_FALSE(Form1->Visible());
     EXPECT_TRUE(Form1->Timer.Enabled());
     EXPECT_EQ(Form1->Timer.Interval(), 100u);
@@ -93,10 +106,16 @@ TEST_F(StartUp, FirstStartRunsHiddenAndCloseSavesDefaults) {
   EXPECT_FALSE(stillHolding);
   EXPECT_EQ(Form1, nullptr);
 
-  const TSettings expected = Defaults();
+  // The defaults, but for the slider positions, which are what the line read.
+  TSettings expected = Defaults();
+  expected.Volume = 75;
   const Bytes saved = ReadIni();
   ASSERT_EQ(saved.size(), 1528u);
   EXPECT_EQ(0, std::memcmp(saved.data(), &expected, 1528));
+  // Autostart: the machine-wide Run key names the executable.
+  ASSERT_TRUE(registry.localMachine.values.count("Lorvanquil"));
+  EXPECT_EQ(std::get<std::wstring>(registry.localMachine.values["Lorvanquil"]),
+            (folder.Path() / "lorvanquil.exe").wstring());
 }
 
 TEST_F(StartUp, NoSoundCardEndsWithItsMessageAndNothingElse) {

@@ -1,0 +1,147 @@
+// The tree of every mixer device with its destination and source lines, and the choice of the
+// line under control.
+#include "i18n/langstrings.h"
+#include "mainwindow/form1.h"
+#include "mainwindow/treepictures.h"
+
+TxMixerControls CurrentLine;
+
+namespace {
+
+ui::TreeNode* ChildWithData(ui::TreeNode& parent, std::int32_t data) {
+  ui::TreeNode* found = nullptr;
+  for (const auto& child : parent.Children()) {
+    if (child->Data() == data) found = child.get();  // when several match, the last
+  }
+  return found;
+}
+
+}  // namespace
+
+void TForm1::BuildMixerTree() {
+  TreeView.BeginUpdate();
+  TreeView.Clear();
+  ui::TreeNode& root = TreeView.Add(nullptr, "Audio Mixers", ImageRoot, 0);
+  for (std::int32_t m = 0; m < AudioMixer.DeviceCount(); ++m) {
+    AudioMixer.SetMixerId(m);
+    // A device that cannot be opened keeps the capabilities of the one before; ask the driver
+    // for its own name instead.
+    std::string name = AudioMixer.ProductName();
+    if (AudioMixer.MixerId() != m) {
+      mixer::MixerCaps caps;
+      name = AudioMixer.Driver().GetDevCaps(static_cast<std::uint32_t>(m), caps) == 0
+                 ? mixer::GetText(caps.szPname)
+                 : std::string();
+    }
+    ui::TreeNode& device = TreeView.Add(&root, name, ImageDevice, m);
+    const mixer::TMixerDestinations& destinations = *AudioMixer.MixerDestinations();
+    for (std::int32_t d = 0; d < destinations.Count(); ++d) {
+      const mixer::TMixerDestination& destination = *destinations.Get(d);
+      std::string text = d == 0   ? LangStrings[19]
+                         : d == 1 ? LangStrings[20]
+                                  : mixer::GetText(destination.LineInfo.szName);
+      ui::TreeNode& node = TreeView.Add(&device, text, ImageDestination, d);
+      if (d == 0) TreeView.Add(&node, LangStrings[21], ImageLine, -1);
+      const mixer::TMixerConnections& connections = *destination.LineConnections;
+      for (std::int32_t c = 0; c < connections.Count(); ++c)
+        TreeView.Add(&node, mixer::GetText(connections.Get(c)->LineInfo.szName), ImageLine, c);
+    }
+  }
+  root.Expand();
+  TreeView.EndUpdate();
+}
+
+void TForm1::RefreshMixerTree(std::int32_t mixerIndex, std::int32_t destination,
+                              std::int32_t connection) {
+  BuildMixerTree();
+  if (TreeView.Items().empty()) return;
+  ui::TreeNode& root = *TreeView.Items().front();
+  root.Expand();
+  ui::TreeNode* device = ChildWithData(root, mixerIndex);
+  if (!device) return;
+  device->Expand();
+  ui::TreeNode* dest = ChildWithData(*device, destination);
+  if (!dest) return;
+  dest->Expand();
+  ui::TreeNode* line = ChildWithData(*dest, connection);
+  if (!line) return;
+  line->SetImages(ImageMarked, ImageMarked);
+  TreeView.SetSelected(line);
+}
+
+void TForm1::ClearLineMarker() {
+  TreeView.ForEach([](ui::TreeNode& node) {
+    if (node.ImageIndex() == ImageMarked) node.SetImages(ImageLine, ImageLine);
+  });
+}
+
+ui::TreeNode* TForm1::FindMarkedNode() const {
+  ui::TreeNode* found = nullptr;
+  TreeView.ForEach([&](ui::TreeNode& node) {
+    if (node.ImageIndex() == ImageMarked) found = &node;
+  });
+  return found;
+}
+
+void TForm1::GetSelectedLine(std::int32_t& mixerIndex, std::int32_t& destination,
+                             std::int32_t& connection) const {
+  const ui::TreeNode* node = TreeView.Selected();
+  if (!node || !node->Parent() || !node->Parent()->Parent()) return;
+  connection = node->Data();
+  destination = node->Parent()->Data();
+  mixerIndex = node->Parent()->Parent()->Data();
+}
+
+bool TForm1::IsValidLine(std::int32_t mixerIndex, std::int32_t destination,
+                         std::int32_t connection) {
+  if (mixerIndex < 0 || destination < 0 || connection < -1) return false;
+  if (mixerIndex > AudioMixer.DeviceCount() - 1) return false;
+  const std::int32_t old = AudioMixer.MixerId();
+  AudioMixer.SetMixerId(mixerIndex);
+  if (destination > AudioMixer.MixerDestinations()->Count() - 1) {
+    AudioMixer.SetMixerId(old);
+    return false;
+  }
+  const std::int32_t count =
+      AudioMixer.MixerDestinations()->Get(destination)->LineConnections->Count();
+  AudioMixer.SetMixerId(old);
+  return connection <= count - 1;
+}
+
+void TForm1::SetCurrentLine(std::int32_t mixerIndex, std::int32_t destination,
+                            std::int32_t connection) {
+  CurrentLine.Mixer = mixerIndex;
+  CurrentLine.Destination = destination;
+  CurrentLine.Connection = connection;
+  // A line without a node (a hand-made destination line under a later destination, or a line
+  // gone between the click and the rebuild) keeps no names; the panel is still read.
+  const ui::TreeNode* node = FindMarkedNode();
+  const ui::TreeNode* parent = node ? node->Parent() : nullptr;
+  const ui::TreeNode* grandparent = parent ? parent->Parent() : nullptr;
+  CurrentLine.ConnectionName = node ? node->Text() : std::string();
+  CurrentLine.DestinationName = parent ? parent->Text() : std::string();
+  CurrentLine.MixerName = grandparent ? grandparent->Text() : std::string();
+  ReadLineToPanel();
+}
+
+void TForm1::TreeViewDblClick() {
+  const ui::TreeNode* node = TreeView.Selected();
+  if (!node || node->ImageIndex() < ImageLine) return;
+  ClearLineMarker();
+  std::int32_t m = CurrentLine.Mixer;
+  std::int32_t d = CurrentLine.Destination;
+  std::int32_t c = CurrentLine.Connection;
+  GetSelectedLine(m, d, c);
+  RefreshMixerTree(m, d, c);
+  SetCurrentLine(m, d, c);
+}
+
+void TForm1::TreeViewKeyUp(int key) {
+  if (key == 13) TreeViewDblClick();
+  if (key == 116)
+    RefreshMixerTree(CurrentLine.Mixer, CurrentLine.Destination, CurrentLine.Connection);
+}
+
+void TForm1::pmnRefreshClick() {
+  RefreshMixerTree(CurrentLine.Mixer, CurrentLine.Destination, CurrentLine.Connection);
+}
