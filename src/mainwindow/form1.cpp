@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "app/trim.h"
+#include "i18n/langstrings.h"
 #include "mainwindow/treepictures.h"
 #include "ui/application.h"
 
@@ -137,6 +138,9 @@ void TForm1::FormCreate() {
     ui::App().Terminate();
     return;
   }
+
+  // The built-in texts; language files overlay them once chosen.
+  SetDefaultStrings();
 
   if (!IsValidLine(Settings.LineMixer, Settings.LineDestination, Settings.LineConnection)) {
     Settings.LineMixer = 0;

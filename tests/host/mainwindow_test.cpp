@@ -1,0 +1,445 @@
+// The main window on the simulated classic codec: the line tree, the panel and the commands.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <cwctype>
+#include <memory>
+#include <optional>
+
+#include "app/settings.h"
+#include "i18n/langstrings.h"
+#include "mainwindow/form1.h"
+#include "support/fakes.h"
+#include "support/fakeservices.h"
+#include "support/simmixer.h"
+#include "ui/application.h"
+
+namespace {
+
+using platform::RegistryRoot;
+
+class MainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::App().Reset();
+    ui::App().SetBackend(&backend);
+    std::memset(&Settings, 0, sizeof Settings);
+    SetDefaultSettings();
+    SetProgramFolder(folder.Path());
+    CurrentLine = {};
+    LangStrings[19] = "";  // the window puts the built-in texts in itself
+    driver.Devices = {sim::ClassicCodec()};
+    services.Location = &location;
+    services.Mixer = &driver;
+    services.Registry = &registry;
+    services.Shell = &shell;
+    services.Sound = &sound;
+  }
+  void TearDown() override {
+    form.reset();
+    ui::App().Reset();
+  }
+
+  TForm1& Open() {
+    form = std::make_unique<TForm1>(services);
+    ui::App().CreateForm(*form);
+    return *form;
+  }
+
+  ui::TreeNode& Node(std::initializer_list<int> path) {
+    ui::TreeNode* node = form->TreeView.Items().front().get();
+    for (int i : path) node = node->Children().at(static_cast<std::size_t>(i)).get();
+    return *node;
+  }
+
+  int MarkedCount() {
+    int n = 0;
+    form->TreeView.ForEach([&](ui::TreeNode& node) { n += node.ImageIndex() == 4; });
+    return n;
+  }
+
+  fakes::TempFolder folder;
+  fakes::FakeBackend backend;
+  fakes::FakeLocation location{folder.Path() / "lorvanquil.exe"};
+  sim::SimMixerDriver driver;
+  fakes::FakeRegistry registry;
+  fakes::FakeShell shell;
+  fakes::FakeSound sound;
+  platform::Services services;
+  std::unique_ptr<TForm1> form;
+};
+
+TEST_F(MainWindow, TreeShowsEveryLineByPosition) {
+  TForm1& f = Open();
+  ASSERT_EQ(f.TreeView.Items().size(), 1u);
+  const ui::TreeNode& root = *f.TreeView.Items().front();
+  EXPECT_EQ(root.Text(), "Audio Mixers");
+  EXPECT_EQ(root.ImageIndex(), 0);
+  EXPECT_TRUE(root.Expanded());
+  ui::TreeNode& device = Node({0});
+  EXPECT_EQ(device.Text(), "Sim Codec 97");
+  EXPECT_EQ(device.ImageIndex(), 1);
+
+  struct Expected {
+    const char* text;
+    std::vector<std::pair<std::string, int>> children;  // text, data
+  };
+  const Expected destinations[] = {
+      {"Volume Control",
+       {{"Master Volume", -1},
+        {"Wave", 0},
+        {"SW Synth", 1},
+        {"CD Audio", 2},
+        {"Line In", 3},
+        {"Microphone", 4}}},
+      {"Recording Control",
+       {{"CD Audio", 0}, {"Line In", 1}, {"Microphone", 2}, {"Stereo Mix", 3}}},
+      {"Voice Commands", {}},
+  };
+  ASSERT_EQ(device.Children().size(), 3u);
+  for (int d = 0; d < 3; ++d) {
+    const ui::TreeNode& node = Node({0, d});
+    EXPECT_EQ(node.Text(), destinations[d].text);
+    EXPECT_EQ(node.ImageIndex(), 2);
+    EXPECT_EQ(node.Data(), d);
+    ASSERT_EQ(node.Children().size(), destinations[d].children.size());
+    for (std::size_t c = 0; c < node.Children().size(); ++c) {
+      EXPECT_EQ(node.Children()[c]->Text(), destinations[d].children[c].first);
+      EXPECT_EQ(node.Children()[c]->Data(), destinations[d].children[c].second);
+    }
+  }
+  // The saved line 0, 0, -1 is the destination line entry, marked and selected.
+  EXPECT_EQ(Node({0, 0, 0}).ImageIndex(), 4);
+  EXPECT_EQ(f.TreeView.Selected(), &Node({0, 0, 0}));
+  EXPECT_EQ(MarkedCount(), 1);
+  EXPECT_EQ(CurrentLine.ConnectionName, "Master Volume");
+  EXPECT_EQ(CurrentLine.DestinationName, "Volume Control");
+  EXPECT_EQ(CurrentLine.MixerName, "Sim Codec 97");
+}
+
+TEST_F(MainWindow, DoubleClickOrEnterChoosesALine) {
+  for (const bool byEnter : {false, true}) {
+    SCOPED_TRACE(byEnter);
+    TForm1& f = Open();
+    f.TreeView.UserSelect(&Node({0, 1, 0}));  // recording: CD Audio
+    if (byEnter) {
+      f.TreeView.KeyUp(13);
+    } else {
+      f.TreeView.DoubleClick();
+    }
+    EXPECT_EQ(CurrentLine.Mixer, 0);
+    EXPECT_EQ(CurrentLine.Destination, 1);
+    EXPECT_EQ(CurrentLine.Connection, 0);
+    EXPECT_EQ(CurrentLine.ConnectionName, "CD Audio");
+    EXPECT_EQ(CurrentLine.DestinationName, "Recording Control");
+    EXPECT_EQ(MarkedCount(), 1);
+    EXPECT_EQ(f.FindMarkedNode(), &Node({0, 1, 0}));
+    EXPECT_EQ(f.TreeView.Selected(), &Node({0, 1, 0}));
+    // A recording source: the box selects it for recording.
+    EXPECT_EQ(f.MuteBox.Caption(), "Select");
+    EXPECT_EQ(f.MuteBox.Tag, 1);
+    EXPECT_EQ(f.pmnMuteSelect.Caption(), "Select");
+    EXPECT_FALSE(f.MuteBox.Checked());  // the microphone is the selected source
+    EXPECT_EQ(f.pmnMuteSelect.Checked(), f.MuteBox.Checked());
+    EXPECT_EQ(f.Tray1.Hint(), "Volume - 46% (Recording Control - CD Audio)");
+    form.reset();
+  }
+}
+
+TEST_F(MainWindow, DoubleClickOnRootDeviceOrDestinationChoosesNothing) {
+  TForm1& f = Open();
+  for (std::initializer_list<int> path : {std::initializer_list<int>{}, {0}, {0, 1}}) {
+    ui::TreeNode* node = f.TreeView.Items().front().get();
+    for (int i : path) node = node->Children().at(static_cast<std::size_t>(i)).get();
+    const auto generation = f.TreeView.Generation();
+    f.TreeView.UserSelect(node);
+    f.TreeView.DoubleClick();
+    EXPECT_EQ(f.TreeView.Generation(), generation);
+    EXPECT_EQ(CurrentLine.Connection, -1);
+    EXPECT_EQ(CurrentLine.Destination, 0);
+  }
+}
+
+TEST_F(MainWindow, RefreshKeepsTheLineAndLeavesTheLastDeviceOpen) {
+  driver.Devices.push_back(sim::SimpleDevice("Second Card"));
+  Settings.LineDestination = 0;
+  Settings.LineConnection = 1;  // SW Synth
+  TForm1& f = Open();
+  EXPECT_EQ(f.AudioMixer.MixerId(), 0);  // the panel read reopened the line's device
+  for (const bool byKey : {true, false}) {
+    const auto generation = f.TreeView.Generation();
+    if (byKey) {
+      f.TreeView.KeyUp(116);
+    } else {
+      f.pmnRefresh.Click();
+    }
+    EXPECT_NE(f.TreeView.Generation(), generation);
+    EXPECT_EQ(f.AudioMixer.MixerId(), 1);
+    EXPECT_EQ(CurrentLine.Connection, 1);
+    EXPECT_EQ(f.FindMarkedNode(), &Node({0, 0, 2}));
+    EXPECT_EQ(f.TreeView.Selected(), &Node({0, 0, 2}));
+  }
+  // The next write opens the line's device again.
+  f.VolumeSlider.SetValue(10);
+  EXPECT_EQ(f.AudioMixer.MixerId(), 0);
+  EXPECT_EQ(driver.ValuesOf(0, 5), (std::vector<std::uint32_t>{6553, 6553}));
+}
+
+TEST_F(MainWindow, InvalidSavedLinesFallBackToTheFirstDestination) {
+  struct Case {
+    int m, d, c;
+  };
+  for (const Case c : {Case{0, 5, 2}, Case{0, -1, 0}, Case{-1, 0, -1}, Case{1, 0, -1},
+                       Case{0, 0, -2}, Case{0, 0, 5}, Case{0, 3, -1}}) {
+    SCOPED_TRACE(testing::Message() << c.m << "," << c.d << "," << c.c);
+    Settings.LineMixer = c.m;
+    Settings.LineDestination = c.d;
+    Settings.LineConnection = c.c;
+    Open();
+    EXPECT_EQ(Settings.LineMixer, 0);
+    EXPECT_EQ(Settings.LineDestination, 0);
+    EXPECT_EQ(Settings.LineConnection, -1);
+    EXPECT_EQ(CurrentLine.Connection, -1);
+    ASSERT_NE(form->FindMarkedNode(), nullptr);
+    EXPECT_EQ(form->FindMarkedNode()->Text(), "Master Volume");
+    form.reset();
+  }
+}
+
+TEST_F(MainWindow, AChangeFromAnotherProgramIsReadIntoThePanel) {
+  TForm1& f = Open();
+  driver.ChangeFromOutside(0, 1, {65535, 32768});
+  driver.Pump();
+  EXPECT_EQ(f.VolumeSlider.Value(), 100);
+  EXPECT_EQ(f.BalanceSlider.Value(), 15);
+  EXPECT_EQ(f.Caption(), "Volume - 100%");
+  EXPECT_EQ(ui::App().Title(), "Volume - 100%");
+  driver.ChangeFromOutside(0, 2, {1});
+  driver.Pump();
+  EXPECT_TRUE(f.MuteBox.Checked());
+  EXPECT_TRUE(f.pmnMuteSelect.Checked());
+  EXPECT_TRUE(driver.Sets.empty());  // reading never writes back
+}
+
+TEST_F(MainWindow, SlidersAndBoxWriteTheLineAndTheEchoMovesNothing) {
+  TForm1& f = Open();
+  f.VolumeSlider.SetValue(60);
+  f.BalanceSlider.SetValue(25);
+  EXPECT_EQ(driver.ValuesOf(0, 1), (std::vector<std::uint32_t>{39321, 32767}));
+  f.MuteBox.Click();
+  EXPECT_EQ(driver.ValuesOf(0, 2), std::vector<std::uint32_t>{1});
+  const auto writes = driver.Sets.size();
+  driver.Pump();  // the device reports the changes back
+  EXPECT_EQ(f.VolumeSlider.Value(), 60);
+  EXPECT_EQ(f.BalanceSlider.Value(), 25);
+  EXPECT_TRUE(f.MuteBox.Checked());
+  EXPECT_EQ(driver.Sets.size(), writes);
+  EXPECT_EQ(f.Caption(), "Volume - 60%");
+
+  f.VolumeSlider.SetValue(60);  // the same position writes nothing
+  EXPECT_EQ(driver.Sets.size(), writes);
+  ReadingMixer = true;
+  f.VolumeSlider.SetValue(20);
+  ReadingMixer = false;
+  EXPECT_EQ(driver.Sets.size(), writes);
+}
+
+TEST_F(MainWindow, NotificationDuringAWriteIsDropped) {
+  TForm1& f = Open();
+  WritingMixer = true;
+  driver.ChangeFromOutside(0, 1, {0, 0});
+  driver.Pump();
+  WritingMixer = false;
+  EXPECT_EQ(f.VolumeSlider.Value(), 75);
+}
+
+TEST_F(MainWindow, MonoLinesAndLinesWithoutMute) {
+  Settings.LineConnection = 4;  // the microphone: mono
+  TForm1& f = Open();
+  EXPECT_FALSE(f.BalanceSlider.Enabled());
+  EXPECT_EQ(f.BalanceSlider.Value(), 30);
+  EXPECT_EQ(f.VolumeSlider.Value(), 8);
+  form.reset();
+
+  Settings.LineDestination = 1;  // the recording destination itself has no mute
+  Settings.LineConnection = -1;
+  Open();
+  EXPECT_FALSE(form->MuteBox.Enabled());
+  EXPECT_TRUE(form->MuteBox.Checked());
+  EXPECT_EQ(form->MuteBox.Caption(), "Mute");
+}
+
+TEST_F(MainWindow, RestoringTheSamePositionsWritesNothing) {
+  Settings.RestoreVolume = true;
+  Settings.Volume = 75;
+  Settings.Balance = 30;
+  Open();
+  EXPECT_TRUE(driver.Sets.empty());
+  form.reset();
+
+  Settings.Volume = 80;
+  Settings.Balance = 20;
+  Open();
+  // Volume with the balance read, then the balance (each write also sends the mute state).
+  std::vector<std::vector<std::uint32_t>> volumeWrites;
+  for (const auto& set : driver.Sets) {
+    if (set.ControlId == 1) volumeWrites.push_back(set.Values);
+  }
+  EXPECT_EQ(volumeWrites,
+            (std::vector<std::vector<std::uint32_t>>{{52428, 52428}, {52428, 34952}}));
+  EXPECT_EQ(form->BalanceSlider.Value(), 20);
+}
+
+TEST_F(MainWindow, TestSoundPlaysAFileOrBeeps) {
+  TForm1& f = Open();
+  sound.files = {"C:\\ding.wav"};
+  struct Case {
+    const char* stored;
+    bool plays;
+  };
+  for (const Case c :
+       {Case{" C:\\ding.wav\t", true}, Case{"C:\\Windows", false}, Case{"", false}}) {
+    Settings.SoundFile = c.stored;
+    sound.played.clear();
+    sound.beeps = 0;
+    f.Button1.Click();
+    EXPECT_EQ(sound.played.size(), c.plays ? 1u : 0u) << c.stored;
+    EXPECT_EQ(sound.beeps, c.plays ? 0 : 1) << c.stored;
+  }
+}
+
+TEST_F(MainWindow, ExternalProgramsAndTheirFailures) {
+  TForm1& f = Open();
+  shell.results = {{"sndvol32.exe", 2}, {"Default", 2}, {"default", 2}};
+  struct Case {
+    const char* volumeApp;
+    const char* multimediaApp;
+    bool volumeCommand;
+    fakes::ShellCall call;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"default", "", true, {"sndvol32.exe", ""}, "Can not run sndvol32.exe"},
+      {"Default", "", true, {"Default", ""}, "Can not run Default"},
+      {" default", "", true, {"default", ""}, "Can not run default"},
+      {" C:\\Tools\\mix.exe ", "", true, {"C:\\Tools\\mix.exe", ""}, nullptr},
+      {"", " default ", false, {"control.exe", "mmsys.cpl"}, nullptr},
+      {"", "Default", false, {"Default", ""}, "Can not run Default"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.volumeCommand ? c.volumeApp : c.multimediaApp);
+    Settings.VolumeControlApp = c.volumeApp;
+    Settings.MultimediaApp = c.multimediaApp;
+    shell.calls.clear();
+    backend.errors.clear();
+    (c.volumeCommand ? f.mnWindowsVolume : f.pmnMultimediaControl).Click();
+    ASSERT_EQ(shell.calls.size(), 1u);
+    EXPECT_EQ(shell.calls[0], c.call);
+    if (c.error) {
+      EXPECT_EQ(backend.errors, std::vector<std::string>{std::string("Lorvanquil: ") + c.error});
+    } else {
+      EXPECT_TRUE(backend.errors.empty());
+    }
+  }
+  shell.results["control.exe"] = 31;
+  Settings.MultimediaApp = "default";
+  backend.errors.clear();
+  f.mnMultimediaControl.Click();
+  EXPECT_EQ(backend.errors,
+            std::vector<std::string>{"Lorvanquil: Can not run control.exe mmsys.cpl"});
+}
+
+TEST_F(MainWindow, AutostartPrefersTheMachineKeyAndFallsBackToTheUsersKey) {
+  const std::wstring exe = (folder.Path() / "lorvanquil.exe").wstring();
+  registry.localMachine.refused = true;
+  TForm1& f = Open();
+  EXPECT_TRUE(f.mnLaunch.Checked());
+  EXPECT_TRUE(Settings.LaunchAtStartup);
+  EXPECT_EQ(std::get<std::wstring>(registry.currentUser.values.at("Lorvanquil")), exe);
+
+  f.mnLaunch.Click();  // off: removed wherever it is
+  EXPECT_FALSE(f.mnLaunch.Checked());
+  EXPECT_FALSE(Settings.LaunchAtStartup);
+  EXPECT_FALSE(registry.currentUser.values.count("Lorvanquil"));
+}
+
+TEST_F(MainWindow, AutostartValueCases) {
+  const std::wstring exe = (folder.Path() / "lorvanquil.exe").wstring();
+  std::wstring upper = exe;
+  for (auto& ch : upper) ch = static_cast<wchar_t>(towupper(ch));
+  struct Case {
+    const char* label;
+    std::optional<fakes::FakeValue> existing;
+    bool writesFail;
+    bool ok;
+    bool written;
+  };
+  const Case cases[] = {
+      {"absent", std::nullopt, false, true, true},
+      {"same path", fakes::FakeValue{exe}, false, true, false},
+      {"other letter case", fakes::FakeValue{upper}, false, true, true},
+      {"not a string", fakes::FakeValue{std::uint32_t{7}}, false, false, false},
+      {"write refused", std::nullopt, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    registry = fakes::FakeRegistry{};
+    Settings.LaunchAtStartup = false;
+    TForm1& f = Open();
+    if (c.existing) registry.localMachine.values["Lorvanquil"] = *c.existing;
+    registry.localMachine.writesFail = c.writesFail;
+    registry.localMachine.written.clear();
+    backend.errors.clear();
+    f.mnLaunch.Click();
+    EXPECT_EQ(f.mnLaunch.Checked(), c.ok);
+    EXPECT_EQ(static_cast<bool>(Settings.LaunchAtStartup), c.ok);
+    EXPECT_EQ(!registry.localMachine.written.empty(), c.written);
+    if (c.ok) {
+      EXPECT_TRUE(backend.errors.empty());
+    } else {
+      EXPECT_EQ(backend.errors,
+                std::vector<std::string>{"Lorvanquil: Lorvanquil - Can not write registry entry!"});
+    }
+    form.reset();
+  }
+}
+
+TEST_F(MainWindow, AutostartRefusedAtStartIsSilent) {
+  registry.localMachine.refused = true;
+  registry.currentUser.refused = true;
+  TForm1& f = Open();
+  EXPECT_FALSE(f.mnLaunch.Checked());
+  EXPECT_FALSE(Settings.LaunchAtStartup);
+  EXPECT_TRUE(backend.errors.empty());
+}
+
+TEST_F(MainWindow, MuteFromTheTrayMenuTogglesAndWritesTwice) {
+  TForm1& f = Open();
+  f.pmnMuteSelect.Click();
+  EXPECT_TRUE(f.MuteBox.Checked());
+  int muteWrites = 0;
+  for (const auto& set : driver.Sets) muteWrites += set.ControlId == 2;
+  EXPECT_EQ(muteWrites, 2);
+  f.MuteBox.SetEnabled(false);  // works on the box's state even while it is disabled
+  f.pmnMuteSelect.Click();
+  EXPECT_FALSE(f.MuteBox.Checked());
+}
+
+TEST_F(MainWindow, OpenExitAndTheMenus) {
+  TForm1& f = Open();
+  f.pmnOpenVolumeControl.Click();
+  EXPECT_TRUE(f.Visible());
+  EXPECT_EQ(f.FrontRequests(), 1);
+  EXPECT_EQ(f.MainMenu.FindShortCut(ui::ShortCutCtrl | 'H'), &f.mnHide);
+  EXPECT_EQ(f.MainMenu.FindShortCut(ui::ShortCutCtrl | 'P'), &f.mnPreferences);
+  EXPECT_EQ(ui::ShortCutCtrl | 'P', 16464);
+  f.MainMenu.FindShortCut(ui::ShortCutCtrl | 'H')->Click();
+  EXPECT_FALSE(f.Visible());
+  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "lorvanquil.ini"));
+  std::filesystem::remove(folder.Path() / "lorvanquil.ini");
+  f.pmnExit.Click();  // hidden: still saves and ends
+  EXPECT_TRUE(ui::App().Terminated());
+  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "lorvanquil.ini"));
+}
+
+}  // namespace
