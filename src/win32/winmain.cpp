@@ -4,7 +4,10 @@
 #include "app/program.h"
 #include "win32/backend.h"
 #include "win32/mixerchoice.h"
+#include "win32/registry.h"
 #include "win32/services.h"
+#include "win32/shell.h"
+#include "win32/sound.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // Core Audio is COM; its objects live on this, the one user-interface thread.
@@ -14,10 +17,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     win32::MutexInstance mutex;
     win32::ModuleLocation location;
     std::unique_ptr<mixer::MixerDriver> mixerDriver = win32::CreateMixerDriver();
+    win32::RunKeyRegistry registry;
+    win32::ShellOpener shell;
+    win32::SystemSound sound;
     platform::Services services;
     services.Instance = &mutex;
     services.Location = &location;
     services.Mixer = mixerDriver.get();
+    services.Registry = &registry;
+    services.Shell = &shell;
+    services.Sound = &sound;
     win32::Win32Backend backend(instance);
     code = ProgramMain(services, &backend);
   }

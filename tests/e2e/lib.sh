@@ -91,3 +91,27 @@ e2e_finish() {
   for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
   return "$E2E_FAILED"
 }
+
+# Writes a little-endian 32-bit integer / one byte at an offset of an existing file.
+put_int() {
+  local v=$(($3 & 0xFFFFFFFF))
+  printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((v & 255)) $((v >> 8 & 255)) $((v >> 16 & 255)) $((v >> 24 & 255)))" |
+    dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+put_byte() { printf "$(printf '\\x%02x' "$3")" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
+
+# The autostart value, or nothing when it is absent.
+RUN_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
+run_value() { wine reg query "$RUN_KEY" /v Lorvanquil 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p'; }
+
+# Starts the program in folder and waits for its main window; the pid is in LAST_PID.
+start_and_wait() {
+  start_program "$1"
+  wait_for_window "$FORM_CLASS" >/dev/null
+}
+
+# Closes the main window and waits for the process to end.
+close_and_wait() {
+  wintool close "$FORM_CLASS" >/dev/null 2>&1
+  wait_exit "$1"
+}

@@ -12,6 +12,10 @@
 #include "ui/application.h"
 #include "win32/backend.h"
 #include "win32/dpi.h"
+#include "win32/services.h"
+#include "win32/registry.h"
+#include "win32/shell.h"
+#include "win32/sound.h"
 #include "win32/winmmdriver.h"
 
 namespace {
@@ -41,6 +45,11 @@ class NativeForm1 : public ::testing::Test {
     ui::App().Reset();
     ui::App().SetBackend(&backend);
     services.Mixer = &driver;
+    services.Location = &location;
+    services.Registry = &registry;
+    services.Shell = &shell;
+    services.Sound = &sound;
+    Settings.LaunchAtStartup = false;
     form = std::make_unique<TForm1>(services);
     ui::App().CreateForm(*form);
     hwnd = win32::HandleOf(*form);
@@ -62,6 +71,10 @@ class NativeForm1 : public ::testing::Test {
   std::filesystem::path folder;
   win32::Win32Backend backend{GetModuleHandleW(nullptr)};
   win32::WinmmMixerDriver driver;
+  win32::ModuleLocation location;
+  win32::RunKeyRegistry registry;
+  win32::ShellOpener shell;
+  win32::SystemSound sound;
   platform::Services services;
   std::unique_ptr<TForm1> form;
   HWND hwnd = nullptr;
