@@ -119,6 +119,9 @@ TForm1::TForm1(platform::Services& services)
   pmnExit.OnClick = [this] { pmnExitClick(); };
   pmnRefresh.OnClick = [this] { pmnRefreshClick(); };
   Tray1.Menu = &PopupMenu;
+  Tray2.SetHint("Adjust volume - Left/Right mouse button");
+  Tray2.OnMouseDown = [this](ui::MouseButton button) { Tray2MouseDown(button); };
+  Tray2.OnMouseUp = [this](ui::MouseButton button) { Tray2MouseUp(button); };
   Timer.OnTimer = [this] { TimerTimer(); };
   AudioMixer.OnControlChange = [this](mixer::TAudioMixer& sender, std::int32_t h, std::int32_t id) {
     AudioMixerControlChange(sender, h, id);
@@ -149,6 +152,8 @@ void TForm1::FormCreate() {
   }
   RefreshMixerTree(Settings.LineMixer, Settings.LineDestination, Settings.LineConnection);
   SetCurrentLine(Settings.LineMixer, Settings.LineDestination, Settings.LineConnection);
+
+  MarkDefaultTrayAction();
 
   if (Settings.LaunchAtStartup) {
     if (EnableAutostart()) {
@@ -182,9 +187,6 @@ void TForm1::Button2Click() {
   Hide();
   SaveSettings();
 }
-
-// The tray ramp runs on this tick; with no ramp there is nothing to do.
-void TForm1::TimerTimer() {}
 
 void TForm1::CopyLiveSettings() {
   Settings.WindowLeft = Left();

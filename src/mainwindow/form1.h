@@ -123,6 +123,14 @@ class TForm1 : public ui::Form {
   bool EnableAutostart();
   void DisableAutostart();
   void pmnExitClick();
+
+  // Tray icons and the held-button ramp.
+  void UpdateTrayIcons();
+  void MarkDefaultTrayAction();
+  void Tray2MouseDown(ui::MouseButton button);
+  void Tray2MouseUp(ui::MouseButton button);
+  // The tray menu command that DoubleClickAction names, or null outside 0..4.
+  ui::MenuItem* DefaultTrayItem();
 };
 
 // The main window of the running program; null before it exists and after it is gone.
@@ -131,4 +139,6 @@ extern TForm1* Form1;
 // Re-entrance guards of the panel: a read does not write back what it assigns, and a
 // notification arriving during a write is dropped.
 extern bool ReadingMixer;
+// Added to the volume on each timer tick while a button is held on the adjustment icon.
+extern std::int32_t MouseStep;
 extern bool WritingMixer;

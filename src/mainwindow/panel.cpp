@@ -29,6 +29,7 @@ void TForm1::ReadLineToPanel() {
 
   MuteBox.SetChecked(line.MuteValue != 0);
   pmnMuteSelect.SetChecked(MuteBox.Checked());
+  UpdateTrayIcons();
   UpdateTitleAndHint();
   ReadingMixer = false;
 }

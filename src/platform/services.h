@@ -71,6 +71,14 @@ class Sound {
   virtual void Beep() = 0;
 };
 
+// The keyboard as it is now, not as a message saw it.
+class KeyState {
+ public:
+  virtual ~KeyState() = default;
+  virtual bool ShiftDown() = 0;
+  virtual bool CtrlDown() = 0;
+};
+
 struct Services {
   SingleInstance* Instance = nullptr;
   ProgramLocation* Location = nullptr;
@@ -78,6 +86,7 @@ struct Services {
   platform::Registry* Registry = nullptr;
   platform::Shell* Shell = nullptr;
   platform::Sound* Sound = nullptr;
+  platform::KeyState* Keys = nullptr;
 };
 
 }  // namespace platform

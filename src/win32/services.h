@@ -22,4 +22,10 @@ class ModuleLocation : public platform::ProgramLocation {
   std::filesystem::path ExecutablePath() override;
 };
 
+class AsyncKeyState : public platform::KeyState {
+ public:
+  bool ShiftDown() override { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; }
+  bool CtrlDown() override { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0; }
+};
+
 }  // namespace win32

@@ -20,6 +20,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     win32::RunKeyRegistry registry;
     win32::ShellOpener shell;
     win32::SystemSound sound;
+    win32::AsyncKeyState keys;
     platform::Services services;
     services.Instance = &mutex;
     services.Location = &location;
@@ -27,6 +28,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     services.Registry = &registry;
     services.Shell = &shell;
     services.Sound = &sound;
+    services.Keys = &keys;
     win32::Win32Backend backend(instance);
     code = ProgramMain(services, &backend);
   }

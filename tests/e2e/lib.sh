@@ -115,3 +115,23 @@ close_and_wait() {
   wintool close "$FORM_CLASS" >/dev/null 2>&1
   wait_exit "$1"
 }
+
+# choose_in_options_menu <n>: shows the main window and chooses the n-th command of its Options
+# menu with the keyboard, as a person without a mouse would (separators are skipped; 0 is
+# Preferences...). Wine keeps menus inside their process, so they are driven from the outside.
+choose_in_options_menu() {
+  local n=$1 w i
+  wintool show "$FORM_CLASS" >/dev/null
+  for ((i = 0; i < 20; i++)); do
+    w=$(xdotool search --onlyvisible --name '^Volume - ' 2>/dev/null | head -1)
+    [[ -n $w ]] && break
+    sleep 0.2
+  done
+  [[ -n $w ]] || return 1
+  xdotool windowfocus --sync "$w" && sleep 0.3
+  xdotool key alt && sleep 0.3
+  xdotool key Down && sleep 0.3
+  for ((i = 0; i < n; i++)); do xdotool key Down; done
+  xdotool key Return
+  sleep 0.5
+}

@@ -34,6 +34,7 @@ class MainWindow : public ::testing::Test {
     services.Registry = &registry;
     services.Shell = &shell;
     services.Sound = &sound;
+    services.Keys = &keys;
   }
   void TearDown() override {
     form.reset();
@@ -65,6 +66,7 @@ class MainWindow : public ::testing::Test {
   fakes::FakeRegistry registry;
   fakes::FakeShell shell;
   fakes::FakeSound sound;
+  fakes::FakeKeys keys;
   platform::Services services;
   std::unique_ptr<TForm1> form;
 };

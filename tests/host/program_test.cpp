@@ -44,6 +44,7 @@ class StartUp : public ::testing::Test {
     services.Registry = &registry;
     services.Shell = &shell;
     services.Sound = &sound;
+    services.Keys = &keys;
     const int code = ProgramMain(services, &backend);
     stillHolding = instance.Holding();
     return code;
@@ -74,6 +75,7 @@ class StartUp : public ::testing::Test {
   fakes::FakeRegistry registry;
   fakes::FakeShell shell;
   fakes::FakeSound sound;
+  fakes::FakeKeys keys;
   bool stillHolding = false;
 };
 

@@ -34,6 +34,14 @@ class FakeLocation : public platform::ProgramLocation {
   std::filesystem::path exe_;
 };
 
+class FakeKeys : public platform::KeyState {
+ public:
+  bool ShiftDown() override { return Shift; }
+  bool CtrlDown() override { return Ctrl; }
+  bool Shift = false;
+  bool Ctrl = false;
+};
+
 // A toolkit without windows: records error boxes, and runs the test's own script as the message
 // loop (the user's actions while the program runs).
 class FakeBackend : public ui::Backend {

@@ -14,6 +14,9 @@
 
 namespace sim {
 
+// The mixer names unqualified: in the Windows build some are the SDK's macros.
+using namespace mixer;
+
 struct Control {
   mixer::MixerControl Info;
   // Channels x max(1, items) values: item-major, as the mixer interface lays them out.
@@ -47,13 +50,11 @@ struct Device {
 // Builders for the data.
 Control Volume(std::uint32_t id, std::uint32_t channels, std::uint32_t level,
                std::uint32_t flags = 0);
-Control Mute(std::uint32_t id, bool muted,
-             std::uint32_t flags = mixer::MIXERCONTROL_CONTROLF_UNIFORM);
+Control Mute(std::uint32_t id, bool muted, std::uint32_t flags = MIXERCONTROL_CONTROLF_UNIFORM);
 // A multiplexer or mixer list over the given source line ids; selected: one flag per item.
 Control List(std::uint32_t id, std::uint32_t type, const std::vector<std::uint32_t>& sourceLineIds,
              const std::vector<std::uint32_t>& selected, std::uint32_t channels = 1,
-             std::uint32_t flags = mixer::MIXERCONTROL_CONTROLF_UNIFORM |
-                                   mixer::MIXERCONTROL_CONTROLF_MULTIPLE);
+             std::uint32_t flags = MIXERCONTROL_CONTROLF_UNIFORM | MIXERCONTROL_CONTROLF_MULTIPLE);
 Line MakeLine(std::uint32_t lineId, const std::string& name, std::uint32_t channels,
               std::vector<Control> controls);
 

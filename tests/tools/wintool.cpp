@@ -8,8 +8,7 @@
 //   wintool post <class> <msg> <wparam> <lparam>   PostMessage; numbers decimal or 0x hex
 //   wintool wait-gone <class> [timeout_ms]         wait until no such window exists
 //   wintool text <class>                           print the window's title
-//   wintool menu <class> <item>                    choose a menu bar item by its text
-//   wintool menu-state <class> <item>              print "checked" or "unchecked"
+//   wintool show <class>                           show the window (for a screenshot)
 //
 // Exit status: 0 success, 1 window not found / action failed, 2 bad usage.
 // Output is UTF-8 with "\n" line ends. A window is looked up among top-level windows first,
@@ -65,8 +64,7 @@ int usage() {
       "       wintool post <class> <msg> <wparam> <lparam>\n"
       "       wintool wait-gone <class> [timeout_ms]\n"
       "       wintool text <class>\n"
-      "       wintool menu <class> <item>\n"
-      "       wintool menu-state <class> <item>\n";
+      "       wintool show <class>\n";
   std::fwrite(text, 1, sizeof text - 1, stderr);
   return 2;
 }
@@ -275,52 +273,15 @@ int cmd_text(int argc, wchar_t** argv) {
   return 0;
 }
 
-// A menu item's text as shown: without the accelerator marks and the shortcut after a tab.
-std::wstring item_label(HMENU menu, UINT position) {
-  wchar_t buffer[256] = L"";
-  GetMenuStringW(menu, position, buffer, 256, MF_BYPOSITION);
-  std::wstring label;
-  for (const wchar_t* p = buffer; *p && *p != L'\t'; ++p) {
-    if (*p != L'&') label += *p;
-  }
-  return label;
-}
-
-// Depth first through the menu bar: the item with that label, as (menu, position).
-bool find_item(HMENU menu, const std::wstring& label, HMENU& owner, UINT& position) {
-  const int count = GetMenuItemCount(menu);
-  for (int i = 0; i < count; ++i) {
-    const UINT pos = static_cast<UINT>(i);
-    if (item_label(menu, pos) == label && !GetSubMenu(menu, i)) {
-      owner = menu;
-      position = pos;
-      return true;
-    }
-    if (HMENU sub = GetSubMenu(menu, i); sub && find_item(sub, label, owner, position)) return true;
-  }
-  return false;
-}
-
-int cmd_menu(int argc, wchar_t** argv, bool stateOnly) {
-  if (argc != 4) return usage();
+int cmd_show(int argc, wchar_t** argv) {
+  if (argc != 3) return usage();
   HWND h = find_window(argv[2], nullptr);
   if (!h) {
     error(std::wstring(L"no window of class \"") + argv[2] + L"\"");
     return 1;
   }
-  HMENU owner = nullptr;
-  UINT position = 0;
-  if (!GetMenu(h) || !find_item(GetMenu(h), argv[3], owner, position)) {
-    error(std::wstring(L"no menu item \"") + argv[3] + L"\"");
-    return 1;
-  }
-  if (stateOnly) {
-    const UINT state = GetMenuState(owner, position, MF_BYPOSITION);
-    print_line((state & MF_CHECKED) ? "checked" : "unchecked");
-    return 0;
-  }
-  const UINT id = GetMenuItemID(owner, static_cast<int>(position));
-  return PostMessageW(h, WM_COMMAND, MAKEWPARAM(id, 0), 0) ? 0 : 1;
+  ShowWindow(h, SW_SHOWNORMAL);
+  return 0;
 }
 
 }  // namespace
@@ -338,7 +299,6 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"post") return cmd_post(argc, argv);
   if (cmd == L"wait-gone") return cmd_wait_gone(argc, argv);
   if (cmd == L"text") return cmd_text(argc, argv);
-  if (cmd == L"menu") return cmd_menu(argc, argv, false);
-  if (cmd == L"menu-state") return cmd_menu(argc, argv, true);
+  if (cmd == L"show") return cmd_show(argc, argv);
   return usage();
 }

@@ -12,8 +12,8 @@
 #include "ui/application.h"
 #include "win32/backend.h"
 #include "win32/dpi.h"
-#include "win32/services.h"
 #include "win32/registry.h"
+#include "win32/services.h"
 #include "win32/shell.h"
 #include "win32/sound.h"
 #include "win32/winmmdriver.h"
@@ -49,6 +49,7 @@ class NativeForm1 : public ::testing::Test {
     services.Registry = &registry;
     services.Shell = &shell;
     services.Sound = &sound;
+    services.Keys = &keys;
     Settings.LaunchAtStartup = false;
     form = std::make_unique<TForm1>(services);
     ui::App().CreateForm(*form);
@@ -75,6 +76,7 @@ class NativeForm1 : public ::testing::Test {
   win32::RunKeyRegistry registry;
   win32::ShellOpener shell;
   win32::SystemSound sound;
+  win32::AsyncKeyState keys;
   platform::Services services;
   std::unique_ptr<TForm1> form;
   HWND hwnd = nullptr;

@@ -1,0 +1,46 @@
+#include "ui/trayicon.h"
+
+#include "ui/menu.h"
+
+namespace ui {
+
+void TrayIcon::SetActive(bool active) {
+  if (active == active_) return;
+  active_ = active;
+  Changed();
+}
+
+void TrayIcon::SetIcon(const Icon& icon) {
+  icon_ = icon;
+  ++generation_;
+  Changed();
+}
+
+void TrayIcon::SetHint(const std::string& hint) {
+  if (hint == hint_) return;
+  hint_ = hint;
+  Changed();
+}
+
+void TrayIcon::MouseDown(MouseButton button) {
+  if (OnMouseDown) OnMouseDown(button);
+}
+
+void TrayIcon::MouseUp(MouseButton button, int screenX, int screenY) {
+  if (OnMouseUp) OnMouseUp(button);
+  if (button == MouseButton::Right && Menu) Menu->Popup(screenX, screenY);
+}
+
+void TrayIcon::LeftDoubleClick() {
+  if (Menu) {
+    for (MenuItem* item : Menu->Items()) {
+      if (item->Default() && item->Enabled()) {
+        item->Click();
+        break;
+      }
+    }
+  }
+  MouseDown(MouseButton::Left);
+}
+
+}  // namespace ui

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/services.h"
+
+namespace win32 {
+
+class ShellOpener : public platform::Shell {
+ public:
+  std::intptr_t Open(const std::string& file, const std::string& parameters) override;
+};
+
+}  // namespace win32

@@ -1,0 +1,54 @@
+#include "support/fakeservices.h"
+
+namespace fakes {
+
+namespace {
+
+// Lives no longer than the FakeRegistry that opened it.
+class FakeKeyHandle : public platform::RegistryKey {
+ public:
+  explicit FakeKeyHandle(FakeRunKey& key) : key_(key) {}
+
+  bool ValueExists(const std::string& name) override { return key_.values.count(name) > 0; }
+
+  bool ReadString(const std::string& name, std::wstring& value) override {
+    const auto found = key_.values.find(name);
+    if (found == key_.values.end()) return false;
+    const auto* text = std::get_if<std::wstring>(&found->second);
+    if (!text) return false;
+    value = *text;
+    return true;
+  }
+
+  bool WriteString(const std::string& name, const std::wstring& value) override {
+    key_.written.push_back(name);
+    if (key_.writesFail) return false;
+    key_.values[name] = value;
+    return true;
+  }
+
+  void DeleteValue(const std::string& name) override {
+    key_.deleted.push_back(name);
+    key_.values.erase(name);
+  }
+
+ private:
+  FakeRunKey& key_;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::RegistryKey> FakeRegistry::OpenRunKey(platform::RegistryRoot root) {
+  opened.push_back(root);
+  FakeRunKey& key = Key(root);
+  if (key.refused) return nullptr;
+  return std::make_unique<FakeKeyHandle>(key);
+}
+
+std::intptr_t FakeShell::Open(const std::string& file, const std::string& parameters) {
+  calls.push_back({file, parameters});
+  const auto found = results.find(file);
+  return found != results.end() ? found->second : result;
+}
+
+}  // namespace fakes

@@ -1,0 +1,70 @@
+#pragma once
+// Stand-ins for the registry, the shell and the sound system, for the host tests.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/services.h"
+
+namespace fakes {
+
+// A string, or a value of another type (a DWORD stands for all of them).
+using FakeValue = std::variant<std::wstring, std::uint32_t>;
+
+// One Run key: its values, its switches and what was done to it.
+struct FakeRunKey {
+  std::map<std::string, FakeValue> values;
+  bool refused = false;              // opening fails, as for a missing key or refused access
+  bool writesFail = false;           // WriteString reports false and changes nothing
+  std::vector<std::string> written;  // names passed to WriteString, failed calls included
+  std::vector<std::string> deleted;  // names passed to DeleteValue, missing ones included
+};
+
+class FakeRegistry : public platform::Registry {
+ public:
+  std::unique_ptr<platform::RegistryKey> OpenRunKey(platform::RegistryRoot root) override;
+  FakeRunKey& Key(platform::RegistryRoot root) {
+    return root == platform::RegistryRoot::LocalMachine ? localMachine : currentUser;
+  }
+
+  FakeRunKey localMachine;
+  FakeRunKey currentUser;
+  std::vector<platform::RegistryRoot> opened;  // every attempt, refused ones included
+};
+
+struct ShellCall {
+  std::string file;
+  std::string parameters;
+  bool operator==(const ShellCall&) const = default;
+  friend void PrintTo(const ShellCall& call, std::ostream* out) {
+    *out << '"' << call.file << "\" \"" << call.parameters << '"';
+  }
+};
+
+class FakeShell : public platform::Shell {
+ public:
+  std::intptr_t Open(const std::string& file, const std::string& parameters) override;
+
+  std::intptr_t result = 42;                     // above 32: success
+  std::map<std::string, std::intptr_t> results;  // by file; takes precedence over result
+  std::vector<ShellCall> calls;
+};
+
+class FakeSound : public platform::Sound {
+ public:
+  bool IsFile(const std::string& name) override { return files.count(name) > 0; }
+  void PlayAsync(const std::string& name) override { played.push_back(name); }
+  void Beep() override { ++beeps; }
+
+  std::set<std::string> files;
+  std::vector<std::string> played;
+  int beeps = 0;
+};
+
+}  // namespace fakes

@@ -1,0 +1,166 @@
+// The real main window on the native backend over the simulated codec: what a user does with
+// the mouse and keys reaches the line.
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+
+#include "app/settings.h"
+#include "mainwindow/form1.h"
+#include "support/simmixer.h"
+#include "ui/application.h"
+#include "win32/backend.h"
+#include "win32/registry.h"
+#include "win32/services.h"
+#include "win32/shell.h"
+#include "win32/sound.h"
+
+namespace {
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 3000) {
+  const ULONGLONG end = GetTickCount64() + timeoutMs;
+  while (!done()) {
+    if (GetTickCount64() >= end) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) win32::Win32Backend::Dispatch(msg);
+  }
+  return true;
+}
+
+void Pump(DWORD ms) {
+  PumpUntil([] { return false; }, ms);
+}
+
+// The tree item whose text is text, searched depth first.
+HTREEITEM FindItem(HWND tree, HTREEITEM item, const std::wstring& text) {
+  for (; item; item = TreeView_GetNextSibling(tree, item)) {
+    wchar_t buffer[128] = L"";
+    TVITEMW tv{};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = buffer;
+    tv.cchTextMax = 128;
+    TreeView_GetItem(tree, &tv);
+    if (text == buffer) return item;
+    if (HTREEITEM found = FindItem(tree, TreeView_GetChild(tree, item), text)) return found;
+  }
+  return nullptr;
+}
+
+class NativeMainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    folder = std::filesystem::temp_directory_path() / ("lorvanquil-mw-" + std::to_string(random()));
+    std::filesystem::create_directories(folder);
+    SetProgramFolder(folder);
+    std::memset(&Settings, 0, sizeof Settings);
+    SetDefaultSettings();
+    Settings.LaunchAtStartup = false;
+    ui::App().Reset();
+    ui::App().SetBackend(&backend);
+    driver.Devices = {sim::ClassicCodec()};
+    services.Mixer = &driver;
+    services.Location = &location;
+    services.Registry = &registry;
+    services.Shell = &shell;
+    services.Sound = &sound;
+    services.Keys = &keys;
+    form = std::make_unique<TForm1>(services);
+    ui::App().CreateForm(*form);
+    hwnd = win32::HandleOf(*form);
+  }
+  void TearDown() override {
+    form.reset();
+    ui::App().Reset();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+
+  std::filesystem::path folder;
+  win32::Win32Backend backend{GetModuleHandleW(nullptr)};
+  sim::SimMixerDriver driver;
+  win32::ModuleLocation location;
+  win32::RunKeyRegistry registry;
+  win32::ShellOpener shell;
+  win32::SystemSound sound;
+  win32::AsyncKeyState keys;
+  platform::Services services;
+  std::unique_ptr<TForm1> form;
+  HWND hwnd = nullptr;
+};
+
+TEST_F(NativeMainWindow, DraggingTheVolumeTrackbarWritesTheLine) {
+  HWND trackbar = win32::HandleOf(form->VolumeSlider);
+  ASSERT_TRUE(IsWindow(trackbar));
+  EXPECT_EQ(SendMessageW(trackbar, TBM_GETPOS, 0, 0), 75);
+  for (const int position : {70, 60}) {
+    SendMessageW(trackbar, TBM_SETPOS, TRUE, position);
+    SendMessageW(hwnd, WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, position),
+                 reinterpret_cast<LPARAM>(trackbar));
+  }
+  SendMessageW(hwnd, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(trackbar));
+  EXPECT_EQ(form->VolumeSlider.Value(), 60);
+  EXPECT_EQ(driver.ValuesOf(0, 1), (std::vector<std::uint32_t>{39321, 39321}));
+  driver.Pump();  // the echo moves nothing
+  EXPECT_EQ(SendMessageW(trackbar, TBM_GETPOS, 0, 0), 60);
+}
+
+TEST_F(NativeMainWindow, DoubleClickAndEnterOnATreeItemChooseTheLine) {
+  form->Show();
+  Pump(100);
+  HWND tree = win32::HandleOf(form->TreeView);
+  ASSERT_TRUE(IsWindow(tree));
+  HTREEITEM wave = FindItem(tree, TreeView_GetRoot(tree), L"Wave");
+  ASSERT_NE(wave, nullptr);
+  TreeView_EnsureVisible(tree, wave);
+  RECT r;
+  ASSERT_TRUE(TreeView_GetItemRect(tree, wave, &r, TRUE));
+  const LPARAM point = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  // The first press selects the item (a real press would also start the control's drag
+  // detection, which waits for a button no one holds); the second arrives as a double click.
+  TreeView_SelectItem(tree, wave);
+  SendMessageW(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
+  SendMessageW(tree, WM_LBUTTONUP, 0, point);
+  Pump(100);
+  EXPECT_EQ(CurrentLine.Destination, 0);
+  EXPECT_EQ(CurrentLine.Connection, 0);
+  EXPECT_EQ(CurrentLine.ConnectionName, "Wave");
+
+  // Enter on another item: the tree was rebuilt, so look the item up again.
+  HTREEITEM mic = FindItem(tree, TreeView_GetRoot(tree), L"Stereo Mix");
+  ASSERT_NE(mic, nullptr);
+  TreeView_SelectItem(tree, mic);
+  SetFocus(tree);
+  PostMessageW(tree, WM_KEYDOWN, VK_RETURN, 0);
+  PostMessageW(tree, WM_KEYUP, VK_RETURN, 0xC0000001);
+  EXPECT_TRUE(PumpUntil([] { return CurrentLine.ConnectionName == "Stereo Mix"; }));
+  EXPECT_EQ(CurrentLine.Destination, 1);
+  wchar_t caption[64] = L"";
+  GetWindowTextW(win32::HandleOf(form->MuteBox), caption, 64);
+  EXPECT_STREQ(caption, L"Select");
+}
+
+TEST_F(NativeMainWindow, EscapeHidesAndSaves) {
+  form->Show();
+  Pump(50);
+  SetFocus(win32::HandleOf(form->TreeView));
+  PostMessageW(win32::HandleOf(form->TreeView), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_TRUE(PumpUntil([&] { return !form->Visible(); }));
+  EXPECT_FALSE(IsWindowVisible(hwnd));
+  EXPECT_TRUE(std::filesystem::exists(folder / "lorvanquil.ini"));
+}
+
+TEST_F(NativeMainWindow, CheckBoxClickMutesTheLine) {
+  SendMessageW(win32::HandleOf(form->MuteBox), BM_CLICK, 0, 0);
+  EXPECT_TRUE(form->MuteBox.Checked());
+  EXPECT_EQ(driver.ValuesOf(0, 2), std::vector<std::uint32_t>{1});
+  EXPECT_EQ(SendMessageW(win32::HandleOf(form->MuteBox), BM_GETCHECK, 0, 0), BST_CHECKED);
+}
+
+}  // namespace

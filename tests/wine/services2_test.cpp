@@ -1,0 +1,208 @@
+// The registry, shell and sound services against Wine's real ones.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "win32/registry.h"
+#include "win32/shell.h"
+#include "win32/sound.h"
+#include "win32/text.h"
+
+namespace {
+
+using platform::RegistryRoot;
+
+constexpr wchar_t RunKeyPath[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+const std::wstring PathOutsideAnsi = L"C:\\Lautst\u00e4rke \u97f3\u91cf\\lorvanquil.exe";
+
+HKEY RootKey(RegistryRoot root) {
+  return root == RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+}
+
+// Each test works on one value of its own, removed afterwards through a handle of the test's
+// own, so that a failing test leaves nothing behind in the shared prefix.
+class RunKeyRegistry : public testing::TestWithParam<RegistryRoot> {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(RegOpenKeyExW(RootKey(GetParam()), RunKeyPath, 0, KEY_ALL_ACCESS, &raw_),
+              ERROR_SUCCESS);
+    key_ = registry_.OpenRunKey(GetParam());
+    ASSERT_NE(key_, nullptr);
+  }
+
+  void TearDown() override {
+    key_.reset();
+    if (raw_) {
+      RegDeleteValueW(raw_, AnsiToWide(name_).c_str());
+      RegCloseKey(raw_);
+    }
+  }
+
+  // Stores the first bytes of text as they are: no terminating NUL is added and none is
+  // required.
+  void SetRaw(DWORD type, std::wstring_view text, DWORD bytes) {
+    const std::wstring wideName = AnsiToWide(name_);
+    ASSERT_EQ(RegSetValueExW(raw_, wideName.c_str(), 0, type,
+                             reinterpret_cast<const BYTE*>(text.data()), bytes),
+              ERROR_SUCCESS);
+    DWORD stored = 0;
+    ASSERT_EQ(RegQueryValueExW(raw_, wideName.c_str(), nullptr, nullptr, nullptr, &stored),
+              ERROR_SUCCESS);
+    ASSERT_EQ(stored, bytes);
+  }
+
+  const std::string name_ = "LorvanquilTest" + std::to_string(GetCurrentProcessId());
+  HKEY raw_ = nullptr;
+  win32::RunKeyRegistry registry_;
+  std::unique_ptr<platform::RegistryKey> key_;
+};
+
+TEST_P(RunKeyRegistry, PathOutsideTheAnsiCodePageRoundTrips) {
+  EXPECT_FALSE(key_->ValueExists(name_));
+  ASSERT_TRUE(key_->WriteString(name_, PathOutsideAnsi));
+  EXPECT_TRUE(key_->ValueExists(name_));
+  std::wstring value;
+  ASSERT_TRUE(key_->ReadString(name_, value));
+  EXPECT_EQ(value, PathOutsideAnsi);
+
+  // Stored as any other program would read it: REG_SZ with its terminating NUL.
+  DWORD type = 0;
+  DWORD bytes = 0;
+  ASSERT_EQ(RegQueryValueExW(raw_, AnsiToWide(name_).c_str(), nullptr, &type, nullptr, &bytes),
+            ERROR_SUCCESS);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(bytes, (PathOutsideAnsi.size() + 1) * sizeof(wchar_t));
+}
+
+TEST_P(RunKeyRegistry, LongValueReadsBackWhole) {
+  std::wstring text;
+  for (int i = 0; i < 10000; ++i) text += static_cast<wchar_t>(L'A' + i % 26);
+  ASSERT_TRUE(key_->WriteString(name_, text));
+  std::wstring value;
+  ASSERT_TRUE(key_->ReadString(name_, value));
+  EXPECT_EQ(value, text);
+}
+
+TEST_P(RunKeyRegistry, DeleteRemovesTheValueAndIgnoresAMissingOne) {
+  ASSERT_TRUE(key_->WriteString(name_, L"x"));
+  key_->DeleteValue(name_);
+  EXPECT_FALSE(key_->ValueExists(name_));
+  key_->DeleteValue(name_);
+  std::wstring value = L"untouched";
+  EXPECT_FALSE(key_->ReadString(name_, value));
+  EXPECT_EQ(value, L"untouched");
+}
+
+struct StoredValue {
+  const char* what;
+  DWORD type;
+  std::wstring_view data;
+  DWORD bytes;  // how much of data is stored
+  bool reads;
+  std::wstring_view text;
+};
+
+TEST_P(RunKeyRegistry, ReadsWhatOthersStored) {
+  using namespace std::string_view_literals;
+  // A character after the stored bytes keeps the system from counting a NUL that is not there
+  // as part of the value.
+  const StoredValue cases[] = {
+      {"terminated", REG_SZ, L"a.exe\0"sv, 12, true, L"a.exe"},
+      {"no terminating NUL", REG_SZ, L"a.exe!", 10, true, L"a.exe"},
+      {"odd size", REG_SZ, L"a.exe!", 11, true, L"a.exe"},
+      {"empty", REG_SZ, L"!", 0, true, L""},
+      {"single byte", REG_SZ, L"!!", 1, true, L""},
+      {"NUL inside", REG_SZ, L"a.exe\0b.exe\0"sv, 24, true, L"a.exe"},
+      {"expandable, kept as stored", REG_EXPAND_SZ, L"%SystemRoot%\\a.exe\0"sv, 38, true,
+       L"%SystemRoot%\\a.exe"},
+      {"DWORD", REG_DWORD, L"\x0001\0"sv, 4, false, L""},
+      {"list of strings", REG_MULTI_SZ, L"a.exe\0b.exe\0\0"sv, 26, false, L""},
+      {"binary", REG_BINARY, L"a.exe\0"sv, 12, false, L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetRaw(c.type, c.data, c.bytes);
+    EXPECT_TRUE(key_->ValueExists(name_));
+    std::wstring value = L"untouched";
+    EXPECT_EQ(key_->ReadString(name_, value), c.reads);
+    EXPECT_EQ(value, c.reads ? c.text : L"untouched");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RunKey, RunKeyRegistry,
+                         testing::Values(RegistryRoot::LocalMachine, RegistryRoot::CurrentUser),
+                         [](const testing::TestParamInfo<RegistryRoot>& info) {
+                           return info.param == RegistryRoot::LocalMachine ? "LocalMachine"
+                                                                           : "CurrentUser";
+                         });
+
+// A root without the Run key: HKEY_CURRENT_USER is pointed at an empty key of our own.
+TEST(RunKeyRegistryMissing, OpenFailsAndCreatesNothing) {
+  const std::wstring scratch = L"Software\\LorvanquilTest" + std::to_wstring(GetCurrentProcessId());
+  HKEY empty = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, scratch.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &empty, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegOverridePredefKey(HKEY_CURRENT_USER, empty), ERROR_SUCCESS);
+  win32::RunKeyRegistry registry;
+  const bool opened = registry.OpenRunKey(RegistryRoot::CurrentUser) != nullptr;
+  RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+  DWORD subkeys = 1;
+  RegQueryInfoKeyW(empty, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr);
+  RegCloseKey(empty);
+  RegDeleteTreeW(HKEY_CURRENT_USER, scratch.c_str());
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(subkeys, 0u);
+}
+
+TEST(ShellOpener, MissingProgramFails) {
+  win32::ShellOpener shell;
+  EXPECT_LE(shell.Open("sndvol32.exe", ""), 32);
+}
+
+TEST(ShellOpener, ControlPanelAppletWithParametersStarts) {
+  win32::ShellOpener shell;
+  EXPECT_GT(shell.Open("control.exe", "mmsys.cpl"), 32);
+}
+
+class SystemSound : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(folder_);
+    std::ofstream(file_) << "not a wave";
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  static std::string Ansi(const std::filesystem::path& path) { return WideToAnsi(path.wstring()); }
+
+  const std::filesystem::path folder_ =
+      std::filesystem::temp_directory_path() /
+      ("lorvanquil-sound-" + std::to_string(GetCurrentProcessId()));
+  const std::filesystem::path file_ = folder_ / "chime.wav";
+  win32::SystemSound sound_;
+};
+
+TEST_F(SystemSound, IsFileOnlyForAnExistingFile) {
+  EXPECT_TRUE(sound_.IsFile(Ansi(file_)));
+  EXPECT_FALSE(sound_.IsFile(Ansi(folder_)));
+  EXPECT_FALSE(sound_.IsFile(Ansi(folder_ / "missing.wav")));
+  EXPECT_FALSE(sound_.IsFile(""));
+}
+
+// Nothing is audible to check here; what matters is that these return and do not fail.
+TEST_F(SystemSound, PlayingAMissingOrBrokenFileAndBeepingReturn) {
+  sound_.PlayAsync(Ansi(folder_ / "missing.wav"));
+  sound_.PlayAsync(Ansi(file_));
+  sound_.Beep();
+  sndPlaySoundW(nullptr, 0);
+  EXPECT_TRUE(sound_.IsFile(Ansi(file_)));
+}
+
+}  // namespace
