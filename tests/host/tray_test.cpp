@@ -1,0 +1,271 @@
+// The tray pictures by level, the double-click action and the ramp of a held mouse button.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "app/settings.h"
+#include "mainwindow/form1.h"
+#include "support/fakes.h"
+#include "support/fakeservices.h"
+#include "support/simmixer.h"
+#include "ui/application.h"
+
+namespace {
+
+using ui::MouseButton;
+
+// An icon that says which list position it came from.
+ui::Icon Marked(int position) {
+  ui::Icon icon;
+  icon.Drawn = [position](int) { return ui::Picture(position + 1, 1); };
+  return icon;
+}
+int PositionOf(const ui::Icon& icon) {
+  return icon.Drawn ? icon.Drawn(16).Width - 1 : -1;
+}
+
+class Tray : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::App().Reset();
+    ui::App().SetBackend(&backend);
+    std::memset(&Settings, 0, sizeof Settings);
+    SetDefaultSettings();
+    Settings.LaunchAtStartup = false;
+    SetProgramFolder(folder.Path());
+    MouseStep = 0;
+    driver.Devices = {sim::ClassicCodec()};
+    services.Location = &location;
+    services.Mixer = &driver;
+    services.Registry = &registry;
+    services.Shell = &shell;
+    services.Sound = &sound;
+    services.Keys = &keys;
+  }
+  void TearDown() override {
+    form.reset();
+    ui::App().Reset();
+  }
+  TForm1& Open() {
+    form = std::make_unique<TForm1>(services);
+    ui::App().CreateForm(*form);
+    form->Tray1.Icons.clear();
+    form->Tray2.Icons.clear();
+    for (int i = 0; i < 30; ++i) form->Tray1.Icons.push_back(Marked(i));
+    for (int i = 100; i < 102; ++i) form->Tray2.Icons.push_back(Marked(i));
+    form->UpdateTrayIcons();
+    return *form;
+  }
+  // Ticks the timer n times.
+  void Tick(int n = 1) {
+    for (int i = 0; i < n; ++i) form->Timer.Tick();
+  }
+
+  fakes::TempFolder folder;
+  fakes::FakeBackend backend;
+  fakes::FakeLocation location{folder.Path() / "lorvanquil.exe"};
+  sim::SimMixerDriver driver;
+  fakes::FakeRegistry registry;
+  fakes::FakeShell shell;
+  fakes::FakeSound sound;
+  fakes::FakeKeys keys;
+  platform::Services services;
+  std::unique_ptr<TForm1> form;
+};
+
+TEST_F(Tray, LevelPictureForEveryVolume) {
+  // The last volume of each level 0..14.
+  const int lastOfLevel[15] = {3, 10, 17, 24, 32, 39, 46, 53, 60, 67, 75, 82, 89, 96, 100};
+  TForm1& f = Open();
+  int level = 0;
+  for (int volume = 0; volume <= 100; ++volume) {
+    if (volume > lastOfLevel[level]) ++level;
+    f.VolumeSlider.SetValue(volume);
+    f.UpdateTrayIcons();
+    ASSERT_EQ(PositionOf(f.Tray1.GetIcon()), level) << volume;
+  }
+}
+
+TEST_F(Tray, MutedAndSelectorPictures) {
+  TForm1& f = Open();
+  f.VolumeSlider.SetValue(50);
+  f.MuteBox.SetChecked(true);  // a mute switch, checked: silent
+  f.UpdateTrayIcons();
+  EXPECT_EQ(PositionOf(f.Tray1.GetIcon()), 22);
+  f.MuteBox.Tag = 1;  // a selector, checked: selected, so not silent
+  f.UpdateTrayIcons();
+  EXPECT_EQ(PositionOf(f.Tray1.GetIcon()), 7);
+  f.MuteBox.SetChecked(false);
+  f.UpdateTrayIcons();
+  EXPECT_EQ(PositionOf(f.Tray1.GetIcon()), 22);
+}
+
+TEST_F(Tray, SignPicturesAndTheSingleIconMode) {
+  struct Case {
+    int mode;
+    bool swap;
+    int tray1;
+    int tray2;
+  };
+  // Volume 75 of the codec's master line: level 10.
+  for (const Case c : {Case{1, false, 10, 100}, Case{1, true, 10, 101}, Case{3, false, 10, 100},
+                       Case{2, false, 100, 10}, Case{2, true, 101, 10}}) {
+    SCOPED_TRACE(testing::Message() << c.mode << " " << c.swap);
+    Settings.TrayMode = c.mode;
+    Settings.SwapButtons = c.swap;
+    TForm1& f = Open();
+    EXPECT_EQ(PositionOf(f.Tray1.GetIcon()), c.tray1);
+    EXPECT_EQ(PositionOf(f.Tray2.GetIcon()), c.tray2);
+    EXPECT_EQ(f.Tray1.Active(), c.mode != 2);
+    EXPECT_EQ(f.Tray2.Active(), c.mode != 3);
+    form.reset();
+  }
+}
+
+TEST_F(Tray, DefaultTrayAction) {
+  struct Case {
+    int action;
+    const char* item;
+  };
+  for (const Case c : {Case{0, "pmnOpenVolumeControl"}, Case{1, "pmnTestSound"},
+                       Case{2, "pmnMuteSelect"}, Case{3, "pmnWindowsVolume"},
+                       Case{4, "pmnMultimediaControl"}, Case{7, "pmnOpenVolumeControl"}}) {
+    Settings.DoubleClickAction = c.action;
+    TForm1& f = Open();
+    std::vector<std::string> defaults;
+    f.PopupMenu.ForEach([&](ui::MenuItem& item) {
+      if (item.Default()) defaults.push_back(item.Name());
+    });
+    EXPECT_EQ(defaults, std::vector<std::string>{c.item}) << c.action;
+    form.reset();
+  }
+}
+
+TEST_F(Tray, DoubleClickOnTheOptionsIconRunsTheDefaultItemOnce) {
+  Settings.DoubleClickAction = 1;
+  TForm1& f = Open();
+  f.Tray1.LeftDoubleClick();
+  EXPECT_EQ(sound.beeps, 1);
+}
+
+TEST_F(Tray, HoldingTheLeftButtonRampsUpToTheEnd) {
+  TForm1& f = Open();
+  f.VolumeSlider.SetValue(98);
+  f.Tray2.MouseDown(MouseButton::Left);
+  EXPECT_EQ(f.VolumeSlider.Value(), 98);  // the first change comes with the next tick
+  Tick();
+  EXPECT_EQ(f.VolumeSlider.Value(), 100);
+  EXPECT_EQ(MouseStep, 0);  // the ramp ended at the edge
+  f.VolumeSlider.SetValue(80);
+  Tick(3);
+  EXPECT_EQ(f.VolumeSlider.Value(), 80);  // and does not start again while the button is down
+  f.Tray2.MouseUp(MouseButton::Left, 0, 0);
+}
+
+TEST_F(Tray, RampStepsByButtonAndSwap) {
+  struct Case {
+    MouseButton button;
+    bool swap;
+    int step;
+  };
+  const Case cases[] = {{MouseButton::Left, false, 5},   {MouseButton::Middle, false, 5},
+                        {MouseButton::Right, false, -5}, {MouseButton::Left, true, -5},
+                        {MouseButton::Middle, true, -5}, {MouseButton::Right, true, 5}};
+  for (const Case& c : cases) {
+    Settings.SwapButtons = c.swap;
+    TForm1& f = Open();
+    f.VolumeSlider.SetValue(50);
+    f.Tray2.MouseDown(c.button);
+    Tick(2);
+    EXPECT_EQ(f.VolumeSlider.Value(), 50 + 2 * c.step);
+    f.Tray2.MouseUp(c.button, 0, 0);
+    Tick();
+    EXPECT_EQ(f.VolumeSlider.Value(), 50 + 2 * c.step);
+    form.reset();
+  }
+}
+
+TEST_F(Tray, RampDownClampsAtZeroAndEachTickWritesOnce) {
+  Settings.VolumeStep = 10;
+  TForm1& f = Open();
+  f.VolumeSlider.SetValue(25);
+  driver.Sets.clear();
+  f.Tray2.MouseDown(MouseButton::Right);
+  Tick(5);
+  EXPECT_EQ(f.VolumeSlider.Value(), 0);
+  EXPECT_EQ(MouseStep, 0);
+  int volumeWrites = 0;
+  for (const auto& set : driver.Sets) volumeWrites += set.ControlId == 1;
+  EXPECT_EQ(volumeWrites, 3);  // 15, 5, then 0
+}
+
+TEST_F(Tray, RightButtonReversesARunningRampAndAnyReleaseStopsIt) {
+  TForm1& f = Open();
+  f.VolumeSlider.SetValue(50);
+  f.Tray2.MouseDown(MouseButton::Left);
+  Tick();
+  f.Tray2.MouseDown(MouseButton::Right);
+  Tick();
+  EXPECT_EQ(f.VolumeSlider.Value(), 50);
+  f.Tray2.MouseUp(MouseButton::Left, 0, 0);
+  Tick();
+  EXPECT_EQ(f.VolumeSlider.Value(), 50);
+}
+
+TEST_F(Tray, AReleaseBeforeTheTickChangesNothingButPlaysTheSound) {
+  Settings.PlaySound = true;
+  TForm1& f = Open();
+  const int before = f.VolumeSlider.Value();
+  f.Tray2.MouseDown(MouseButton::Left);
+  f.Tray2.MouseUp(MouseButton::Left, 0, 0);
+  Tick();
+  EXPECT_EQ(f.VolumeSlider.Value(), before);
+  EXPECT_EQ(sound.beeps, 1);
+}
+
+TEST_F(Tray, ShiftAndCtrlClicksByMode) {
+  struct Case {
+    int mode;
+    bool shift;
+    bool ctrl;
+    bool shows;
+    bool beeps;
+    bool ramps;
+  };
+  const Case cases[] = {
+      {1, true, false, false, false, true},  // mode 1 ignores both keys
+      {1, false, true, false, false, true},
+      {2, true, false, true, false, false},
+      {3, true, false, true, false, false},
+      {2, false, true, false, true, false},  // the double-click action: test sound
+      {3, false, true, false, false, true},  // Ctrl counts in mode 2 only
+      {2, true, true, true, false, false},   // Shift is tested first
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << c.shift << c.ctrl);
+    Settings.TrayMode = c.mode;
+    Settings.DoubleClickAction = 1;
+    sound.beeps = 0;
+    MouseStep = 0;
+    TForm1& f = Open();
+    keys.Shift = c.shift;
+    keys.Ctrl = c.ctrl;
+    f.Tray2.MouseDown(MouseButton::Left);
+    EXPECT_EQ(f.Visible(), c.shows);
+    EXPECT_EQ(sound.beeps, c.beeps ? 1 : 0);
+    EXPECT_EQ(MouseStep != 0, c.ramps);
+    keys = fakes::FakeKeys{};
+    form.reset();
+  }
+}
+
+TEST_F(Tray, HintsOfBothIcons) {
+  TForm1& f = Open();
+  EXPECT_EQ(f.Tray1.Hint(), "Volume - 75% (Volume Control - Master Volume)");
+  EXPECT_EQ(f.Tray2.Hint(), "Adjust volume - Left/Right mouse button");
+  EXPECT_EQ(f.Tray1.Menu, &f.PopupMenu);
+  EXPECT_EQ(f.Tray2.Menu, nullptr);
+}
+
+}  // namespace
