@@ -4,6 +4,7 @@
 #include "app/trim.h"
 #include "i18n/langstrings.h"
 #include "mainwindow/treepictures.h"
+#include "skins/defaultskin.h"
 #include "ui/application.h"
 
 TForm1* Form1 = nullptr;
@@ -76,6 +77,13 @@ TForm1::TForm1(platform::Services& services)
   TreeView.HideSelection = false;
   for (TreeImage image : {ImageRoot, ImageDevice, ImageDestination, ImageLine, ImageMarked})
     ImageList.Add([image](int size) { return DrawTreePicture(image, size); });
+  // The built-in skin: the two signs, then levels 0 to 14, then the same levels silent.
+  for (bool swapped : {false, true})
+    ImageList.Add([swapped](int size) { return DrawSignPicture(swapped, size); });
+  for (bool muted : {false, true}) {
+    for (int level = 0; level <= 14; ++level)
+      ImageList.Add([level, muted](int size) { return DrawLevelPicture(level, muted, size); });
+  }
 
   Button1.SetCaption("Test Sound");
   Button2.SetCaption("Hide");
@@ -144,6 +152,8 @@ void TForm1::FormCreate() {
 
   // The built-in texts; language files overlay them once chosen.
   SetDefaultStrings();
+  BuildSkinMenus();
+  LoadSkin(Settings.SkinName.Str());
 
   if (!IsValidLine(Settings.LineMixer, Settings.LineDestination, Settings.LineConnection)) {
     Settings.LineMixer = 0;

@@ -131,7 +131,17 @@ class TForm1 : public ui::Form {
   void Tray2MouseUp(ui::MouseButton button);
   // The tray menu command that DoubleClickAction names, or null outside 0..4.
   ui::MenuItem* DefaultTrayItem();
+
+  // Skins.
+  void BuildSkinMenus();
+  void LoadSkin(const std::string& name);
+  void SkinItemClick(ui::MenuItem& item);
+  void DefaultSkinClick();
+  void RefreshSkinsClick();
 };
+
+// The level of a skin file name: "07" for 7.
+std::string TwoDigits(int n);
 
 // The main window of the running program; null before it exists and after it is gone.
 extern TForm1* Form1;

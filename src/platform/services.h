@@ -6,9 +6,14 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace mixer {
 class MixerDriver;
+}
+
+namespace skins {
+struct IconImage;
 }
 
 namespace platform {
@@ -79,6 +84,18 @@ class KeyState {
   virtual bool CtrlDown() = 0;
 };
 
+// The folders of the Skins folder beside the program, and the icon files in them.
+class SkinFolders {
+ public:
+  virtual ~SkinFolders() = default;
+  // Folder names in the order the system lists them: hidden ones included, system folders and
+  // "." and ".." left out; nothing without a Skins folder.
+  virtual std::vector<std::string> List() = 0;
+  // The images of Skins\skin\file, or null when it is missing, unreadable or not an icon file.
+  virtual std::shared_ptr<const std::vector<skins::IconImage>> LoadIcon(const std::string& skin,
+                                                                 const std::string& file) = 0;
+};
+
 struct Services {
   SingleInstance* Instance = nullptr;
   ProgramLocation* Location = nullptr;
@@ -87,6 +104,7 @@ struct Services {
   platform::Shell* Shell = nullptr;
   platform::Sound* Sound = nullptr;
   platform::KeyState* Keys = nullptr;
+  platform::SkinFolders* Skins = nullptr;
 };
 
 }  // namespace platform

@@ -8,13 +8,15 @@
 
 #include "ui/picture.h"
 
+namespace skins {
 struct IconImage;
+}
 
 namespace ui {
 
 struct Icon {
   PictureSource Drawn;
-  std::shared_ptr<const std::vector<IconImage>> Images;
+  std::shared_ptr<const std::vector<skins::IconImage>> Images;
 
   bool Empty() const { return !Drawn && (!Images || Images->empty()); }
 };

@@ -71,9 +71,17 @@ void MenuItem::ClearAdded() {
   Changed();
 }
 
+void MenuItem::Clear() {
+  if (items_.empty()) return;
+  items_.clear();
+  added_.clear();
+  Changed();
+}
+
 void MenuItem::Click() {
   if (!enabled_ || !visible_ || !items_.empty()) return;
-  if (OnClick) OnClick();
+  // A handler may rebuild the menu that holds this very item.
+  if (auto handler = OnClick) handler();
 }
 
 MenuItem& Menu::Add(std::string name, std::string caption) {

@@ -46,6 +46,8 @@ class MenuItem {
   void Remove(MenuItem& item);
   // Removes and destroys the sub-items added at run time.
   void ClearAdded();
+  // Removes every sub-item: those added at run time are destroyed, designed ones detached.
+  void Clear();
   MenuItem* Parent() const { return parent_; }
 
   // The user chose the item: only an enabled, visible item without sub-items does anything.

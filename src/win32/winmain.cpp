@@ -7,6 +7,7 @@
 #include "win32/registry.h"
 #include "win32/services.h"
 #include "win32/shell.h"
+#include "win32/skinfolders.h"
 #include "win32/sound.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
@@ -21,6 +22,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     win32::ShellOpener shell;
     win32::SystemSound sound;
     win32::AsyncKeyState keys;
+    win32::Win32SkinFolders skins(location.ExecutablePath().parent_path());
     platform::Services services;
     services.Instance = &mutex;
     services.Location = &location;
@@ -29,6 +31,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     services.Shell = &shell;
     services.Sound = &sound;
     services.Keys = &keys;
+    services.Skins = &skins;
     win32::Win32Backend backend(instance);
     code = ProgramMain(services, &backend);
   }

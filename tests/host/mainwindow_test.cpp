@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "i18n/langstrings.h"
 #include "mainwindow/form1.h"
+#include "skins/skinfolders.h"
 #include "support/fakes.h"
 #include "support/fakeservices.h"
 #include "support/simmixer.h"
@@ -35,6 +36,7 @@ class MainWindow : public ::testing::Test {
     services.Shell = &shell;
     services.Sound = &sound;
     services.Keys = &keys;
+    services.Skins = &skins;
   }
   void TearDown() override {
     form.reset();
@@ -67,6 +69,7 @@ class MainWindow : public ::testing::Test {
   fakes::FakeShell shell;
   fakes::FakeSound sound;
   fakes::FakeKeys keys;
+  FileSkinFolders skins{folder.Path()};
   platform::Services services;
   std::unique_ptr<TForm1> form;
 };

@@ -9,6 +9,7 @@
 #include "app/program.h"
 #include "app/settings.h"
 #include "mainwindow/form1.h"
+#include "skins/skinfolders.h"
 #include "support/fakes.h"
 #include "support/fakeservices.h"
 #include "support/simmixer.h"
@@ -45,6 +46,7 @@ class StartUp : public ::testing::Test {
     services.Shell = &shell;
     services.Sound = &sound;
     services.Keys = &keys;
+    services.Skins = &skins;
     const int code = ProgramMain(services, &backend);
     stillHolding = instance.Holding();
     return code;
@@ -76,6 +78,7 @@ class StartUp : public ::testing::Test {
   fakes::FakeShell shell;
   fakes::FakeSound sound;
   fakes::FakeKeys keys;
+  FileSkinFolders skins{folder.Path()};
   bool stillHolding = false;
 };
 

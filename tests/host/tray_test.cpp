@@ -6,6 +6,7 @@
 
 #include "app/settings.h"
 #include "mainwindow/form1.h"
+#include "skins/skinfolders.h"
 #include "support/fakes.h"
 #include "support/fakeservices.h"
 #include "support/simmixer.h"
@@ -42,6 +43,7 @@ class Tray : public ::testing::Test {
     services.Shell = &shell;
     services.Sound = &sound;
     services.Keys = &keys;
+    services.Skins = &skins;
   }
   void TearDown() override {
     form.reset();
@@ -70,6 +72,7 @@ class Tray : public ::testing::Test {
   fakes::FakeShell shell;
   fakes::FakeSound sound;
   fakes::FakeKeys keys;
+  FileSkinFolders skins{folder.Path()};
   platform::Services services;
   std::unique_ptr<TForm1> form;
 };

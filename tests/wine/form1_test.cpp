@@ -15,6 +15,7 @@
 #include "win32/registry.h"
 #include "win32/services.h"
 #include "win32/shell.h"
+#include "win32/skinfolders.h"
 #include "win32/sound.h"
 #include "win32/winmmdriver.h"
 
@@ -50,6 +51,8 @@ class NativeForm1 : public ::testing::Test {
     services.Shell = &shell;
     services.Sound = &sound;
     services.Keys = &keys;
+    skins = std::make_unique<win32::Win32SkinFolders>(folder);
+    services.Skins = skins.get();
     Settings.LaunchAtStartup = false;
     form = std::make_unique<TForm1>(services);
     ui::App().CreateForm(*form);
@@ -77,6 +80,7 @@ class NativeForm1 : public ::testing::Test {
   win32::ShellOpener shell;
   win32::SystemSound sound;
   win32::AsyncKeyState keys;
+  std::unique_ptr<win32::Win32SkinFolders> skins;
   platform::Services services;
   std::unique_ptr<TForm1> form;
   HWND hwnd = nullptr;

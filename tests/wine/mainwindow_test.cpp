@@ -17,6 +17,7 @@
 #include "win32/registry.h"
 #include "win32/services.h"
 #include "win32/shell.h"
+#include "win32/skinfolders.h"
 #include "win32/sound.h"
 
 namespace {
@@ -71,6 +72,8 @@ class NativeMainWindow : public ::testing::Test {
     services.Shell = &shell;
     services.Sound = &sound;
     services.Keys = &keys;
+    skins = std::make_unique<win32::Win32SkinFolders>(folder);
+    services.Skins = skins.get();
     form = std::make_unique<TForm1>(services);
     ui::App().CreateForm(*form);
     hwnd = win32::HandleOf(*form);
@@ -90,6 +93,7 @@ class NativeMainWindow : public ::testing::Test {
   win32::ShellOpener shell;
   win32::SystemSound sound;
   win32::AsyncKeyState keys;
+  std::unique_ptr<win32::Win32SkinFolders> skins;
   platform::Services services;
   std::unique_ptr<TForm1> form;
   HWND hwnd = nullptr;
