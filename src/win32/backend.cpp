@@ -3,19 +3,28 @@
 #include <commctrl.h>
 
 #include "ui/form.h"
+#include "ui/menu.h"
 #include "win32/formpeer.h"
 #include "win32/peers.h"
+#include "win32/peers2.h"
 #include "win32/text.h"
 
 namespace win32 {
 
 Win32Backend::Win32Backend(HINSTANCE instance) : instance_(instance) {
-  INITCOMMONCONTROLSEX init{sizeof init, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+  INITCOMMONCONTROLSEX init{sizeof init,
+                            ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_TREEVIEW_CLASSES};
   InitCommonControlsEx(&init);
   Register<ui::Button, ButtonPeer>();
   Register<ui::Label, LabelPeer>();
   Register<ui::Bevel, BevelPeer>();
   Register<ui::Timer, TimerPeer>();
+  Register<ui::Slider, SliderPeer>();
+  Register<ui::CheckBox, CheckBoxPeer>();
+  Register<ui::ImageList, ImageListPeer>();
+  Register<ui::TreeView, TreeViewPeer>();
+  Register<ui::MainMenu, MainMenuPeer>();
+  Register<ui::PopupMenu, PopupMenuPeer>();
 }
 
 Win32Backend::~Win32Backend() = default;
@@ -36,12 +45,54 @@ void Win32Backend::CreatePeer(ui::Component& component) {
   if (it != factories_.end()) component.SetPeer(it->second(component, *formPeer));
 }
 
+namespace {
+
+bool IsModifier(WPARAM key) {
+  switch (key) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_LMENU:
+    case VK_RMENU:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A key pressed anywhere on a form is first a shortcut of its main menu: menu shortcuts work
+// whichever control has the focus.
+bool PressShortCut(FormPeer& form, const MSG& msg) {
+  if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
+  if (msg.wParam > 0xFF || IsModifier(msg.wParam)) return false;
+  int code = static_cast<int>(msg.wParam);
+  if (GetKeyState(VK_CONTROL) < 0) code |= ui::ShortCutCtrl;
+  if (GetKeyState(VK_SHIFT) < 0) code |= ui::ShortCutShift;
+  const bool altFlag = msg.message == WM_SYSKEYDOWN && (msg.lParam & (1 << 29)) != 0;
+  if (altFlag || GetKeyState(VK_MENU) < 0) code |= ui::ShortCutAlt;
+  for (ui::Component* component : form.Form().Components()) {
+    auto* menu = dynamic_cast<ui::MainMenu*>(component);
+    if (ui::MenuItem* item = menu ? menu->FindShortCut(code) : nullptr) {
+      item->Click();
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void Win32Backend::Dispatch(MSG& msg) {
-  // Tab, Enter and Esc act as in a dialog on every form of ours.
   if (HWND root = GetAncestor(msg.hwnd, GA_ROOT)) {
-    wchar_t cls[64] = L"";
-    GetClassNameW(root, cls, 64);
-    if (lstrcmpW(cls, FormPeer::ClassName()) == 0 && IsDialogMessageW(root, &msg)) return;
+    if (FormPeer* form = FormPeer::FromWindow(root)) {
+      if (PressShortCut(*form, msg)) return;
+      // Tab, Enter and Esc act as in a dialog on every form of ours.
+      if (IsDialogMessageW(root, &msg)) return;
+    }
   }
   TranslateMessage(&msg);
   DispatchMessageW(&msg);

@@ -19,6 +19,14 @@ const wchar_t* FormPeer::ClassName() {
   return FormClass;
 }
 
+FormPeer* FormPeer::FromWindow(HWND hwnd) {
+  if (!hwnd) return nullptr;
+  wchar_t cls[64] = L"";
+  GetClassNameW(hwnd, cls, 64);
+  if (lstrcmpW(cls, FormClass) != 0) return nullptr;
+  return reinterpret_cast<FormPeer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
 FormPeer::FormPeer(ui::Form& form, Win32Backend& backend) : form_(form) {
   static const bool registered = [&] {
     WNDCLASSEXW wc{};
@@ -86,11 +94,43 @@ void FormPeer::ApplyFrame() {
   RECT rect{0, 0, dpi::Scale(form_.ClientWidth(), dpi_), dpi::Scale(form_.ClientHeight(), dpi_)};
   const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
   const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
-  dpi::AdjustRect(rect, style, exStyle, GetMenu(hwnd_) != nullptr, dpi_);
+  const bool menu = GetMenu(hwnd_) != nullptr;
+  dpi::AdjustRect(rect, style, exStyle, menu, dpi_);
   fromWindow_ = true;
   SetWindowPos(hwnd_, nullptr, form_.Left(), form_.Top(), rect.right - rect.left,
                rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The estimate counts one line of menu bar; a bar too long for the width wraps onto more.
+  RECT client;
+  const int wanted = dpi::Scale(form_.ClientHeight(), dpi_);
+  if (menu && !IsIconic(hwnd_) && GetClientRect(hwnd_, &client) && client.bottom != wanted) {
+    SetWindowPos(hwnd_, nullptr, 0, 0, rect.right - rect.left,
+                 rect.bottom - rect.top + wanted - client.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   fromWindow_ = false;
+}
+
+void FormPeer::SetMenuBar(HMENU menu) {
+  if (!hwnd_) return;
+  SetMenu(hwnd_, menu);
+  ApplyFrame();
+  DrawMenuBar(hwnd_);
+}
+
+ControlPeer* FormPeer::ChildPeer(HWND child) const {
+  if (!child) return nullptr;
+  for (ui::Component* component : form_.Components()) {
+    auto* peer = dynamic_cast<ControlPeer*>(component->GetPeer());
+    if (peer && peer->Handle() == child) return peer;
+  }
+  return nullptr;
+}
+
+void FormPeer::MenuCommand(WORD id) {
+  for (ui::Component* component : form_.Components()) {
+    auto* target = dynamic_cast<MenuCommandTarget*>(component->GetPeer());
+    if (target && target->MenuCommand(id)) return;
+  }
 }
 
 void FormPeer::RelayoutChildren() {
@@ -128,6 +168,14 @@ void FormPeer::Changed() {
       ShowWindow(hwnd_, SW_HIDE);
     }
   }
+  if (form_.FrontRequests() != shownFront_) {
+    shownFront_ = form_.FrontRequests();
+    if (form_.Visible()) {
+      if (IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
+      BringWindowToTop(hwnd_);
+      SetForegroundWindow(hwnd_);
+    }
+  }
 }
 
 UINT_PTR FormPeer::StartTimer(UINT interval, std::function<void()> onTick) {
@@ -159,15 +207,31 @@ LRESULT FormPeer::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: {
       const WORD id = LOWORD(wParam);
       if (lParam) {
-        auto* child = reinterpret_cast<ControlPeer*>(
-            GetWindowLongPtrW(reinterpret_cast<HWND>(lParam), GWLP_USERDATA));
-        if (child) child->Command(HIWORD(wParam));
+        if (ControlPeer* child = ChildPeer(reinterpret_cast<HWND>(lParam))) {
+          child->Command(HIWORD(wParam));
+        }
       } else if (id == IDOK) {
         form_.PressDefault();
       } else if (id == IDCANCEL) {
         form_.PressCancel();
+      } else {
+        MenuCommand(id);
       }
       return 0;
+    }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      if (ControlPeer* child = ChildPeer(reinterpret_cast<HWND>(lParam))) {
+        child->Scroll(LOWORD(wParam));
+        return 0;
+      }
+      break;
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lParam);
+      LRESULT result = 0;
+      ControlPeer* child = header ? ChildPeer(header->hwndFrom) : nullptr;
+      if (child && child->Notify(header, result)) return result;
+      break;
     }
     case WM_TIMER: {
       const auto it = timers_.find(wParam);

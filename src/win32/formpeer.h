@@ -10,6 +10,16 @@
 
 namespace win32 {
 
+class ControlPeer;
+
+// A peer whose menu items send WM_COMMAND to the form (lParam 0).
+class MenuCommandTarget {
+ public:
+  virtual ~MenuCommandTarget() = default;
+  // True when the id belongs to this peer's menu; the item has then been clicked.
+  virtual bool MenuCommand(WORD id) = 0;
+};
+
 // The top-level window of a form. Its window procedure routes the children's notifications
 // back to their peers.
 class FormPeer : public NativePeer {
@@ -31,7 +41,12 @@ class FormPeer : public NativePeer {
   UINT_PTR StartTimer(UINT interval, std::function<void()> onTick);
   void StopTimer(UINT_PTR id);
 
+  // Puts a menu bar on the window (null removes it) and keeps the client size the form's.
+  void SetMenuBar(HMENU menu);
+
   static const wchar_t* ClassName();
+  // The peer of one of our forms' windows; null for any other window.
+  static FormPeer* FromWindow(HWND hwnd);
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -40,6 +55,9 @@ class FormPeer : public NativePeer {
   void ApplyFrame();
   void UpdateFont();
   void RelayoutChildren();
+  // The peer of a child control of this form; null for a window that is not one of ours.
+  ControlPeer* ChildPeer(HWND child) const;
+  void MenuCommand(WORD id);
 
   ui::Form& form_;
   HWND hwnd_ = nullptr;
@@ -51,6 +69,7 @@ class FormPeer : public NativePeer {
   // Set while the window itself moves, so that the form's new position is not pushed back.
   bool fromWindow_ = false;
   const ui::Button* shownDefault_ = nullptr;
+  int shownFront_ = 0;
 };
 
 // A child control window of a form.
@@ -65,6 +84,10 @@ class ControlPeer : public NativePeer {
 
   // WM_COMMAND from this control.
   virtual void Command(WORD /*code*/) {}
+  // WM_HSCROLL or WM_VSCROLL from this control.
+  virtual void Scroll(WORD /*code*/) {}
+  // WM_NOTIFY from this control; returns true when handled, with the reply in result.
+  virtual bool Notify(NMHDR* /*header*/, LRESULT& /*result*/) { return false; }
 
  protected:
   // Bounds in device pixels; a peer may place its window differently (a bevel's line).

@@ -1,8 +1,9 @@
 // The real main window on the native backend over the simulated codec: what a user does with
 // the mouse and keys reaches the line.
-#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <cstring>
 #include <filesystem>
