@@ -84,8 +84,8 @@ namespace ui {
 Slider::Slider(Form& owner, std::string name, Rect bounds, int minValue, int maxValue, int value)
     : Control(owner, std::move(name), bounds),
       min_(minValue),
-      max_(maxValue),
-      value_(std::clamp(value, minValue, maxValue)) {}
+      max_(std::max(minValue, maxValue)),
+      value_(std::clamp(value, min_, max_)) {}
 
 void Slider::SetValue(int value) {
   value = std::clamp(value, min_, max_);
