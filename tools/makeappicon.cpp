@@ -13,10 +13,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<ui::Picture> pictures;
-  for (int size : {16, 20, 24, 32, 40, 48, 64}) pictures.push_back(DrawLevelPicture(10, false, size));
+  for (int size : {16, 20, 24, 32, 40, 48, 64})
+    pictures.push_back(DrawLevelPicture(10, false, size));
   const std::vector<std::uint8_t> bytes = skins::EncodeIconFile(pictures);
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (bytes.empty() || !out) {
     std::fprintf(stderr, "makeappicon: cannot write %s\n", argv[1]);
