@@ -92,7 +92,7 @@ class SkinFolders {
   // "." and ".." left out; nothing without a Skins folder.
   virtual std::vector<std::string> List() = 0;
   // The images of Skins\skin\file, or null when it is missing, unreadable or not an icon file.
-  virtual std::shared_ptr<const std::vector<skins::IconImage>> LoadIcon(
+  virtual std::shared_ptr<const std::vector<skins::IconImage>> LoadSkinIcon(
       const std::string& skin, const std::string& file) = 0;
 };
 

@@ -12,7 +12,7 @@ std::vector<std::string> FileSkinFolders::List() {
   return names;
 }
 
-std::shared_ptr<const std::vector<skins::IconImage>> FileSkinFolders::LoadIcon(
+std::shared_ptr<const std::vector<skins::IconImage>> FileSkinFolders::LoadSkinIcon(
     const std::string& skin, const std::string& file) {
   auto images = skins::LoadIconFile(skins_ / PathOf(skin) / PathOf(file));
   if (!images || images->empty()) return nullptr;

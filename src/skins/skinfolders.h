@@ -12,8 +12,8 @@ class FileSkinFolders : public platform::SkinFolders {
       : skins_(std::move(programFolder) / "Skins") {}
 
   std::vector<std::string> List() override;
-  std::shared_ptr<const std::vector<skins::IconImage>> LoadIcon(const std::string& skin,
-                                                                const std::string& file) override;
+  std::shared_ptr<const std::vector<skins::IconImage>> LoadSkinIcon(
+      const std::string& skin, const std::string& file) override;
 
  protected:
   // The path of a name as the program keeps it (single-byte text).

@@ -63,7 +63,7 @@ void TForm1::LoadSkin(const std::string& name) {
     files.push_back("minus_plus.ico");
     for (std::size_t i = 0; i < files.size(); ++i) {
       ui::Icon icon;
-      icon.Images = Services.Skins->LoadIcon(name, files[i]);
+      icon.Images = Services.Skins->LoadSkinIcon(name, files[i]);
       if (!icon.Images) {
         ui::App().ShowError("Error loading skin \"" + name +
                             "\" - no necessary files or some files corrupted");
