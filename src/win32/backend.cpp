@@ -8,6 +8,7 @@
 #include "win32/peers.h"
 #include "win32/peers2.h"
 #include "win32/text.h"
+#include "win32/traypeer.h"
 
 namespace win32 {
 
@@ -25,6 +26,7 @@ Win32Backend::Win32Backend(HINSTANCE instance) : instance_(instance) {
   Register<ui::TreeView, TreeViewPeer>();
   Register<ui::MainMenu, MainMenuPeer>();
   Register<ui::PopupMenu, PopupMenuPeer>();
+  Register<ui::TrayIcon, TrayIconPeer>();
 }
 
 Win32Backend::~Win32Backend() = default;

@@ -135,3 +135,29 @@ choose_in_options_menu() {
   xdotool key Return
   sleep 0.5
 }
+
+# The tray host window Wine shows when no desktop provides a notification area; its geometry
+# goes to TRAY_X, TRAY_Y (icons are 20 px slots in the order they were added).
+find_tray() {
+  local t i
+  for ((i = 0; i < 25; i++)); do
+    t=$(xdotool search --onlyvisible --name '^Wine System Tray$' 2>/dev/null | head -1)
+    if [[ -n $t ]]; then
+      eval "$(xdotool getwindowgeometry --shell "$t")"
+      TRAY_WINDOW=$t
+      TRAY_X=$X
+      TRAY_Y=$Y
+      return 0
+    fi
+    sleep 0.2
+  done
+  return 1
+}
+
+# A new program folder holding the exe and the sample skins built beside it.
+new_program_folder_with_skins() {
+  local dir
+  dir=$(new_program_folder "$@")
+  cp -r "$E2E_BIN/Skins" "$dir/"
+  echo "$dir"
+}

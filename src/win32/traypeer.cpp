@@ -1,0 +1,303 @@
+#include "win32/traypeer.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <vector>
+
+#include "skins/iconfile.h"
+#include "win32/dpi.h"
+#include "win32/text.h"
+
+namespace win32 {
+
+namespace {
+
+constexpr wchar_t WindowClass[] = L"Lorvanquil.TrayIcon";
+constexpr std::size_t TipCharacters = 63;
+constexpr int LargestIcon = 256;
+
+UINT TaskbarCreated() {
+  static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+  return message;
+}
+
+UINT NextId() {
+  static UINT next = 0;
+  return ++next;
+}
+
+// A 32-bit colour bitmap with straight alpha, as icons hold them, and a mask that marks the
+// fully transparent pixels for displays that ignore alpha. A picture of another size is cut or
+// padded, never read past its end.
+HICON FromPicture(const ui::Picture& picture, int size) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = size;
+  info.bmiHeader.biHeight = -size;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP color = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!color || !bits) {
+    if (color) DeleteObject(color);
+    return nullptr;
+  }
+  const auto side = static_cast<std::size_t>(size);
+  auto* out = static_cast<std::uint32_t*>(bits);
+  std::fill(out, out + side * side, 0u);
+  const bool whole = picture.Width > 0 && picture.Height > 0 &&
+                     picture.Pixels.size() == static_cast<std::size_t>(picture.Width) *
+                                                  static_cast<std::size_t>(picture.Height);
+  if (whole) {
+    const int width = std::min(size, picture.Width);
+    const int height = std::min(size, picture.Height);
+    for (int y = 0; y < height; ++y) {
+      std::memcpy(out + static_cast<std::size_t>(y) * side,
+                  picture.Pixels.data() +
+                      static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.Width),
+                  static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+    }
+  }
+  // Monochrome rows are padded to 16 bits.
+  const std::size_t stride = (side + 15) / 16 * 2;
+  std::vector<BYTE> maskBits(stride * side, 0);
+  for (std::size_t y = 0; y < side; ++y) {
+    for (std::size_t x = 0; x < side; ++x) {
+      std::uint32_t& pixel = out[y * side + x];
+      if ((pixel >> 24) != 0) continue;
+      // Black under a set mask bit leaves the screen as it is.
+      pixel = 0;
+      maskBits[y * stride + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+    }
+  }
+  GdiFlush();
+  HBITMAP mask = CreateBitmap(size, size, 1, 1, maskBits.data());
+  HICON icon = nullptr;
+  if (mask) {
+    ICONINFO iconInfo{};
+    iconInfo.fIcon = TRUE;
+    iconInfo.hbmMask = mask;
+    iconInfo.hbmColor = color;
+    icon = CreateIconIndirect(&iconInfo);
+    DeleteObject(mask);
+  }
+  DeleteObject(color);
+  return icon;
+}
+
+bool LooksLikePng(const std::vector<std::uint8_t>& data) {
+  static constexpr std::uint8_t Signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  return data.size() > sizeof Signature &&
+         std::equal(std::begin(Signature), std::end(Signature), data.begin());
+}
+
+// The file image closest to the size, scaled by the system. Windows is handed only data that
+// our own reader can make sense of: a DIB that decodes, or a stream with a PNG signature.
+HICON FromImages(const std::vector<skins::IconImage>& images, int size) {
+  if (images.empty()) return nullptr;
+  const skins::IconImage& image = skins::ChooseImage(images, size);
+  if (image.Data.empty() || image.Data.size() > std::numeric_limits<DWORD>::max()) return nullptr;
+  if (image.Png ? !LooksLikePng(image.Data) : !skins::DecodeImage(image)) return nullptr;
+  // The function only reads the bytes; its parameter merely lacks the const.
+  auto* data = const_cast<PBYTE>(image.Data.data());
+  return CreateIconFromResourceEx(data, static_cast<DWORD>(image.Data.size()), TRUE, 0x00030000,
+                                  size, size, LR_DEFAULTCOLOR);
+}
+
+HICON MakeIcon(const ui::Icon& icon, int size) {
+  if (icon.Drawn) return FromPicture(icon.Drawn(size), size);
+  if (icon.Images) return FromImages(*icon.Images, size);
+  return nullptr;
+}
+
+}  // namespace
+
+int TrayIconPeer::TraySize(UINT dpi) {
+  using ForDpiFn = int(WINAPI*)(int, UINT);
+  static const auto forDpi = [] {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    return user32 ? reinterpret_cast<ForDpiFn>(
+                        reinterpret_cast<void*>(GetProcAddress(user32, "GetSystemMetricsForDpi")))
+                  : nullptr;
+  }();
+  int size = forDpi ? forDpi(SM_CXSMICON, dpi) : 0;
+  if (size <= 0) {
+    // GetSystemMetrics answers for the system DPI.
+    const int system = GetSystemMetrics(SM_CXSMICON);
+    size = MulDiv(system > 0 ? system : 16, static_cast<int>(dpi),
+                  static_cast<int>(dpi::ForWindow(nullptr)));
+  }
+  return std::clamp(size, 1, LargestIcon);
+}
+
+std::wstring TrayIconPeer::TipOf(const std::string& hint) {
+  std::wstring tip = AnsiToWide(std::string_view(hint).substr(0, TipCharacters));
+  // A stray NUL would end szTip early anyway; a double-byte code page never yields more.
+  tip = tip.substr(0, std::min(tip.find(L'\0'), TipCharacters));
+  return tip;
+}
+
+TrayIconPeer::TrayIconPeer(ui::TrayIcon& tray, FormPeer& form)
+    : tray_(tray), form_(form), id_(NextId()) {
+  static const bool registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &TrayIconPeer::WindowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = WindowClass;
+    return RegisterClassExW(&wc) != 0;
+  }();
+  if (registered) {
+    hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, WindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                            nullptr, GetModuleHandleW(nullptr), nullptr);
+  }
+  if (hwnd_) {
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    // Run elevated, the program would otherwise not hear Explorer, which runs at a lower level.
+    ChangeWindowMessageFilterEx(hwnd_, TaskbarCreated(), MSGFLT_ALLOW, nullptr);
+    ChangeWindowMessageFilterEx(hwnd_, CallbackMessage, MSGFLT_ALLOW, nullptr);
+  }
+  Changed();
+}
+
+TrayIconPeer::~TrayIconPeer() {
+  Remove();
+  if (hwnd_) {
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd_);
+  }
+  if (icon_) DestroyIcon(icon_);
+}
+
+NOTIFYICONDATAW TrayIconPeer::Data(UINT flags) const {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = hwnd_;
+  data.uID = id_;
+  data.uFlags = flags;
+  data.uCallbackMessage = CallbackMessage;
+  data.hIcon = icon_;
+  const std::size_t length = std::min(tip_.size(), std::size(data.szTip) - 1);
+  std::copy_n(tip_.begin(), length, data.szTip);
+  data.szTip[length] = L'\0';
+  return data;
+}
+
+void TrayIconPeer::Changed() {
+  if (!hwnd_) return;
+  if (tray_.Active() && !tray_.GetIcon().Empty()) {
+    Show();
+    return;
+  }
+  Remove();
+  if (tray_.GetIcon().Empty() && icon_) {
+    DestroyIcon(icon_);
+    icon_ = nullptr;
+    iconMade_ = false;
+  }
+}
+
+void TrayIconPeer::Show() {
+  HICON old = nullptr;
+  bool modified = false;
+  const int size = TraySize(form_.Dpi());
+  if (!iconMade_ || iconGeneration_ != tray_.Generation() || iconSize_ != size) {
+    iconMade_ = true;
+    iconGeneration_ = tray_.Generation();
+    iconSize_ = size;
+    // A picture that cannot be made leaves the previous one up: the icon stays clickable.
+    if (HICON made = MakeIcon(tray_.GetIcon(), size)) {
+      old = icon_;
+      icon_ = made;
+      modified = true;
+    }
+  }
+  std::wstring tip = TipOf(tray_.Hint());
+  if (tip != tip_) {
+    tip_ = std::move(tip);
+    modified = true;
+  }
+
+  NOTIFYICONDATAW data = Data(NIF_MESSAGE | NIF_ICON | NIF_TIP);
+  // A failed modify means the shell lost the icon; a failed add may still have taken effect
+  // when the shell was merely slow, which a modify then confirms.
+  bool shown = inTray_ && (!modified || Shell_NotifyIconW(NIM_MODIFY, &data));
+  if (!shown) {
+    requested_ = true;
+    shown = Shell_NotifyIconW(NIM_ADD, &data) || Shell_NotifyIconW(NIM_MODIFY, &data);
+  }
+  inTray_ = shown;
+  if (old) DestroyIcon(old);
+}
+
+void TrayIconPeer::Remove() {
+  if (requested_ && hwnd_) {
+    NOTIFYICONDATAW data = Data(0);
+    Shell_NotifyIconW(NIM_DELETE, &data);
+  }
+  requested_ = false;
+  inTray_ = false;
+}
+
+void TrayIconPeer::Mouse(UINT message) {
+  POINT cursor{};
+  switch (message) {
+    case WM_LBUTTONDOWN:
+      tray_.MouseDown(ui::MouseButton::Left);
+      break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+      tray_.MouseDown(ui::MouseButton::Right);
+      break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+      tray_.MouseDown(ui::MouseButton::Middle);
+      break;
+    case WM_LBUTTONDBLCLK:
+      tray_.LeftDoubleClick();
+      break;
+    case WM_LBUTTONUP:
+      GetCursorPos(&cursor);
+      tray_.MouseUp(ui::MouseButton::Left, cursor.x, cursor.y);
+      break;
+    case WM_RBUTTONUP:
+      GetCursorPos(&cursor);
+      tray_.MouseUp(ui::MouseButton::Right, cursor.x, cursor.y);
+      break;
+    case WM_MBUTTONUP:
+      GetCursorPos(&cursor);
+      tray_.MouseUp(ui::MouseButton::Middle, cursor.x, cursor.y);
+      break;
+    default:
+      break;
+  }
+}
+
+LRESULT CALLBACK TrayIconPeer::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<TrayIconPeer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  return self->Handle(msg, wParam, lParam);
+}
+
+LRESULT TrayIconPeer::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == CallbackMessage) {
+    // The handlers may destroy this peer (and its window): nothing of it is touched after.
+    Mouse(LOWORD(lParam));
+    return 0;
+  }
+  if (msg == TaskbarCreated() && msg != 0) {
+    // A new taskbar knows none of the icons.
+    inTray_ = false;
+    requested_ = false;
+    Changed();
+    return 0;
+  }
+  return DefWindowProcW(hwnd_, msg, wParam, lParam);
+}
+
+}  // namespace win32

@@ -1,0 +1,67 @@
+#pragma once
+// The notification-area icon of a ui::TrayIcon. Each icon has its own hidden top-level window:
+// the shell sends it the mouse messages, and being top-level it also hears "TaskbarCreated"
+// when Explorer starts again (message-only windows miss that broadcast).
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "ui/trayicon.h"
+#include "win32/formpeer.h"
+
+namespace win32 {
+
+class TrayIconPeer : public NativePeer {
+ public:
+  TrayIconPeer(ui::TrayIcon& tray, FormPeer& form);
+  ~TrayIconPeer() override;
+  TrayIconPeer(const TrayIconPeer&) = delete;
+  TrayIconPeer& operator=(const TrayIconPeer&) = delete;
+
+  void Changed() override;
+  // The hidden window that receives the icon's messages.
+  HWND Handle() const override { return hwnd_; }
+
+  // The uID of the icon; with Handle() it names the icon to Shell_NotifyIcon.
+  UINT Id() const { return id_; }
+  // The message the shell sends to Handle(); lParam holds the mouse message.
+  static constexpr UINT CallbackMessage = WM_APP + 0x54;
+  // The shell accepted the icon the last time it was asked.
+  bool InTray() const { return inTray_; }
+  // The picture handed to the shell, and its side in pixels; null when none could be made.
+  HICON IconHandle() const { return icon_; }
+  int IconSize() const { return iconSize_; }
+  // The tool tip last handed to the shell.
+  const std::wstring& Tip() const { return tip_; }
+
+  // The side of a notification-area icon at the given DPI.
+  static int TraySize(UINT dpi);
+  // The tool tip text for a hint: its first 63 characters, as szTip holds them.
+  static std::wstring TipOf(const std::string& hint);
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+  void Mouse(UINT message);
+  void Show();
+  void Remove();
+  NOTIFYICONDATAW Data(UINT flags) const;
+
+  ui::TrayIcon& tray_;
+  FormPeer& form_;
+  HWND hwnd_ = nullptr;
+  UINT id_ = 0;
+  HICON icon_ = nullptr;
+  int iconSize_ = 0;
+  std::uint64_t iconGeneration_ = 0;
+  // The picture of iconGeneration_ at iconSize_ has been made (or found impossible to make).
+  bool iconMade_ = false;
+  std::wstring tip_;
+  // An add was asked for since the last delete: a timed-out add may still have taken effect.
+  bool requested_ = false;
+  bool inTray_ = false;
+};
+
+}  // namespace win32

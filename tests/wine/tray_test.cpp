@@ -1,0 +1,431 @@
+// Tray icons on the native backend: added to and removed from the notification area, mouse
+// messages from the shell, Explorer restarting, icon-file pictures and long hints.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "skins/iconfile.h"
+#include "ui/application.h"
+#include "ui/form.h"
+#include "ui/menu.h"
+#include "ui/trayicon.h"
+#include "win32/backend.h"
+#include "win32/dpi.h"
+#include "win32/traypeer.h"
+
+namespace {
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 3000) {
+  const ULONGLONG end = GetTickCount64() + timeoutMs;
+  while (!done()) {
+    if (GetTickCount64() >= end) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) win32::Win32Backend::Dispatch(msg);
+  }
+  return true;
+}
+
+class TrayForm : public ui::Form {
+ public:
+  TrayForm() : ui::Form("TrayForm") {}
+  ~TrayForm() override { Destroying(); }
+
+  ui::PopupMenu Menu{this, "Menu"};
+  ui::TrayIcon Tray1{*this, "Tray1"};
+  ui::TrayIcon Tray2{*this, "Tray2"};
+};
+
+// Names an icon to the shell the way its peer does.
+struct ShellName {
+  HWND Window = nullptr;
+  UINT Id = 0;
+};
+
+// Asks the shell itself: a modify that changes nothing succeeds only for an icon it holds.
+bool ShellHolds(ShellName name) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = name.Window;
+  data.uID = name.Id;
+  return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+void ShellForgets(ShellName name) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = name.Window;
+  data.uID = name.Id;
+  Shell_NotifyIconW(NIM_DELETE, &data);
+}
+
+ui::Icon Solid(std::uint32_t argb) {
+  ui::Icon icon;
+  icon.Drawn = [argb](int size) { return ui::Picture(size, size, argb); };
+  return icon;
+}
+
+ui::Icon Drawing(ui::Picture picture) {
+  ui::Icon icon;
+  icon.Drawn = [picture](int) { return picture; };
+  return icon;
+}
+
+void PutLe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// One icon-file image: a 32-bit DIB of one colour, rows from the bottom, then the mask.
+skins::IconImage SolidImage(int side, std::uint32_t argb) {
+  const auto count = static_cast<std::uint32_t>(side) * static_cast<std::uint32_t>(side);
+  const std::uint32_t maskBytes = (static_cast<std::uint32_t>(side) + 31) / 32 * 4 * side;
+  std::vector<std::uint8_t> dib;
+  PutLe(dib, 40, 4);        // biSize
+  PutLe(dib, side, 4);      // biWidth
+  PutLe(dib, 2 * side, 4);  // biHeight: colour rows and mask rows
+  PutLe(dib, 1, 2);         // biPlanes
+  PutLe(dib, 32, 2);        // biBitCount
+  PutLe(dib, 0, 4);         // biCompression
+  PutLe(dib, count * 4 + maskBytes, 4);
+  for (int i = 0; i < 4; ++i) PutLe(dib, 0, 4);
+  for (std::uint32_t i = 0; i < count; ++i) PutLe(dib, argb, 4);
+  dib.insert(dib.end(), maskBytes, 0);  // every pixel shown
+  return skins::IconImage{side, side, 32, false, std::move(dib)};
+}
+
+ui::Icon FileIcon(std::vector<skins::IconImage> images) {
+  ui::Icon icon;
+  icon.Images = std::make_shared<const std::vector<skins::IconImage>>(std::move(images));
+  return icon;
+}
+
+// The colour pixels of an icon, top row first, with their side.
+struct IconPixels {
+  int Side = 0;
+  std::vector<std::uint32_t> Pixels;
+};
+
+IconPixels PixelsOf(HICON icon) {
+  IconPixels result;
+  ICONINFO info{};
+  if (!icon || !GetIconInfo(icon, &info)) return result;
+  BITMAP bitmap{};
+  if (info.hbmColor && GetObjectW(info.hbmColor, sizeof bitmap, &bitmap)) {
+    BITMAPINFO header{};
+    header.bmiHeader.biSize = sizeof header.bmiHeader;
+    header.bmiHeader.biWidth = bitmap.bmWidth;
+    header.bmiHeader.biHeight = -bitmap.bmHeight;
+    header.bmiHeader.biPlanes = 1;
+    header.bmiHeader.biBitCount = 32;
+    header.bmiHeader.biCompression = BI_RGB;
+    result.Pixels.resize(static_cast<std::size_t>(bitmap.bmWidth) * bitmap.bmHeight);
+    HDC screen = GetDC(nullptr);
+    if (GetDIBits(screen, info.hbmColor, 0, static_cast<UINT>(bitmap.bmHeight),
+                  result.Pixels.data(), &header, DIB_RGB_COLORS) == bitmap.bmHeight &&
+        bitmap.bmWidth == bitmap.bmHeight) {
+      result.Side = bitmap.bmWidth;
+    } else {
+      result.Pixels.clear();
+    }
+    ReleaseDC(nullptr, screen);
+  }
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  return result;
+}
+
+bool AllPixelsAre(const IconPixels& pixels, std::uint32_t argb) {
+  if (pixels.Pixels.empty()) return false;
+  for (std::uint32_t pixel : pixels.Pixels) {
+    if (pixel != argb) return false;
+  }
+  return true;
+}
+
+HWND WineTray() {
+  return FindWindowW(nullptr, L"Wine System Tray");
+}
+
+constexpr std::uint32_t Red = 0xFFE02020;
+constexpr std::uint32_t Green = 0xFF20C040;
+constexpr std::uint32_t Blue = 0xFF2040E0;
+
+class NativeTray : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    backend.Register<ui::TrayIcon, win32::TrayIconPeer>();
+    ui::App().Reset();
+    ui::App().SetBackend(&backend);
+    form = std::make_unique<TrayForm>();
+    ui::App().CreateForm(*form);
+    form->Tray1.Menu = &form->Menu;
+    // Stands in for the native menu, which would wait for the user.
+    form->Menu.Show = [this](ui::PopupMenu&, int x, int y) {
+      events.push_back("menu " + std::to_string(x) + "," + std::to_string(y));
+    };
+    for (ui::TrayIcon* tray : {&form->Tray1, &form->Tray2}) {
+      tray->OnMouseDown = [this](ui::MouseButton button) {
+        events.push_back("down " + ButtonName(button));
+      };
+      tray->OnMouseUp = [this](ui::MouseButton button) {
+        events.push_back("up " + ButtonName(button));
+      };
+    }
+  }
+
+  void TearDown() override {
+    form.reset();
+    ui::App().Reset();
+  }
+
+  static std::string ButtonName(ui::MouseButton button) {
+    switch (button) {
+      case ui::MouseButton::Left:
+        return "left";
+      case ui::MouseButton::Right:
+        return "right";
+      case ui::MouseButton::Middle:
+        return "middle";
+    }
+    return "?";
+  }
+
+  static win32::TrayIconPeer& Peer(ui::TrayIcon& tray) {
+    auto* peer = dynamic_cast<win32::TrayIconPeer*>(tray.GetPeer());
+    EXPECT_NE(peer, nullptr);
+    return *peer;
+  }
+
+  static ShellName NameOf(ui::TrayIcon& tray) { return {Peer(tray).Handle(), Peer(tray).Id()}; }
+
+  win32::Win32Backend backend{GetModuleHandleW(nullptr)};
+  std::unique_ptr<TrayForm> form;
+  std::vector<std::string> events;
+};
+
+TEST_F(NativeTray, IsInTheTrayOnlyWhileActiveWithAPicture) {
+  ui::TrayIcon& tray = form->Tray1;
+  const ShellName name = NameOf(tray);
+  ASSERT_NE(name.Window, nullptr);
+  EXPECT_NE(name.Id, NameOf(form->Tray2).Id);
+
+  struct Case {
+    bool Active;
+    bool WithPicture;
+    bool Shown;
+  };
+  const Case cases[] = {
+      {true, false, false}, {true, true, true},   {false, true, false},
+      {true, true, true},   {true, false, false}, {false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "active " << c.Active << ", picture " << c.WithPicture);
+    tray.SetIcon(c.WithPicture ? Solid(Red) : ui::Icon{});
+    tray.SetActive(c.Active);
+    EXPECT_EQ(Peer(tray).InTray(), c.Shown);
+    EXPECT_EQ(ShellHolds(name), c.Shown);
+  }
+}
+
+TEST_F(NativeTray, ShowsTheDrawnPictureAtTheTraySizeAndFreesTheOldOne) {
+  ui::TrayIcon& tray = form->Tray1;
+  std::vector<int> drawnSizes;
+  ui::Icon red = Solid(Red);
+  red.Drawn = [&drawnSizes](int size) {
+    drawnSizes.push_back(size);
+    return ui::Picture(size, size, Red);
+  };
+  tray.SetIcon(red);
+  tray.SetActive(true);
+  ASSERT_TRUE(ShellHolds(NameOf(tray)));
+  const HWND wineTray = WineTray();
+  ASSERT_NE(wineTray, nullptr);
+  EXPECT_TRUE(IsWindowVisible(wineTray));
+
+  const int side = win32::TrayIconPeer::TraySize(win32::dpi::ForWindow(win32::HandleOf(*form)));
+  EXPECT_EQ(drawnSizes, std::vector<int>{side});
+  EXPECT_EQ(Peer(tray).IconSize(), side);
+  const IconPixels shown = PixelsOf(Peer(tray).IconHandle());
+  EXPECT_EQ(shown.Side, side);
+  EXPECT_TRUE(AllPixelsAre(shown, Red));
+
+  const HICON old = Peer(tray).IconHandle();
+  tray.SetIcon(Solid(Green));
+  EXPECT_TRUE(Peer(tray).InTray());
+  EXPECT_NE(Peer(tray).IconHandle(), old);
+  EXPECT_TRUE(AllPixelsAre(PixelsOf(Peer(tray).IconHandle()), Green));
+  ICONINFO info{};
+  EXPECT_FALSE(GetIconInfo(old, &info));
+}
+
+TEST_F(NativeTray, DestroyingTheFormRemovesItsIcons) {
+  form->Tray1.SetIcon(Solid(Red));
+  form->Tray2.SetIcon(Solid(Blue));
+  form->Tray1.SetActive(true);
+  form->Tray2.SetActive(true);
+  const ShellName names[] = {NameOf(form->Tray1), NameOf(form->Tray2)};
+  ASSERT_TRUE(ShellHolds(names[0]) && ShellHolds(names[1]));
+  form.reset();
+  for (const ShellName& name : names) {
+    EXPECT_FALSE(ShellHolds(name));
+    EXPECT_FALSE(IsWindow(name.Window));
+  }
+}
+
+TEST_F(NativeTray, CallbackMessagesBecomeMouseEvents) {
+  form->Menu.Add("open", "Open").OnClick = [this] { events.push_back("open"); };
+  ui::MenuItem& restore = form->Menu.Add("restore", "Restore");
+  restore.SetDefault(true);
+  restore.OnClick = [this] { events.push_back("default"); };
+  form->Tray1.SetIcon(Solid(Red));
+  form->Tray2.SetIcon(Solid(Blue));
+  form->Tray1.SetActive(true);
+  form->Tray2.SetActive(true);
+  POINT cursor{};
+  ASSERT_TRUE(GetCursorPos(&cursor));
+  const std::string menuAt = "menu " + std::to_string(cursor.x) + "," + std::to_string(cursor.y);
+
+  struct Case {
+    ui::TrayIcon* Tray;
+    UINT Message;
+    std::vector<std::string> Events;
+  };
+  const Case cases[] = {
+      {&form->Tray1, WM_LBUTTONDOWN, {"down left"}},
+      {&form->Tray1, WM_LBUTTONUP, {"up left"}},
+      {&form->Tray1, WM_RBUTTONDOWN, {"down right"}},
+      {&form->Tray1, WM_RBUTTONUP, {"up right", menuAt}},
+      {&form->Tray1, WM_MBUTTONDOWN, {"down middle"}},
+      {&form->Tray1, WM_MBUTTONUP, {"up middle"}},
+      {&form->Tray1, WM_LBUTTONDBLCLK, {"default", "down left"}},
+      {&form->Tray1, WM_MOUSEMOVE, {}},
+      {&form->Tray2, WM_RBUTTONUP, {"up right"}},
+      {&form->Tray2, WM_LBUTTONDBLCLK, {"down left"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Tray->Name() << " message 0x" << std::hex << c.Message);
+    events.clear();
+    SendMessageW(Peer(*c.Tray).Handle(), win32::TrayIconPeer::CallbackMessage, Peer(*c.Tray).Id(),
+                 c.Message);
+    EXPECT_EQ(events, c.Events);
+  }
+
+  // Posted, as the shell does, through the program's own message loop.
+  events.clear();
+  PostMessageW(Peer(form->Tray1).Handle(), win32::TrayIconPeer::CallbackMessage,
+               Peer(form->Tray1).Id(), WM_RBUTTONUP);
+  EXPECT_TRUE(PumpUntil([this] { return events.size() >= 2; }));
+  EXPECT_EQ(events, (std::vector<std::string>{"up right", menuAt}));
+  EXPECT_EQ(form->Menu.PopupCount(), 2);
+}
+
+TEST_F(NativeTray, ANewTaskbarGetsEveryActiveIconBack) {
+  form->Tray1.SetIcon(Solid(Red));
+  form->Tray2.SetIcon(Solid(Blue));
+  form->Tray1.SetHint("Volume");
+  form->Tray1.SetActive(true);
+  form->Tray2.SetActive(true);
+  const ShellName first = NameOf(form->Tray1);
+  const ShellName second = NameOf(form->Tray2);
+  ASSERT_TRUE(ShellHolds(first) && ShellHolds(second));
+
+  // What a restarted Explorer knows: nothing.
+  ShellForgets(first);
+  ShellForgets(second);
+  ASSERT_FALSE(ShellHolds(first) || ShellHolds(second));
+  form->Tray2.SetActive(false);
+
+  PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  EXPECT_TRUE(PumpUntil([&] { return ShellHolds(first); }));
+  EXPECT_TRUE(Peer(form->Tray1).InTray());
+  EXPECT_EQ(Peer(form->Tray1).Tip(), L"Volume");
+  EXPECT_FALSE(ShellHolds(second));
+  EXPECT_FALSE(Peer(form->Tray2).InTray());
+
+  form->Tray2.SetActive(true);
+  EXPECT_TRUE(ShellHolds(second));
+}
+
+TEST_F(NativeTray, ShowsTheIconFileImageOfTheTraySize) {
+  ui::TrayIcon& tray = form->Tray2;
+  const int side = win32::TrayIconPeer::TraySize(win32::dpi::ForWindow(win32::HandleOf(*form)));
+  tray.SetIcon(FileIcon({SolidImage(2 * side, Green), SolidImage(side, Blue)}));
+  tray.SetActive(true);
+  EXPECT_TRUE(Peer(tray).InTray());
+  EXPECT_TRUE(ShellHolds(NameOf(tray)));
+  const IconPixels shown = PixelsOf(Peer(tray).IconHandle());
+  EXPECT_EQ(shown.Side, side);
+  EXPECT_TRUE(AllPixelsAre(shown, Blue));
+}
+
+// Whatever the pictures hold, the icon stays in the tray (and clickable) and nothing is read
+// outside them.
+TEST_F(NativeTray, SurvivesBrokenPictures) {
+  skins::IconImage truncated = SolidImage(16, Red);
+  truncated.Data.resize(60);
+  skins::IconImage hugeHeader = SolidImage(16, Red);
+  hugeHeader.Data[4] = 0xFF;  // biWidth far beyond the bytes there are
+  hugeHeader.Data[7] = 0x7F;
+  skins::IconImage noPng = SolidImage(16, Red);
+  noPng.Png = true;
+  ui::Picture ragged(16, 16, Red);
+  ragged.Pixels.resize(7);
+
+  struct Case {
+    const char* Name;
+    ui::Icon Icon;
+  };
+  const Case cases[] = {
+      {"empty data", FileIcon({skins::IconImage{16, 16, 32, false, {}}})},
+      {"truncated", FileIcon({truncated})},
+      {"huge header", FileIcon({hugeHeader})},
+      {"not a PNG", FileIcon({noPng})},
+      {"empty picture", Drawing(ui::Picture())},
+      {"small picture", Drawing(ui::Picture(3, 3, Red))},
+      {"large picture", Drawing(ui::Picture(300, 300, Red))},
+      {"ragged picture", Drawing(ragged)},
+  };
+  ui::TrayIcon& tray = form->Tray1;
+  tray.SetActive(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    tray.SetIcon(c.Icon);
+    EXPECT_TRUE(Peer(tray).InTray());
+    EXPECT_TRUE(ShellHolds(NameOf(tray)));
+  }
+}
+
+TEST_F(NativeTray, HintIsCutToWhatTheTrayShows) {
+  const std::string longHint(200, 'x');
+  struct Case {
+    std::string Hint;
+    std::wstring Tip;
+  };
+  const Case cases[] = {
+      {"Volume 40%", L"Volume 40%"},
+      {std::string(63, 'a'), std::wstring(63, L'a')},
+      {std::string(63, 'a') + "bcd", std::wstring(63, L'a')},
+      {longHint, std::wstring(63, L'x')},
+      {std::string("in\0side", 7), L"in"},
+      {"", L""},
+  };
+  ui::TrayIcon& tray = form->Tray1;
+  tray.SetIcon(Solid(Red));
+  tray.SetActive(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Hint.size());
+    tray.SetHint(c.Hint);
+    EXPECT_EQ(Peer(tray).Tip(), c.Tip);
+    EXPECT_TRUE(Peer(tray).InTray());
+    EXPECT_TRUE(ShellHolds(NameOf(tray)));
+  }
+}
+
+}  // namespace
