@@ -13,40 +13,18 @@
 #include "support/fakes.h"
 #include "support/fakeservices.h"
 #include "support/simmixer.h"
+#include "support/windowfixture.h"
 #include "ui/application.h"
 
 namespace {
 
 using platform::RegistryRoot;
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public WindowTest {
  protected:
   void SetUp() override {
-    ui::App().Reset();
-    ui::App().SetBackend(&backend);
-    std::memset(&Settings, 0, sizeof Settings);
-    SetDefaultSettings();
-    SetProgramFolder(folder.Path());
-    CurrentLine = {};
+    WindowTest::SetUp();
     LangStrings[19] = "";  // the window puts the built-in texts in itself
-    driver.Devices = {sim::ClassicCodec()};
-    services.Location = &location;
-    services.Mixer = &driver;
-    services.Registry = &registry;
-    services.Shell = &shell;
-    services.Sound = &sound;
-    services.Keys = &keys;
-    services.Skins = &skins;
-  }
-  void TearDown() override {
-    form.reset();
-    ui::App().Reset();
-  }
-
-  TForm1& Open() {
-    form = std::make_unique<TForm1>(services);
-    ui::App().CreateForm(*form);
-    return *form;
   }
 
   ui::TreeNode& Node(std::initializer_list<int> path) {
@@ -60,18 +38,6 @@ class MainWindow : public ::testing::Test {
     form->TreeView.ForEach([&](ui::TreeNode& node) { n += node.ImageIndex() == 4; });
     return n;
   }
-
-  fakes::TempFolder folder;
-  fakes::FakeBackend backend;
-  fakes::FakeLocation location{folder.Path() / "lorvanquil.exe"};
-  sim::SimMixerDriver driver;
-  fakes::FakeRegistry registry;
-  fakes::FakeShell shell;
-  fakes::FakeSound sound;
-  fakes::FakeKeys keys;
-  FileSkinFolders skins{folder.Path()};
-  platform::Services services;
-  std::unique_ptr<TForm1> form;
 };
 
 TEST_F(MainWindow, TreeShowsEveryLineByPosition) {

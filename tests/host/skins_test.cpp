@@ -12,36 +12,16 @@
 #include "support/fakes.h"
 #include "support/fakeservices.h"
 #include "support/simmixer.h"
+#include "support/windowfixture.h"
 #include "ui/application.h"
 
 namespace {
 
-class Skins : public ::testing::Test {
+class Skins : public WindowTest {
  protected:
   void SetUp() override {
-    ui::App().Reset();
-    ui::App().SetBackend(&backend);
-    std::memset(&Settings, 0, sizeof Settings);
-    SetDefaultSettings();
+    WindowTest::SetUp();
     Settings.LaunchAtStartup = false;
-    SetProgramFolder(folder.Path());
-    driver.Devices = {sim::ClassicCodec()};
-    services.Location = &location;
-    services.Mixer = &driver;
-    services.Registry = &registry;
-    services.Shell = &shell;
-    services.Sound = &sound;
-    services.Keys = &keys;
-    services.Skins = &skins;
-  }
-  void TearDown() override {
-    form.reset();
-    ui::App().Reset();
-  }
-  TForm1& Open() {
-    form = std::make_unique<TForm1>(services);
-    ui::App().CreateForm(*form);
-    return *form;
   }
 
   // A complete skin folder whose pictures are all of one colour.
@@ -86,18 +66,6 @@ class Skins : public ::testing::Test {
     if (!icon.Images) return 0;
     return skins::DecodeImage(icon.Images->front())->At(0, 0);
   }
-
-  fakes::TempFolder folder;
-  fakes::FakeBackend backend;
-  fakes::FakeLocation location{folder.Path() / "lorvanquil.exe"};
-  sim::SimMixerDriver driver;
-  fakes::FakeRegistry registry;
-  fakes::FakeShell shell;
-  fakes::FakeSound sound;
-  fakes::FakeKeys keys;
-  FileSkinFolders skins{folder.Path()};
-  platform::Services services;
-  std::unique_ptr<TForm1> form;
 };
 
 TEST_F(Skins, TwoDigitNames) {

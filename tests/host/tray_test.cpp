@@ -10,6 +10,7 @@
 #include "support/fakes.h"
 #include "support/fakeservices.h"
 #include "support/simmixer.h"
+#include "support/windowfixture.h"
 #include "ui/application.h"
 
 namespace {
@@ -26,32 +27,15 @@ int PositionOf(const ui::Icon& icon) {
   return icon.Drawn ? icon.Drawn(16).Width - 1 : -1;
 }
 
-class Tray : public ::testing::Test {
+class Tray : public WindowTest {
  protected:
   void SetUp() override {
-    ui::App().Reset();
-    ui::App().SetBackend(&backend);
-    std::memset(&Settings, 0, sizeof Settings);
-    SetDefaultSettings();
+    WindowTest::SetUp();
     Settings.LaunchAtStartup = false;
-    SetProgramFolder(folder.Path());
-    MouseStep = 0;
-    driver.Devices = {sim::ClassicCodec()};
-    services.Location = &location;
-    services.Mixer = &driver;
-    services.Registry = &registry;
-    services.Shell = &shell;
-    services.Sound = &sound;
-    services.Keys = &keys;
-    services.Skins = &skins;
   }
-  void TearDown() override {
-    form.reset();
-    ui::App().Reset();
-  }
+  // The window with pictures that tell which list position they came from.
   TForm1& Open() {
-    form = std::make_unique<TForm1>(services);
-    ui::App().CreateForm(*form);
+    WindowTest::Open();
     form->Tray1.Icons.clear();
     form->Tray2.Icons.clear();
     for (int i = 0; i < 30; ++i) form->Tray1.Icons.push_back(Marked(i));
@@ -63,18 +47,6 @@ class Tray : public ::testing::Test {
   void Tick(int n = 1) {
     for (int i = 0; i < n; ++i) form->Timer.Tick();
   }
-
-  fakes::TempFolder folder;
-  fakes::FakeBackend backend;
-  fakes::FakeLocation location{folder.Path() / "lorvanquil.exe"};
-  sim::SimMixerDriver driver;
-  fakes::FakeRegistry registry;
-  fakes::FakeShell shell;
-  fakes::FakeSound sound;
-  fakes::FakeKeys keys;
-  FileSkinFolders skins{folder.Path()};
-  platform::Services services;
-  std::unique_ptr<TForm1> form;
 };
 
 TEST_F(Tray, LevelPictureForEveryVolume) {
