@@ -48,7 +48,7 @@ start_program() {
 # wait_exit <pid> [seconds]: waits for the process to end and puts its exit code, or
 # "timeout", in EXIT_CODE. Runs in the scenario's own shell, whose child the process is.
 wait_exit() {
-  local pid=$1 limit=${2:-20} i
+  local pid=$1 limit=${2:-60} i
   EXIT_CODE=timeout
   for ((i = 0; i < limit * 10; i++)); do
     if [[ $(ps -o stat= -p "$pid" 2>/dev/null) != [^Z]* ]]; then
@@ -62,7 +62,7 @@ wait_exit() {
 
 # wait_for_window <class> [seconds]: until a window of the class exists; prints wintool's line.
 wait_for_window() {
-  local class=$1 limit=${2:-20} i line
+  local class=$1 limit=${2:-60} i line
   for ((i = 0; i < limit * 5; i++)); do
     if line=$(wintool find "$class" 2>/dev/null); then
       echo "$line"

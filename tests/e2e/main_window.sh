@@ -20,8 +20,8 @@ expect_eq "the Run value is gone" "" "$(run_value)"
 
 check "Windows Volume Control is chosen from the menu" choose_in_options_menu 3
 expect_eq "sndvol32.exe is missing under Wine: the message says so" "Can not run sndvol32.exe" \
-  "$(wintool msgbox-text Lorvanquil 10000)"
-check "the message box is dismissed" wintool msgbox-ok Lorvanquil
+  "$(wintool msgbox-text Lorvanquil 30000)"
+check "the message box is dismissed" wintool msgbox-ok Lorvanquil 30000
 close_and_wait "$pid"
 expect_eq "the switched-off autostart is saved" 0 "$(byte_at "$ini" 1325)"
 

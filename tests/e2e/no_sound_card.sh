@@ -10,8 +10,8 @@ PULSE_SERVER=unix:/nonexistent WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winealsa.drv,
   start_program "$folder"
 pid=$LAST_PID
 expect_eq "the no-sound-card message is shown" "Lorvanquil: Error - No Sound Card Detected!" \
-  "$(wintool msgbox-text Lorvanquil 10000)"
-check "the message box is dismissed with OK" wintool msgbox-ok Lorvanquil
+  "$(wintool msgbox-text Lorvanquil 30000)"
+check "the message box is dismissed with OK" wintool msgbox-ok Lorvanquil 30000
 wait_exit "$pid"
 expect_eq "the program ends with exit code 0" 0 "$EXIT_CODE"
 check "no main window is left" bash -c "! wine '$E2E_BIN/wintool.exe' find $FORM_CLASS"

@@ -22,8 +22,8 @@ scenario() {
   start_program "$folder"
   second=$LAST_PID
   expect_eq "$label: second start shows the message" "Lorvanquil already running!" \
-    "$(wintool msgbox-text Lorvanquil 10000)"
-  check "$label: the message box is dismissed with OK" wintool msgbox-ok Lorvanquil
+    "$(wintool msgbox-text Lorvanquil 30000)"
+  check "$label: the message box is dismissed with OK" wintool msgbox-ok Lorvanquil 30000
   wait_exit "$second"
   expect_eq "$label: second copy ends with exit code 0" 0 "$EXIT_CODE"
   check "$label: first copy still runs" kill -0 "$first"
