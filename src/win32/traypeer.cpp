@@ -137,9 +137,8 @@ int TrayIconPeer::TraySize(UINT dpi) {
 
 std::wstring TrayIconPeer::TipOf(const std::string& hint) {
   std::wstring tip = AnsiToWide(std::string_view(hint).substr(0, TipCharacters));
-  // A stray NUL would end szTip early anyway; a double-byte code page never yields more.
-  tip = tip.substr(0, std::min(tip.find(L'\0'), TipCharacters));
-  return tip;
+  // The shell shows nothing past a NUL.
+  return tip.substr(0, std::min(tip.find(L'\0'), TipCharacters));
 }
 
 TrayIconPeer::TrayIconPeer(ui::TrayIcon& tray, FormPeer& form)
@@ -147,6 +146,7 @@ TrayIconPeer::TrayIconPeer(ui::TrayIcon& tray, FormPeer& form)
   static const bool registered = [] {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
+    wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = &TrayIconPeer::WindowProc;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = WindowClass;

@@ -149,18 +149,33 @@ bool AllPixelsAre(const IconPixels& pixels, std::uint32_t argb) {
   return true;
 }
 
-HWND WineTray() {
-  return FindWindowW(nullptr, L"Wine System Tray");
-}
-
 constexpr std::uint32_t Red = 0xFFE02020;
 constexpr std::uint32_t Green = 0xFF20C040;
 constexpr std::uint32_t Blue = 0xFF2040E0;
 
 class NativeTray : public ::testing::Test {
  protected:
+  // Wine hides its tray window when the last icon goes, which takes it seconds; an icon of the
+  // suite's own keeps the window up.
+  static void SetUpTestSuite() {
+    keeper = {CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr),
+              1};
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = keeper.Window;
+    data.uID = keeper.Id;
+    data.uFlags = NIF_ICON;
+    data.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));  // IDI_APPLICATION
+    Shell_NotifyIconW(NIM_ADD, &data);
+  }
+
+  static void TearDownTestSuite() {
+    ShellForgets(keeper);
+    DestroyWindow(keeper.Window);
+  }
+
   void SetUp() override {
-    backend.Register<ui::TrayIcon, win32::TrayIconPeer>();
     ui::App().Reset();
     ui::App().SetBackend(&backend);
     form = std::make_unique<TrayForm>();
@@ -208,6 +223,7 @@ class NativeTray : public ::testing::Test {
   win32::Win32Backend backend{GetModuleHandleW(nullptr)};
   std::unique_ptr<TrayForm> form;
   std::vector<std::string> events;
+  static inline ShellName keeper;
 };
 
 TEST_F(NativeTray, IsInTheTrayOnlyWhileActiveWithAPicture) {
@@ -245,9 +261,6 @@ TEST_F(NativeTray, ShowsTheDrawnPictureAtTheTraySizeAndFreesTheOldOne) {
   tray.SetIcon(red);
   tray.SetActive(true);
   ASSERT_TRUE(ShellHolds(NameOf(tray)));
-  const HWND wineTray = WineTray();
-  ASSERT_NE(wineTray, nullptr);
-  EXPECT_TRUE(IsWindowVisible(wineTray));
 
   const int side = win32::TrayIconPeer::TraySize(win32::dpi::ForWindow(win32::HandleOf(*form)));
   EXPECT_EQ(drawnSizes, std::vector<int>{side});
