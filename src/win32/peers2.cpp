@@ -6,6 +6,7 @@
 
 #include "ui/form.h"
 #include "win32/dpi.h"
+#include "win32/picturebitmap.h"
 
 namespace win32 {
 
@@ -81,38 +82,7 @@ std::unordered_map<const ui::ImageList*, ImageListPeer*>& ImageListPeers() {
 // A 32-bit top-down DIB section of the picture; straight alpha is what an ILC_COLOR32 list
 // takes without a mask. A picture of another size is cut or padded, never read past its end.
 HBITMAP ToBitmap(const ui::Picture& picture, int size) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = size;
-  info.bmiHeader.biHeight = -size;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!bitmap || !bits) {
-    if (bitmap) DeleteObject(bitmap);
-    return nullptr;
-  }
-  auto* out = static_cast<std::uint32_t*>(bits);
-  const auto side = static_cast<std::size_t>(size);
-  std::fill(out, out + side * side, 0u);
-  const bool whole = picture.Width > 0 && picture.Height > 0 &&
-                     picture.Pixels.size() == static_cast<std::size_t>(picture.Width) *
-                                                  static_cast<std::size_t>(picture.Height);
-  if (whole) {
-    const int width = std::min(size, picture.Width);
-    const int height = std::min(size, picture.Height);
-    for (int y = 0; y < height; ++y) {
-      const std::uint32_t* row =
-          picture.Pixels.data() +
-          static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.Width);
-      std::memcpy(out + static_cast<std::size_t>(y) * side, row,
-                  static_cast<std::size_t>(width) * sizeof(std::uint32_t));
-    }
-  }
-  GdiFlush();
-  return bitmap;
+  return PictureBitmap(picture, size);
 }
 
 }  // namespace

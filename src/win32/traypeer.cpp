@@ -10,6 +10,7 @@
 
 #include "skins/iconfile.h"
 #include "win32/dpi.h"
+#include "win32/picturebitmap.h"
 #include "win32/text.h"
 
 namespace win32 {
@@ -34,35 +35,10 @@ UINT NextId() {
 // fully transparent pixels for displays that ignore alpha. A picture of another size is cut or
 // padded, never read past its end.
 HICON FromPicture(const ui::Picture& picture, int size) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = size;
-  info.bmiHeader.biHeight = -size;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP color = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!color || !bits) {
-    if (color) DeleteObject(color);
-    return nullptr;
-  }
+  std::uint32_t* out = nullptr;
+  HBITMAP color = PictureBitmap(picture, size, &out);
+  if (!color) return nullptr;
   const auto side = static_cast<std::size_t>(size);
-  auto* out = static_cast<std::uint32_t*>(bits);
-  std::fill(out, out + side * side, 0u);
-  const bool whole = picture.Width > 0 && picture.Height > 0 &&
-                     picture.Pixels.size() == static_cast<std::size_t>(picture.Width) *
-                                                  static_cast<std::size_t>(picture.Height);
-  if (whole) {
-    const int width = std::min(size, picture.Width);
-    const int height = std::min(size, picture.Height);
-    for (int y = 0; y < height; ++y) {
-      std::memcpy(out + static_cast<std::size_t>(y) * side,
-                  picture.Pixels.data() +
-                      static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.Width),
-                  static_cast<std::size_t>(width) * sizeof(std::uint32_t));
-    }
-  }
   // Monochrome rows are padded to 16 bits.
   const std::size_t stride = (side + 15) / 16 * 2;
   std::vector<BYTE> maskBits(stride * side, 0);

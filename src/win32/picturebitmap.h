@@ -1,0 +1,17 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "ui/picture.h"
+
+namespace win32 {
+
+// A size x size, 32-bit top-down DIB section holding the picture with straight alpha. A
+// picture of another size is cut or padded with transparent pixels, never read past its end.
+// pixels, when given, receives the bitmap's own pixel memory. Null when the bitmap cannot be
+// made.
+HBITMAP PictureBitmap(const ui::Picture& picture, int size, std::uint32_t** pixels = nullptr);
+
+}  // namespace win32
