@@ -12,6 +12,7 @@
 
 #include "app/settings.h"
 #include "mainwindow/form1.h"
+#include "mainwindow/levels.h"
 #include "support/simmixer.h"
 #include "ui/application.h"
 #include "win32/backend.h"
@@ -20,6 +21,7 @@
 #include "win32/shell.h"
 #include "win32/skinfolders.h"
 #include "win32/sound.h"
+#include "win32/traypeer.h"
 
 namespace {
 
@@ -166,6 +168,20 @@ TEST_F(NativeMainWindow, CheckBoxClickMutesTheLine) {
   EXPECT_TRUE(form->MuteBox.Checked());
   EXPECT_EQ(driver.ValuesOf(0, 2), std::vector<std::uint32_t>{1});
   EXPECT_EQ(SendMessageW(win32::HandleOf(form->MuteBox), BM_GETCHECK, 0, 0), BST_CHECKED);
+}
+
+TEST_F(NativeMainWindow, HoldingTheLeftButtonOnTheAdjustmentIconRampsOnTheRealTimer) {
+  HWND tray = win32::HandleOf(form->Tray2);
+  ASSERT_TRUE(IsWindow(tray));
+  form->VolumeSlider.SetValue(50);
+  SendMessageW(tray, win32::TrayIconPeer::CallbackMessage, 0, WM_LBUTTONDOWN);
+  EXPECT_TRUE(PumpUntil([&] { return form->VolumeSlider.Value() >= 60; }));
+  SendMessageW(tray, win32::TrayIconPeer::CallbackMessage, 0, WM_LBUTTONUP);
+  const int stopped = form->VolumeSlider.Value();
+  Pump(300);
+  EXPECT_EQ(form->VolumeSlider.Value(), stopped);
+  EXPECT_EQ(driver.ValuesOf(0, 1)[0],
+            static_cast<std::uint32_t>(PositionsToLevels(stopped, 30).Left));
 }
 
 }  // namespace
