@@ -23,18 +23,9 @@
 #include "win32/dpi.h"
 #include "win32/peers2.h"
 
-namespace {
+#include "wine/messageloop.h"
 
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 3000) {
-  const ULONGLONG end = GetTickCount64() + timeoutMs;
-  while (!done()) {
-    if (GetTickCount64() >= end) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) win32::Win32Backend::Dispatch(msg);
-  }
-  return true;
-}
+namespace {
 
 // Handles what is already queued, the way the program's loop does.
 void PumpPending() {

@@ -5,85 +5,26 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <random>
 
 #include "app/settings.h"
 #include "mainwindow/form1.h"
 #include "ui/application.h"
 #include "win32/backend.h"
 #include "win32/dpi.h"
-#include "win32/registry.h"
 #include "win32/services.h"
-#include "win32/shell.h"
-#include "win32/skinfolders.h"
-#include "win32/sound.h"
 #include "win32/winmmdriver.h"
+#include "wine/messageloop.h"
+#include "wine/nativewindow.h"
 
 namespace {
 
-// Pumps messages the way the program's loop does until done() or the deadline.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 3000) {
-  const ULONGLONG end = GetTickCount64() + timeoutMs;
-  while (!done()) {
-    if (GetTickCount64() >= end) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) win32::Win32Backend::Dispatch(msg);
-  }
-  return true;
-}
-
-class NativeForm1 : public ::testing::Test {
+class NativeForm1 : public NativeWindowTest<win32::WinmmMixerDriver> {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    folder =
-        std::filesystem::temp_directory_path() / ("lorvanquil-wine-" + std::to_string(random()));
-    std::filesystem::create_directories(folder);
-    SetProgramFolder(folder);
-    std::memset(&Settings, 0, sizeof Settings);
-    SetDefaultSettings();
-    ui::App().Reset();
-    ui::App().SetBackend(&backend);
-    services.Mixer = &driver;
-    services.Location = &location;
-    services.Registry = &registry;
-    services.Shell = &shell;
-    services.Sound = &sound;
-    services.Keys = &keys;
-    skins = std::make_unique<win32::Win32SkinFolders>(folder);
-    services.Skins = skins.get();
-    Settings.LaunchAtStartup = false;
-    form = std::make_unique<TForm1>(services);
-    ui::App().CreateForm(*form);
-    hwnd = win32::HandleOf(*form);
-  }
-
-  void TearDown() override {
-    form.reset();
-    ui::App().Reset();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-  }
-
   std::uintmax_t IniSize() const {
     std::error_code ec;
     const auto size = std::filesystem::file_size(folder / "lorvanquil.ini", ec);
     return ec ? 0 : size;
   }
-
-  std::filesystem::path folder;
-  win32::Win32Backend backend{GetModuleHandleW(nullptr)};
-  win32::WinmmMixerDriver driver;
-  win32::ModuleLocation location;
-  win32::RunKeyRegistry registry;
-  win32::ShellOpener shell;
-  win32::SystemSound sound;
-  win32::AsyncKeyState keys;
-  std::unique_ptr<win32::Win32SkinFolders> skins;
-  platform::Services services;
-  std::unique_ptr<TForm1> form;
-  HWND hwnd = nullptr;
 };
 
 TEST_F(NativeForm1, IsCreatedHiddenWhereTheSettingsSay) {

@@ -13,18 +13,11 @@
 #include "win32/mixerchoice.h"
 #include "win32/winmmdriver.h"
 
+#include "wine/messageloop.h"
+
 namespace {
 
 using mixer::TAudioMixer;
-
-void Pump(DWORD ms) {
-  const ULONGLONG end = GetTickCount64() + ms;
-  while (GetTickCount64() < end) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) win32::Win32Backend::Dispatch(msg);
-  }
-}
 
 TEST(WinmmMixerDriver, EnumeratesTheSoundServersDevicesWithTheirLines) {
   win32::WinmmMixerDriver driver;

@@ -1,0 +1,25 @@
+#pragma once
+// Message pumping for the Windows tests, the way the program's own loop handles messages.
+
+#include <windows.h>
+
+#include <functional>
+
+#include "win32/backend.h"
+
+// Pumps until done() or the deadline; false on the deadline.
+inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 3000) {
+  const ULONGLONG end = GetTickCount64() + timeoutMs;
+  while (!done()) {
+    if (GetTickCount64() >= end) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) win32::Win32Backend::Dispatch(msg);
+  }
+  return true;
+}
+
+// Pumps for a while.
+inline void Pump(DWORD ms) {
+  PumpUntil([] { return false; }, ms);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The real main window on the native backend with the real services, over the mixer driver
+// the test chooses, in a program folder of its own.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+
+#include "app/settings.h"
+#include "mainwindow/form1.h"
+#include "ui/application.h"
+#include "win32/backend.h"
+#include "win32/registry.h"
+#include "win32/services.h"
+#include "win32/shell.h"
+#include "win32/skinfolders.h"
+#include "win32/sound.h"
+
+template <class Driver>
+class NativeWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    folder =
+        std::filesystem::temp_directory_path() / ("lorvanquil-wine-" + std::to_string(random()));
+    std::filesystem::create_directories(folder);
+    SetProgramFolder(folder);
+    std::memset(&Settings, 0, sizeof Settings);
+    SetDefaultSettings();
+    Settings.LaunchAtStartup = false;  // the tests leave the Run key alone
+    ui::App().Reset();
+    ui::App().SetBackend(&backend);
+    skins = std::make_unique<win32::Win32SkinFolders>(folder);
+    services.Mixer = &driver;
+    services.Location = &location;
+    services.Registry = &registry;
+    services.Shell = &shell;
+    services.Sound = &sound;
+    services.Keys = &keys;
+    services.Skins = skins.get();
+    PrepareDriver();
+    form = std::make_unique<TForm1>(services);
+    ui::App().CreateForm(*form);
+    hwnd = win32::HandleOf(*form);
+  }
+
+  void TearDown() override {
+    form.reset();
+    ui::App().Reset();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+
+  // Fills the driver before the window opens its devices.
+  virtual void PrepareDriver() {}
+
+  std::filesystem::path folder;
+  win32::Win32Backend backend{GetModuleHandleW(nullptr)};
+  Driver driver;
+  win32::ModuleLocation location;
+  win32::RunKeyRegistry registry;
+  win32::ShellOpener shell;
+  win32::SystemSound sound;
+  win32::AsyncKeyState keys;
+  std::unique_ptr<win32::Win32SkinFolders> skins;
+  platform::Services services;
+  std::unique_ptr<TForm1> form;
+  HWND hwnd = nullptr;
+};
