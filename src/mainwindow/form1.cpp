@@ -5,6 +5,7 @@
 #include "i18n/langstrings.h"
 #include "mainwindow/treepictures.h"
 #include "skins/defaultskin.h"
+#include "tray/hotkeys.h"
 #include "ui/application.h"
 
 TForm1* Form1 = nullptr;
@@ -107,6 +108,7 @@ TForm1::TForm1(platform::Services& services)
   OnCreate = [this] { FormCreate(); };
   OnClose = [this](ui::CloseAction& action) { FormClose(action); };
   OnDestroy = [this] { FormDestroy(); };
+  OnHotKey = [this](std::uintptr_t id) { WMHotKey(id); };
   Button1.OnClick = [this] { pmnTestSoundClick(); };
   Button2.OnClick = [this] { Button2Click(); };
   TreeView.OnDblClick = [this] { TreeViewDblClick(); };
@@ -150,8 +152,8 @@ void TForm1::FormCreate() {
     return;
   }
 
-  // The built-in texts; language files overlay them once chosen.
-  SetDefaultStrings();
+  BuildLanguageMenu();
+  SetLanguage(Trimmed(Settings.LanguageName.Str()));
   BuildSkinMenus();
   LoadSkin(Settings.SkinName.Str());
 
@@ -178,6 +180,13 @@ void TForm1::FormCreate() {
   Tray1.SetActive(Settings.TrayMode == 1 || Settings.TrayMode == 3);
   Tray2.SetActive(Settings.TrayMode == 1 || Settings.TrayMode == 2);
 
+  // A combination the system refuses (another program holds it) stays off until the user
+  // enables it again; the next save stores it so.
+  for (int id = 1; id <= HotKeyCount; ++id) {
+    if (Settings.HotKey(id).Enabled && !RegisterHotKeyEntry(id))
+      Settings.HotKey(id).Enabled = false;
+  }
+
   SetPosition(Settings.WindowLeft, Settings.WindowTop);
 
   // Restoring writes the line: first the volume with the balance as read, then the balance.
@@ -188,6 +197,9 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormClose(ui::CloseAction&) {
+  for (int id = 1; id <= HotKeyCount; ++id) {
+    if (Settings.HotKey(id).Enabled) UnregisterHotKeyEntry(id);
+  }
   SaveSettings();
 }
 

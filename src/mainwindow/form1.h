@@ -132,6 +132,15 @@ class TForm1 : public ui::Form {
   // The tray menu command that DoubleClickAction names, or null outside 0..4.
   ui::MenuItem* DefaultTrayItem();
 
+  // Hot keys: what the one with identifier id does.
+  void WMHotKey(std::uintptr_t id);
+
+  // Languages.
+  void ApplyMainCaptions();
+  void BuildLanguageMenu();
+  void SetLanguage(const std::string& name);
+  void LanguageItemClick(ui::MenuItem& item);
+
   // Skins.
   void BuildSkinMenus();
   void LoadSkin(const std::string& name);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <istream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@ class MixerDriver;
 
 namespace skins {
 struct IconImage;
+}
+
+namespace ui {
+class Form;
 }
 
 namespace platform {
@@ -96,6 +101,27 @@ class SkinFolders {
       const std::string& skin, const std::string& file) = 0;
 };
 
+// System-wide key combinations, reported to a window by their identifier.
+class HotKeys {
+ public:
+  virtual ~HotKeys() = default;
+  // Makes modifiers (MOD_ALT 1, MOD_CONTROL 2, MOD_SHIFT 4) plus the virtual-key code a hot key
+  // of window under id. False when the system refuses (another program holds the combination).
+  virtual bool Register(ui::Form& window, int id, unsigned modifiers, unsigned virtualKey) = 0;
+  virtual void Unregister(ui::Form& window, int id) = 0;
+};
+
+// The language files in the Language folder beside the program.
+class LanguageFiles {
+ public:
+  virtual ~LanguageFiles() = default;
+  // File names less ".lng", in the order the system lists them: ordinary and hidden files,
+  // no folders, no system files.
+  virtual std::vector<std::string> List() = 0;
+  // The file Language\name.lng opened for reading, or null when it cannot be opened.
+  virtual std::unique_ptr<std::istream> Open(const std::string& name) = 0;
+};
+
 struct Services {
   SingleInstance* Instance = nullptr;
   ProgramLocation* Location = nullptr;
@@ -105,6 +131,8 @@ struct Services {
   platform::Sound* Sound = nullptr;
   platform::KeyState* Keys = nullptr;
   platform::SkinFolders* Skins = nullptr;
+  platform::HotKeys* HotKeys = nullptr;
+  platform::LanguageFiles* Languages = nullptr;
 };
 
 }  // namespace platform

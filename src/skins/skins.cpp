@@ -1,4 +1,5 @@
 // The skin menus and the loading of a skin into the tray icons' picture lists.
+#include "app/asciicase.h"
 #include "app/settings.h"
 #include "app/trim.h"
 #include "i18n/langstrings.h"
@@ -6,14 +7,6 @@
 #include "ui/application.h"
 
 namespace {
-
-// Only "A" to "Z" are folded; every other character compares exactly.
-std::string FoldAsciiCase(std::string text) {
-  for (char& ch : text) {
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  }
-  return text;
-}
 
 constexpr int FirstSkinImage = 5;  // the built-in skin's pictures in the image list
 

@@ -1,6 +1,7 @@
 #pragma once
 // A top-level window and the owner of its components.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -68,6 +69,12 @@ class Form : public Component {
   std::function<void()> OnCreate;
   std::function<void(CloseAction&)> OnClose;
   std::function<void()> OnDestroy;
+
+  // The system reports one of the window's hot keys by its identifier.
+  void HotKey(std::uintptr_t id) {
+    if (OnHotKey) OnHotKey(id);
+  }
+  std::function<void(std::uintptr_t)> OnHotKey;
 
   // Every component the form owns, in creation order.
   const std::vector<Component*>& Components() const { return components_; }

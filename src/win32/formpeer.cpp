@@ -244,6 +244,9 @@ LRESULT FormPeer::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       form_.Close();
       return 0;
+    case WM_HOTKEY:
+      form_.HotKey(wParam);
+      return 0;
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:

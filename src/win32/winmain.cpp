@@ -3,6 +3,8 @@
 
 #include "app/program.h"
 #include "win32/backend.h"
+#include "win32/hotkeys.h"
+#include "win32/languagefiles.h"
 #include "win32/mixerchoice.h"
 #include "win32/registry.h"
 #include "win32/services.h"
@@ -23,6 +25,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     win32::SystemSound sound;
     win32::AsyncKeyState keys;
     win32::Win32SkinFolders skins(location.ExecutablePath().parent_path());
+    win32::WindowHotKeys hotKeys;
+    win32::Win32LanguageFiles languages(location.ExecutablePath().parent_path());
     platform::Services services;
     services.Instance = &mutex;
     services.Location = &location;
@@ -32,6 +36,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     services.Sound = &sound;
     services.Keys = &keys;
     services.Skins = &skins;
+    services.HotKeys = &hotKeys;
+    services.Languages = &languages;
     win32::Win32Backend backend(instance);
     code = ProgramMain(services, &backend);
   }

@@ -8,6 +8,7 @@
 
 #include "app/program.h"
 #include "app/settings.h"
+#include "i18n/languagefiles.h"
 #include "mainwindow/form1.h"
 #include "skins/skinfolders.h"
 #include "support/fakes.h"
@@ -47,6 +48,8 @@ class StartUp : public ::testing::Test {
     services.Sound = &sound;
     services.Keys = &keys;
     services.Skins = &skins;
+    services.HotKeys = &hotKeys;
+    services.Languages = &languages;
     const int code = ProgramMain(services, &backend);
     stillHolding = instance.Holding();
     return code;
@@ -79,6 +82,8 @@ class StartUp : public ::testing::Test {
   fakes::FakeSound sound;
   fakes::FakeKeys keys;
   FileSkinFolders skins{folder.Path()};
+  FileLanguageFiles languages{folder.Path()};
+  fakes::FakeHotKeys hotKeys;
   bool stillHolding = false;
 };
 

@@ -51,4 +51,21 @@ std::intptr_t FakeShell::Open(const std::string& file, const std::string& parame
   return found != results.end() ? found->second : result;
 }
 
+bool FakeHotKeys::Register(ui::Form&, int id, unsigned modifiers, unsigned virtualKey) {
+  calls.push_back({true, id, modifiers, virtualKey});
+  const KeyCombination combination{modifiers, virtualKey};
+  if (heldElsewhere.count(combination)) return false;
+  for (const auto& [other, held] : registered) {
+    if (held == combination) return false;
+  }
+  registered.emplace(id, combination);
+  return true;
+}
+
+void FakeHotKeys::Unregister(ui::Form&, int id) {
+  calls.push_back({false, id, 0, 0});
+  const auto it = registered.find(id);
+  if (it != registered.end()) registered.erase(it);
+}
+
 }  // namespace fakes

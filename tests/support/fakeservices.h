@@ -67,4 +67,33 @@ class FakeSound : public platform::Sound {
   int beeps = 0;
 };
 
+// One combination: modifier bits and virtual-key code.
+using KeyCombination = std::pair<unsigned, unsigned>;
+
+struct HotKeyCall {
+  bool registered;  // false: an unregistration
+  int id;
+  unsigned modifiers;  // 0 for an unregistration
+  unsigned virtualKey;
+  bool operator==(const HotKeyCall&) const = default;
+  friend void PrintTo(const HotKeyCall& call, std::ostream* out) {
+    *out << (call.registered ? "register " : "unregister ") << call.id << ' ' << call.modifiers
+         << ' ' << call.virtualKey;
+  }
+};
+
+// The system's table of hot keys: a combination belongs to one registration at a time, and
+// combinations held by other programs are refused.
+class FakeHotKeys : public platform::HotKeys {
+ public:
+  bool Register(ui::Form& window, int id, unsigned modifiers, unsigned virtualKey) override;
+  void Unregister(ui::Form& window, int id) override;
+
+  std::set<KeyCombination> heldElsewhere;
+  // By identifier. As with the system, registering an identifier again keeps the old
+  // combination too, until it is unregistered.
+  std::multimap<int, KeyCombination> registered;
+  std::vector<HotKeyCall> calls;
+};
+
 }  // namespace fakes

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/settings.h"
+#include "i18n/languagefiles.h"
 #include "mainwindow/form1.h"
 #include "skins/skinfolders.h"
 #include "support/fakes.h"
@@ -33,6 +34,8 @@ class WindowTest : public ::testing::Test {
     services.Sound = &sound;
     services.Keys = &keys;
     services.Skins = &skins;
+    services.HotKeys = &hotKeys;
+    services.Languages = &languages;
   }
   void TearDown() override {
     form.reset();
@@ -54,6 +57,8 @@ class WindowTest : public ::testing::Test {
   fakes::FakeSound sound;
   fakes::FakeKeys keys;
   FileSkinFolders skins{folder.Path()};
+  FileLanguageFiles languages{folder.Path()};
+  fakes::FakeHotKeys hotKeys;
   platform::Services services;
   std::unique_ptr<TForm1> form;
 };

@@ -14,6 +14,8 @@
 #include "mainwindow/form1.h"
 #include "ui/application.h"
 #include "win32/backend.h"
+#include "win32/hotkeys.h"
+#include "win32/languagefiles.h"
 #include "win32/registry.h"
 #include "win32/services.h"
 #include "win32/shell.h"
@@ -42,6 +44,9 @@ class NativeWindowTest : public ::testing::Test {
     services.Sound = &sound;
     services.Keys = &keys;
     services.Skins = skins.get();
+    languages = std::make_unique<win32::Win32LanguageFiles>(folder);
+    services.Languages = languages.get();
+    services.HotKeys = &hotKeys;
     PrepareDriver();
     form = std::make_unique<TForm1>(services);
     ui::App().CreateForm(*form);
@@ -67,6 +72,8 @@ class NativeWindowTest : public ::testing::Test {
   win32::SystemSound sound;
   win32::AsyncKeyState keys;
   std::unique_ptr<win32::Win32SkinFolders> skins;
+  std::unique_ptr<win32::Win32LanguageFiles> languages;
+  win32::WindowHotKeys hotKeys;
   platform::Services services;
   std::unique_ptr<TForm1> form;
   HWND hwnd = nullptr;

@@ -1,0 +1,105 @@
+#include "tray/hotkeys.h"
+
+#include <algorithm>
+
+#include "app/asciicase.h"
+#include "app/settings.h"
+#include "app/trim.h"
+#include "mainwindow/form1.h"
+
+const std::array<KeyTableRow, KeyTableSize> KeyTable = {{
+    {"Cancel", 3},    {"Back", 8},        {"Tab", 9},       {"Clear", 12},    {"Enter", 13},
+    {"Pause", 19},    {"Capital", 20},    {"Esc", 27},      {"Space", 32},    {"PgUp", 33},
+    {"PgDn", 34},     {"End", 35},        {"Home", 36},     {"Left", 37},     {"Up", 38},
+    {"Right", 39},    {"Down", 40},       {"Select", 41},   {"Execute", 43},  {"Snapshot", 44},
+    {"Insert", 45},   {"Delete", 46},     {"Help", 47},     {"0", 48},        {"1", 49},
+    {"2", 50},        {"3", 51},          {"4", 52},        {"5", 53},        {"6", 54},
+    {"7", 55},        {"8", 56},          {"9", 57},        {"A", 65},        {"B", 66},
+    {"C", 67},        {"D", 68},          {"E", 69},        {"F", 70},        {"G", 71},
+    {"H", 72},        {"I", 73},          {"J", 74},        {"K", 75},        {"L", 76},
+    {"M", 77},        {"N", 78},          {"O", 79},        {"P", 80},        {"Q", 81},
+    {"R", 82},        {"S", 83},          {"T", 84},        {"U", 85},        {"V", 86},
+    {"W", 87},        {"X", 88},          {"Y", 89},        {"Z", 90},        {"Numpad0", 96},
+    {"Numpad1", 97},  {"Numpad2", 98},    {"Numpad3", 99},  {"Numpad4", 100}, {"Numpad5", 101},
+    {"Numpad6", 102}, {"Numpad7", 103},   {"Numpad8", 104}, {"Numpad9", 105}, {"Numpad*", 106},
+    {"Numpad+", 107}, {"Separator", 108}, {"Numpad-", 109}, {"Decimal", 110}, {"Numpad/", 111},
+    {"F1", 112},      {"F2", 113},        {"F3", 114},      {"F4", 115},      {"F5", 116},
+    {"F6", 117},      {"F7", 118},        {"F8", 119},      {"F9", 120},      {"F10", 121},
+    {"F11", 122},     {"F12", 123},       {"F13", 124},     {"F14", 125},     {"F15", 126},
+    {"F16", 127},     {"F17", 128},       {"F18", 129},     {"F19", 130},     {"F20", 131},
+    {"F21", 132},     {"F22", 133},       {"F23", 134},     {"F24", 135},     {"Numlock", 144},
+    {"Scroll", 145},
+}};
+
+int KeyNameToVirtualKey(std::string_view name) {
+  const std::string key = FoldAsciiCase(Trimmed(name));
+  int code = 0;
+  for (const KeyTableRow& row : KeyTable) {
+    if (FoldAsciiCase(Trimmed(row.Name)) == key) code = row.Code;
+  }
+  return code;
+}
+
+const char* VirtualKeyToKeyName(int code) {
+  const char* name = nullptr;
+  for (const KeyTableRow& row : KeyTable) {
+    if (row.Code == code) name = row.Name;
+  }
+  return name;
+}
+
+unsigned HotKeyModifiers(bool ctrl, bool alt, bool shift) {
+  unsigned modifiers = 0;
+  if (shift) modifiers += ModShift;
+  if (ctrl) modifiers += ModControl;
+  if (alt) modifiers += ModAlt;
+  return modifiers;
+}
+
+bool RegisterHotKeyEntry(int id) {
+  const THotKeySetting& entry = Settings.HotKey(id);
+  const int code = KeyNameToVirtualKey(entry.KeyName.View());
+  const unsigned modifiers = HotKeyModifiers(entry.Ctrl, entry.Alt, entry.Shift);
+  return Form1->Services.HotKeys->Register(*Form1, id, modifiers, static_cast<unsigned>(code));
+}
+
+void UnregisterHotKeyEntry(int id) {
+  Form1->Services.HotKeys->Unregister(*Form1, id);
+}
+
+void TForm1::WMHotKey(std::uintptr_t id) {
+  switch (id) {
+    case 1:
+      VolumeSlider.SetValue(std::min(VolumeSlider.Value() + Settings.VolumeStep, 100));
+      break;
+    case 2:
+      VolumeSlider.SetValue(std::max(VolumeSlider.Value() - Settings.VolumeStep, 0));
+      break;
+    case 3:
+      BalanceSlider.SetValue(std::max(BalanceSlider.Value() - 1, 0));
+      break;
+    case 4:
+      BalanceSlider.SetValue(std::min(BalanceSlider.Value() + 1, 60));
+      break;
+    case 5:
+      BalanceSlider.SetValue(30);
+      break;
+    case 6:
+      pmnMuteSelectClick();
+      break;
+    case 7:
+      pmnTestSoundClick();
+      break;
+    case 8:
+      pmnOpenVolumeControlClick();
+      break;
+    case 9:
+      pmnWindowsVolumeClick();
+      break;
+    case 10:
+      pmnMultimediaControlClick();
+      break;
+    default:
+      break;  // not one of ours
+  }
+}

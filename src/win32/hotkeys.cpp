@@ -1,0 +1,21 @@
+#include "win32/hotkeys.h"
+
+#include <windows.h>
+
+#include "ui/form.h"
+#include "win32/backend.h"
+
+namespace win32 {
+
+bool WindowHotKeys::Register(ui::Form& window, int id, unsigned modifiers, unsigned virtualKey) {
+  // Without a window the report would go to the thread, where nothing looks for it.
+  HWND hwnd = HandleOf(window);
+  if (!hwnd) return false;
+  return RegisterHotKey(hwnd, id, modifiers, virtualKey) != FALSE;
+}
+
+void WindowHotKeys::Unregister(ui::Form& window, int id) {
+  if (HWND hwnd = HandleOf(window)) UnregisterHotKey(hwnd, id);
+}
+
+}  // namespace win32
