@@ -9,10 +9,12 @@ ROOT=$PWD
 scripts/deps.sh
 scripts/build.sh win64
 
-# The program folder: the executable, and the settings it keeps between runs.
+# The program folder: the executable, its language files and sample skin, and the settings it
+# keeps between runs.
 APP=$ROOT/build/app
 mkdir -p "$APP"
 cp build/win64/lorvanquil.exe "$APP/"
+cp -r build/win64/Language build/win64/Skins "$APP/"
 
 # shellcheck source=tests/harness/wine-env.sh
 source tests/harness/wine-env.sh

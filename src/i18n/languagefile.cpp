@@ -1,5 +1,7 @@
 #include "i18n/languagefile.h"
 
+#include <algorithm>
+
 #include "app/trim.h"
 #include "i18n/langstrings.h"
 
@@ -64,15 +66,25 @@ void ReadLanguage(std::istream& in) {
     tooLong = false;
   };
 
+  // Straight from the stream buffer, so that a failing read leaves what came before it intact.
+  std::streambuf* source = in.rdbuf();
+  if (!source) return;
   char buffer[1 << 16];
   bool ended = false;
   while (!ended) {
-    in.read(buffer, sizeof buffer);
-    const std::streamsize got = in.gcount();
-    if (in.bad()) {
-      // The line being read is lost; what was read before it stays.
+    std::streamsize got = 0;
+    try {
+      if (std::streambuf::traits_type::eq_int_type(source->sgetc(),
+                                                   std::streambuf::traits_type::eof()))
+        break;  // end of the file
+      // At least one byte waits in the buffer now; take what is there without reading more.
+      const std::streamsize waiting = std::max<std::streamsize>(source->in_avail(), 1);
+      got = source->sgetn(buffer, std::min<std::streamsize>(waiting, sizeof buffer));
+    } catch (...) {
+      // A read error loses the line being read; what was read before it stays.
       return;
     }
+    if (got <= 0) break;
     for (std::streamsize i = 0; i < got; ++i) {
       const char ch = buffer[i];
       if (afterCarriageReturn) {
@@ -97,7 +109,6 @@ void ReadLanguage(std::istream& in) {
       }
       line.push_back(ch);
     }
-    if (got < static_cast<std::streamsize>(sizeof buffer)) break;  // end of the file
   }
   endLine();
 }
