@@ -9,6 +9,8 @@
 //   wintool wait-gone <class> [timeout_ms]         wait until no such window exists
 //   wintool text <class>                           print the window's title
 //   wintool show <class>                           show the window (for a screenshot)
+//   wintool hotkey-hold <modifiers> <vk> <ms>      hold a hot key for ms (another program's);
+//                                                  its hidden window is titled "hotkey holder"
 //
 // Exit status: 0 success, 1 window not found / action failed, 2 bad usage.
 // Output is UTF-8 with "\n" line ends. A window is looked up among top-level windows first,
@@ -21,6 +23,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cwchar>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,7 +67,8 @@ int usage() {
       "       wintool post <class> <msg> <wparam> <lparam>\n"
       "       wintool wait-gone <class> [timeout_ms]\n"
       "       wintool text <class>\n"
-      "       wintool show <class>\n";
+      "       wintool show <class>\n"
+      "       wintool hotkey-hold <modifiers> <vk> <ms>\n";
   std::fwrite(text, 1, sizeof text - 1, stderr);
   return 2;
 }
@@ -284,6 +288,39 @@ int cmd_show(int argc, wchar_t** argv) {
   return 0;
 }
 
+int cmd_hotkey_hold(int argc, wchar_t** argv) {
+  if (argc != 5) return usage();
+  const auto modifiers = static_cast<UINT>(std::wcstoul(argv[2], nullptr, 0));
+  const auto key = static_cast<UINT>(std::wcstoul(argv[3], nullptr, 0));
+  const DWORD ms = std::wcstoul(argv[4], nullptr, 0);
+  HWND h = CreateWindowExW(0, L"STATIC", L"hotkey holder", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+  if (!h) {
+    error(L"CreateWindow failed");
+    return 1;
+  }
+  if (!RegisterHotKey(h, 1, modifiers, key)) {
+    error(L"RegisterHotKey failed");
+    DestroyWindow(h);
+    return 1;
+  }
+  print_line("held");
+  const ULONGLONG end = GetTickCount64() + ms;
+  while (GetTickCount64() < end && IsWindow(h)) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, kPollMs, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_CLOSE) DestroyWindow(h);
+      DispatchMessageW(&msg);
+    }
+  }
+  if (IsWindow(h)) {
+    UnregisterHotKey(h, 1);
+    DestroyWindow(h);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -300,5 +337,6 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"wait-gone") return cmd_wait_gone(argc, argv);
   if (cmd == L"text") return cmd_text(argc, argv);
   if (cmd == L"show") return cmd_show(argc, argv);
+  if (cmd == L"hotkey-hold") return cmd_hotkey_hold(argc, argv);
   return usage();
 }

@@ -47,6 +47,7 @@ class NativeWindowTest : public ::testing::Test {
     languages = std::make_unique<win32::Win32LanguageFiles>(folder);
     services.Languages = languages.get();
     services.HotKeys = &hotKeys;
+    PrepareSettings();
     PrepareDriver();
     form = std::make_unique<TForm1>(services);
     ui::App().CreateForm(*form);
@@ -62,6 +63,8 @@ class NativeWindowTest : public ::testing::Test {
 
   // Fills the driver before the window opens its devices.
   virtual void PrepareDriver() {}
+  // Changes the settings the window starts with.
+  virtual void PrepareSettings() {}
 
   std::filesystem::path folder;
   win32::Win32Backend backend{GetModuleHandleW(nullptr)};
