@@ -100,6 +100,19 @@ put_int() {
 }
 put_byte() { printf "$(printf '\\x%02x' "$3")" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
 
+# A file's modification time with nanoseconds; a save (a rename over the file) changes it.
+file_stamp() { stat -c %.9Y "$1" 2>/dev/null; }
+# wait_saved <file> <stamp before>: until the file was written again (hiding the window takes
+# Wine two seconds without a window manager, and the save comes after it).
+wait_saved() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    [[ $(file_stamp "$1") != "$2" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # The autostart value, or nothing when it is absent.
 RUN_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
 run_value() { wine reg query "$RUN_KEY" /v Lorvanquil 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p'; }
