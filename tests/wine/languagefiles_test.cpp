@@ -7,8 +7,8 @@
 #include <fstream>
 #include <random>
 
-#include "i18n/languagefile.h"
 #include "i18n/langstrings.h"
+#include "i18n/languagefile.h"
 #include "win32/languagefiles.h"
 
 namespace {
@@ -29,10 +29,14 @@ TEST(Win32LanguageFiles, HiddenFilesAreListedSystemFilesAndFoldersAreNot) {
   std::vector<std::string> names = files.List();
   std::sort(names.begin(), names.end());
   // The non-ASCII name arrives in the ANSI code page, as the menu and the settings keep it.
-  EXPECT_EQ(names, (std::vector<std::string>{"Fran\xE7" "ais", "Hidden", "Plain", "Upper"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Fran\xE7"
+                                             "ais",
+                                             "Hidden", "Plain", "Upper"}));
 
   SetDefaultStrings();
-  LoadLanguageFile(files, "Fran\xE7" "ais");
+  LoadLanguageFile(files,
+                   "Fran\xE7"
+                   "ais");
   EXPECT_EQ(LangStrings[2], "Lautst\xE4rke");
   SetDefaultStrings();
   LoadLanguageFile(files, "Missing");
