@@ -136,7 +136,10 @@ void Win32Backend::Dispatch(MSG& msg) {
       if (PressShortCut(*form, msg)) return;
       if (TurnPage(*form, msg)) return;
       // Tab, Enter and Esc act as in a dialog on every form of ours.
-      if (IsDialogMessageW(root, &msg)) return;
+      if (IsDialogMessageW(root, &msg)) {
+        if (FormPeer* still = FormPeer::FromWindow(root)) still->ShowDefaultButton();
+        return;
+      }
     }
   }
   TranslateMessage(&msg);

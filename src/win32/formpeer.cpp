@@ -146,6 +146,15 @@ void FormPeer::ApplyFrame() {
   ReportOuterSize();
 }
 
+void FormPeer::ShowDefaultButton() {
+  const ui::Button* button = form_.DefaultButton();
+  HWND hwnd = button ? HandleOf(*button) : nullptr;
+  if (!hwnd) return;
+  if ((GetWindowLongPtrW(hwnd, GWL_STYLE) & BS_TYPEMASK) != BS_DEFPUSHBUTTON) {
+    SendMessageW(hwnd, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+  }
+}
+
 void FormPeer::SetMenuBar(HMENU menu) {
   if (!hwnd_) return;
   SetMenu(hwnd_, menu);

@@ -46,6 +46,10 @@ class FormPeer : public NativePeer {
   UINT_PTR StartTimer(UINT interval, std::function<void()> onTick);
   void StopTimer(UINT_PTR id);
 
+  // Gives the default button its heavy frame again: the dialog manager takes it away from every
+  // button when it moves the focus on a window that is not a dialog.
+  void ShowDefaultButton();
+
   // Puts a menu bar on the window (null removes it) and keeps the client size the form's.
   void SetMenuBar(HMENU menu);
 
