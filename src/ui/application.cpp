@@ -17,6 +17,15 @@ void Application::CreateForm(Form& form) {
 
 void Application::ForgetForm(Form& form) {
   if (mainForm_ == &form) mainForm_ = nullptr;
+  EndModal(form);
+}
+
+void Application::EndModal(Form& form) {
+  std::erase(modalForms_, &form);
+}
+
+int Backend::RunModal(Form& form) {
+  return form.ModalResult();
 }
 
 void Application::Run() {
@@ -41,6 +50,7 @@ void Application::Reset() {
   backend_ = nullptr;
   title_.clear();
   mainForm_ = nullptr;
+  modalForms_.clear();
   terminated_ = false;
   OnEndSession = nullptr;
 }

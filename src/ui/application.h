@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -26,6 +27,17 @@ class Backend {
   virtual void Terminate() = 0;
   // A modal box with an error icon and one OK button; returns when it is dismissed.
   virtual void ShowError(const std::string& caption, const std::string& text) = 0;
+  // Runs a shown modal form's messages until its modal result is nonzero or the application
+  // ends; returns the result. Without a native toolkit there is nothing to wait for.
+  virtual int RunModal(Form& form);
+  // Whether name is an existing file (not a folder).
+  virtual bool IsFile(const std::string& /*name*/) { return false; }
+  // The system's file-open dialog, owned by owner, with a "description|patterns|..." filter,
+  // starting at fileName. True with the chosen path in fileName; false when cancelled.
+  virtual bool ChooseFile(Form& /*owner*/, const std::string& /*filter*/,
+                          std::string& /*fileName*/) {
+    return false;
+  }
 };
 
 class Application {
@@ -53,6 +65,11 @@ class Application {
   void EndSession();
   std::function<void()> OnEndSession;
 
+  // The innermost modal form now running, or null.
+  Form* ModalForm() const { return modalForms_.empty() ? nullptr : modalForms_.back(); }
+  void BeginModal(Form& form) { modalForms_.push_back(&form); }
+  void EndModal(Form& form);
+
   // The modal error box of the program (caption "Lorvanquil").
   void ShowError(const std::string& text);
 
@@ -63,6 +80,7 @@ class Application {
   Backend* backend_ = nullptr;
   std::string title_;
   Form* mainForm_ = nullptr;
+  std::vector<Form*> modalForms_;
   bool terminated_ = false;
 };
 

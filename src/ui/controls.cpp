@@ -20,9 +20,62 @@ Component::~Component() {
 Control::Control(Form& owner, std::string name, Rect bounds)
     : Component(&owner, std::move(name)), bounds_(bounds), tabOrder_(owner.NextTabOrder()) {}
 
+Control::Control(Control& parent, std::string name, Rect bounds)
+    : Component(parent.Owner(), std::move(name)),
+      parent_(&parent),
+      bounds_(bounds),
+      tabOrder_(parent.Owner() ? parent.Owner()->NextTabOrder() : 0) {}
+
+bool Control::IsInside(const Control& container) const {
+  for (const Control* c = parent_; c; c = c->parent_) {
+    if (c == &container) return true;
+  }
+  return false;
+}
+
+Rect Control::FormBounds() const {
+  Rect r = bounds_;
+  if (parent_) {
+    const Rect outer = parent_->FormBounds();
+    const Rect area = parent_->ClientArea();
+    r.Left += outer.Left + area.Left;
+    r.Top += outer.Top + area.Top;
+  }
+  return r;
+}
+
+bool Control::Showing() const {
+  return visible_ && (!parent_ || parent_->Showing());
+}
+
+void Control::ChildrenChanged() {
+  Form* form = Owner();
+  if (!form) return;
+  // A handler may add or remove components; walk a copy.
+  const std::vector<Component*> components = form->Components();
+  for (Component* component : components) {
+    auto* control = dynamic_cast<Control*>(component);
+    if (control && control->IsInside(*this)) control->Changed();
+  }
+}
+
 void Control::SetBounds(const Rect& bounds) {
   if (bounds == bounds_) return;
   bounds_ = bounds;
+  Changed();
+  ChildrenChanged();
+}
+
+void Control::SetBold(bool bold) {
+  if (bold == bold_) return;
+  bold_ = bold;
+  Changed();
+}
+
+void Control::SetFontSize(int points) {
+  if (points < 0) points = 0;
+  if (points == fontSize_) return;
+  fontSize_ = points;
   Changed();
 }
 
@@ -36,6 +89,7 @@ void Control::SetVisible(bool visible) {
   if (visible == visible_) return;
   visible_ = visible;
   Changed();
+  ChildrenChanged();
 }
 
 void Control::SetEnabled(bool enabled) {
@@ -45,7 +99,7 @@ void Control::SetEnabled(bool enabled) {
 }
 
 void Button::Click() {
-  if (!Enabled() || !Visible()) return;
+  if (!Enabled() || !Showing()) return;
   if (OnClick) OnClick();
 }
 
@@ -53,6 +107,17 @@ void Label::SetAutoSize(bool autoSize) {
   if (autoSize == autoSize_) return;
   autoSize_ = autoSize;
   Changed();
+}
+
+void Label::SetLink(bool link) {
+  if (link == link_) return;
+  link_ = link;
+  Changed();
+}
+
+void Label::Click() {
+  if (!Enabled() || !Showing()) return;
+  if (OnClick) OnClick();
 }
 
 void Timer::SetEnabled(bool enabled) {
@@ -110,7 +175,7 @@ void CheckBox::SetChecked(bool checked) {
 }
 
 void CheckBox::Click() {
-  if (!Enabled() || !Visible()) return;
+  if (!Enabled() || !Showing()) return;
   SetChecked(!checked_);
 }
 

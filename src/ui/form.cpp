@@ -34,6 +34,16 @@ void Form::SetClientSize(int width, int height) {
   Changed();
 }
 
+void Form::SetOuterSize(int width, int height) {
+  outerWidth_ = width;
+  outerHeight_ = height;
+}
+
+void Form::CentreOver(const Form& owner) {
+  SetPosition(owner.Left() + (owner.Width() - Width()) / 2,
+              owner.Top() + (owner.Height() - Height()) / 2);
+}
+
 void Form::SetBorder(BorderStyle border) {
   border_ = border;
   Changed();
@@ -81,6 +91,10 @@ void Form::PressCancel() {
 }
 
 void Form::Close() {
+  if (modal_) {
+    SetModalResult(2);
+    return;
+  }
   const bool isMain = App().MainForm() == this;
   CloseAction action = isMain ? CloseAction::Free : CloseAction::Hide;
   if (OnClose) OnClose(action);
@@ -90,6 +104,23 @@ void Form::Close() {
   } else {
     Hide();
   }
+}
+
+int Form::ShowModal() {
+  if (modal_) return 0;
+  modal_ = true;
+  modalResult_ = 0;
+  App().BeginModal(*this);
+  Show();
+  Backend* backend = App().GetBackend();
+  const int result = backend ? backend->RunModal(*this) : modalResult_;
+  // The form is hiding whatever the handler wants: a modal form always ends with its result.
+  CloseAction action = CloseAction::Hide;
+  if (result != 0 && OnClose) OnClose(action);
+  App().EndModal(*this);
+  modal_ = false;
+  Hide();
+  return result;
 }
 
 void Form::Created() {

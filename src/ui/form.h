@@ -29,6 +29,13 @@ class Form : public Component {
   int ClientWidth() const { return clientWidth_; }
   int ClientHeight() const { return clientHeight_; }
   void SetClientSize(int width, int height);
+  // The window's outer size in screen pixels, frame included, as the native side reports it;
+  // headless, the client size.
+  int Width() const { return outerWidth_ >= 0 ? outerWidth_ : clientWidth_; }
+  int Height() const { return outerHeight_ >= 0 ? outerHeight_ : clientHeight_; }
+  void SetOuterSize(int width, int height);
+  // Places the window in the middle of owner's, by outer sizes; the halves truncate toward zero.
+  void CentreOver(const Form& owner);
 
   BorderStyle Border() const { return border_; }
   void SetBorder(BorderStyle border);
@@ -57,8 +64,15 @@ class Form : public Component {
   void PressCancel();
 
   // Closing: OnClose may change the action. The main form's close ends the application;
-  // any other form hides.
+  // any other form hides. A modal form closes with the modal result 2 (cancel).
   void Close();
+
+  // Shows the form and runs the messages until a nonzero modal result is set; the owner (main)
+  // window cannot be used meanwhile. Returns the result (0 when the application ended first).
+  int ShowModal();
+  bool Modal() const { return modal_; }
+  int ModalResult() const { return modalResult_; }
+  void SetModalResult(int result) { modalResult_ = result; }
 
   // Runs OnCreate; the application calls it once the native window exists.
   void Created();
@@ -91,6 +105,10 @@ class Form : public Component {
   int top_ = 0;
   int clientWidth_ = 320;
   int clientHeight_ = 240;
+  int outerWidth_ = -1;
+  int outerHeight_ = -1;
+  bool modal_ = false;
+  int modalResult_ = 0;
   BorderStyle border_ = BorderStyle::Sizeable;
   bool minimizeBox_ = true;
   bool maximizeBox_ = true;

@@ -1,9 +1,15 @@
 #include "win32/backend.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 
+#include <vector>
+
+#include "ui/filenameedit.h"
 #include "ui/form.h"
 #include "ui/menu.h"
+#include "win32/containerpeers.h"
+#include "win32/editpeers.h"
 #include "win32/formpeer.h"
 #include "win32/peers.h"
 #include "win32/peers2.h"
@@ -13,8 +19,9 @@
 namespace win32 {
 
 Win32Backend::Win32Backend(HINSTANCE instance) : instance_(instance) {
-  INITCOMMONCONTROLSEX init{sizeof init,
-                            ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_TREEVIEW_CLASSES};
+  INITCOMMONCONTROLSEX init{sizeof init, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES |
+                                             ICC_TREEVIEW_CLASSES | ICC_TAB_CLASSES |
+                                             ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&init);
   Register<ui::Button, ButtonPeer>();
   Register<ui::Label, LabelPeer>();
@@ -27,6 +34,15 @@ Win32Backend::Win32Backend(HINSTANCE instance) : instance_(instance) {
   Register<ui::MainMenu, MainMenuPeer>();
   Register<ui::PopupMenu, PopupMenuPeer>();
   Register<ui::TrayIcon, TrayIconPeer>();
+  Register<ui::GroupBox, GroupBoxPeer>();
+  Register<ui::RadioButton, RadioButtonPeer>();
+  Register<ui::PageControl, PageControlPeer>();
+  Register<ui::TabSheet, TabSheetPeer>();
+  Register<ui::Image, ImagePeer>();
+  Register<ui::Edit, EditPeer>();
+  Register<ui::FileNameEdit, FileNameEditPeer>();
+  Register<ui::ComboBox, ComboBoxPeer>();
+  Register<ui::ListView, ListViewPeer>();
 }
 
 Win32Backend::~Win32Backend() = default;
@@ -86,14 +102,44 @@ bool PressShortCut(FormPeer& form, const MSG& msg) {
   return false;
 }
 
+// Ctrl+Tab and Ctrl+Shift+Tab turn the pages of the page control that holds the focus.
+bool TurnPage(FormPeer& form, const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB || GetKeyState(VK_CONTROL) >= 0) {
+    return false;
+  }
+  const HWND focus = GetFocus();
+  const ui::Control* focused = nullptr;
+  for (ui::Component* component : form.Form().Components()) {
+    auto* peer = dynamic_cast<ControlPeer*>(component->GetPeer());
+    if (peer && focus && peer->Owns(focus)) focused = dynamic_cast<ui::Control*>(component);
+  }
+  if (!focused) return false;
+  for (ui::Component* component : form.Form().Components()) {
+    auto* pages = dynamic_cast<ui::PageControl*>(component);
+    if (!pages || (focused != pages && !focused->IsInside(*pages))) continue;
+    pages->SelectNextPage(GetKeyState(VK_SHIFT) >= 0);
+    // The focus must not stay on a control of the page just hidden.
+    HWND now = GetFocus();
+    if (!now || !IsWindowVisible(now)) {
+      if (HWND tabs = HandleOf(*pages)) SetFocus(tabs);
+    }
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void Win32Backend::Dispatch(MSG& msg) {
   if (HWND root = GetAncestor(msg.hwnd, GA_ROOT)) {
     if (FormPeer* form = FormPeer::FromWindow(root)) {
       if (PressShortCut(*form, msg)) return;
+      if (TurnPage(*form, msg)) return;
       // Tab, Enter and Esc act as in a dialog on every form of ours.
-      if (IsDialogMessageW(root, &msg)) return;
+      if (IsDialogMessageW(root, &msg)) {
+        if (FormPeer* still = FormPeer::FromWindow(root)) still->ShowDefaultButton();
+        return;
+      }
     }
   }
   TranslateMessage(&msg);
@@ -113,9 +159,76 @@ void Win32Backend::Terminate() {
   PostQuitMessage(0);
 }
 
+// The loop of a modal form: everything is dispatched as usual (timers, tray callbacks, hot keys
+// of other windows); only the owner window takes no input meanwhile.
+int Win32Backend::RunModal(ui::Form& form) {
+  HWND self = HandleOf(form);
+  if (!self) return form.ModalResult();
+  ui::Form* main = ui::App().MainForm();
+  HWND owner = main && main != &form ? HandleOf(*main) : nullptr;
+  if (owner) SetWindowLongPtrW(self, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+  const bool disabledOwner = owner && IsWindowEnabled(owner);
+  if (disabledOwner) EnableWindow(owner, FALSE);
+  SetForegroundWindow(self);
+
+  MSG msg;
+  while (form.ModalResult() == 0 && !ui::App().Terminated()) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == -1) break;
+    if (got == 0) {
+      // The quit belongs to the main loop.
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    Dispatch(msg);
+  }
+
+  // The owner takes input again before the dialog goes, so that it is the one activated.
+  if (disabledOwner) EnableWindow(owner, TRUE);
+  form.Hide();
+  if (owner && IsWindowVisible(owner)) {
+    SetActiveWindow(owner);
+    SetForegroundWindow(owner);
+  }
+  return form.ModalResult();
+}
+
+bool Win32Backend::IsFile(const std::string& name) {
+  if (name.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(AnsiToWide(name).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Win32Backend::ChooseFile(ui::Form& owner, const std::string& filter, std::string& fileName) {
+  // Pairs of NUL-terminated strings, ended by an empty one.
+  std::wstring filters;
+  for (const auto& [description, patterns] : ui::FilterPairs(filter)) {
+    filters += AnsiToWide(description) + L'\0' + AnsiToWide(patterns) + L'\0';
+  }
+  filters += L'\0';
+  std::vector<wchar_t> file(MAX_PATH * 4, L'\0');
+  const std::wstring initial = AnsiToWide(fileName);
+  if (initial.size() < file.size()) std::copy(initial.begin(), initial.end(), file.begin());
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = HandleOf(owner);
+  dialog.lpstrFilter = filters.size() > 1 ? filters.c_str() : nullptr;
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = static_cast<DWORD>(file.size());
+  dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+  if (!GetOpenFileNameW(&dialog)) return false;
+  fileName = WideToAnsi(file.data());
+  return true;
+}
+
 void Win32Backend::ShowError(const std::string& caption, const std::string& text) {
+  // A modal dialog owns the box while it is up; otherwise the main window does.
   HWND owner = nullptr;
-  if (ui::Form* main = ui::App().MainForm()) owner = HandleOf(*main);
+  if (ui::Form* modal = ui::App().ModalForm()) owner = HandleOf(*modal);
+  if (!owner) {
+    if (ui::Form* main = ui::App().MainForm()) owner = HandleOf(*main);
+  }
   const UINT flags = MB_OK | MB_ICONERROR | MB_SETFOREGROUND | (owner ? 0 : MB_TASKMODAL);
   MessageBoxW(owner, AnsiToWide(text).c_str(), AnsiToWide(caption).c_str(), flags);
 }

@@ -41,6 +41,9 @@ class Win32Backend : public ui::Backend {
   void Run(ui::Application& application) override;
   void Terminate() override;
   void ShowError(const std::string& caption, const std::string& text) override;
+  int RunModal(ui::Form& form) override;
+  bool IsFile(const std::string& name) override;
+  bool ChooseFile(ui::Form& owner, const std::string& filter, std::string& fileName) override;
 
   HINSTANCE Instance() const { return instance_; }
 

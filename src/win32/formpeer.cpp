@@ -1,6 +1,7 @@
 #include "win32/formpeer.h"
 
 #include "ui/application.h"
+#include "ui/radiobutton.h"
 #include "win32/dpi.h"
 #include "win32/text.h"
 
@@ -42,8 +43,8 @@ FormPeer::FormPeer(ui::Form& form, Win32Backend& backend) : form_(form) {
   (void)registered;
 
   const std::wstring caption = AnsiToWide(form_.Caption());
-  hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT, FormClass, caption.c_str(), Style(), form_.Left(),
-                          form_.Top(), 0, 0, nullptr, nullptr, backend.Instance(), this);
+  hwnd_ = CreateWindowExW(ExStyle(), FormClass, caption.c_str(), Style(), form_.Left(), form_.Top(),
+                          0, 0, nullptr, nullptr, backend.Instance(), this);
   dpi_ = dpi::ForWindow(hwnd_);
   UpdateFont();
   ApplyFrame();
@@ -56,6 +57,14 @@ FormPeer::~FormPeer() {
     DestroyWindow(hwnd_);
   }
   if (font_) DeleteObject(font_);
+  for (const auto& [style, font] : styledFonts_) DeleteObject(font);
+}
+
+// A dialog frame has no icon in its caption.
+DWORD FormPeer::ExStyle() const {
+  DWORD exStyle = WS_EX_CONTROLPARENT;
+  if (form_.Border() == ui::BorderStyle::Dialog) exStyle |= WS_EX_DLGMODALFRAME;
+  return exStyle;
 }
 
 DWORD FormPeer::Style() const {
@@ -87,6 +96,32 @@ void FormPeer::UpdateFont() {
                       DEFAULT_PITCH | FF_DONTCARE, FontFace);
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   if (old) DeleteObject(old);
+  // Styled fonts are made anew at the new DPI as the controls ask for them.
+  for (const auto& [style, font] : styledFonts_) DeleteObject(font);
+  styledFonts_.clear();
+}
+
+HFONT FormPeer::FontFor(const ui::Control& control, bool underline) {
+  if (!control.Bold() && !underline && control.FontSize() == 0) return font_;
+  const auto key = std::make_tuple(control.Bold(), underline, control.FontSize());
+  const auto it = styledFonts_.find(key);
+  if (it != styledFonts_.end()) return it->second;
+  const int height = control.FontSize() > 0
+                         ? -MulDiv(control.FontSize(), static_cast<int>(dpi_), 72)
+                         : dpi::Scale(FontHeight, dpi_);
+  HFONT font =
+      CreateFontW(height, 0, 0, 0, control.Bold() ? FW_BOLD : FW_NORMAL, FALSE,
+                  underline ? TRUE : FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, FontFace);
+  if (!font) return font_;
+  styledFonts_[key] = font;
+  return font;
+}
+
+void FormPeer::ReportOuterSize() {
+  RECT rect;
+  if (IsIconic(hwnd_) || !GetWindowRect(hwnd_, &rect)) return;
+  form_.SetOuterSize(rect.right - rect.left, rect.bottom - rect.top);
 }
 
 // Position in screen pixels as stored; client size scaled to the monitor the window is on.
@@ -108,6 +143,16 @@ void FormPeer::ApplyFrame() {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   fromWindow_ = false;
+  ReportOuterSize();
+}
+
+void FormPeer::ShowDefaultButton() {
+  const ui::Button* button = form_.DefaultButton();
+  HWND hwnd = button ? HandleOf(*button) : nullptr;
+  if (!hwnd) return;
+  if ((GetWindowLongPtrW(hwnd, GWL_STYLE) & BS_TYPEMASK) != BS_DEFPUSHBUTTON) {
+    SendMessageW(hwnd, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+  }
 }
 
 void FormPeer::SetMenuBar(HMENU menu) {
@@ -121,7 +166,7 @@ ControlPeer* FormPeer::ChildPeer(HWND child) const {
   if (!child) return nullptr;
   for (ui::Component* component : form_.Components()) {
     auto* peer = dynamic_cast<ControlPeer*>(component->GetPeer());
-    if (peer && peer->Handle() == child) return peer;
+    if (peer && peer->Owns(child)) return peer;
   }
   return nullptr;
 }
@@ -144,8 +189,13 @@ void FormPeer::Changed() {
   const DWORD style = Style();
   const DWORD current = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
   const DWORD kept = current & (WS_VISIBLE | WS_MINIMIZE);
-  if ((current & ~kept) != style) {
+  const DWORD exStyle = ExStyle();
+  const DWORD currentEx = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
+  if ((current & ~kept) != style || currentEx != exStyle) {
     SetWindowLongPtrW(hwnd_, GWL_STYLE, static_cast<LONG_PTR>(style | kept));
+    SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, static_cast<LONG_PTR>(exStyle));
+    SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   }
   const std::wstring caption = AnsiToWide(form_.Caption());
   wchar_t shown[512] = L"";
@@ -207,9 +257,8 @@ LRESULT FormPeer::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: {
       const WORD id = LOWORD(wParam);
       if (lParam) {
-        if (ControlPeer* child = ChildPeer(reinterpret_cast<HWND>(lParam))) {
-          child->Command(HIWORD(wParam));
-        }
+        const HWND from = reinterpret_cast<HWND>(lParam);
+        if (ControlPeer* child = ChildPeer(from)) child->CommandFrom(from, HIWORD(wParam));
       } else if (id == IDOK) {
         form_.PressDefault();
       } else if (id == IDCANCEL) {
@@ -241,6 +290,21 @@ LRESULT FormPeer::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
+    case WM_CTLCOLORSTATIC:
+      if (ControlPeer* child = ChildPeer(reinterpret_cast<HWND>(lParam))) {
+        if (HBRUSH brush = child->StaticColours(reinterpret_cast<HDC>(wParam))) {
+          return reinterpret_cast<LRESULT>(brush);
+        }
+      }
+      break;
+    case WM_SETCURSOR:
+      if (ControlPeer* child = ChildPeer(reinterpret_cast<HWND>(wParam))) {
+        if (LOWORD(lParam) == HTCLIENT && child->SetOwnCursor()) return TRUE;
+      }
+      break;
+    case WM_SIZE:
+      ReportOuterSize();
+      break;
     case WM_CLOSE:
       form_.Close();
       return 0;
@@ -291,7 +355,21 @@ LRESULT FormPeer::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
 ControlPeer::ControlPeer(ui::Control& control, FormPeer& form, const wchar_t* windowClass,
                          DWORD style, DWORD exStyle)
     : form_(form), control_(control) {
-  const RECT r = form_.Scale(control_.Bounds());
+  const RECT r = form_.Scale(control_.FormBounds());
+  // Every control starts a group of its own for the arrow keys, except a radio button that
+  // follows another of the same container: those keys move among the buttons of one container.
+  HWND previous = nullptr;
+  const ui::Control* previousControl = nullptr;
+  for (ui::Component* other : form_.Form().Components()) {
+    if (other == &control_) break;
+    if (HWND h = HandleOf(*other); h && GetParent(h) == form_.Handle()) {
+      previous = h;
+      previousControl = dynamic_cast<const ui::Control*>(other);
+    }
+  }
+  const auto* radio = dynamic_cast<const ui::RadioButton*>(&control_);
+  const auto* previousRadio = dynamic_cast<const ui::RadioButton*>(previousControl);
+  if (!radio || !previousRadio || previousRadio->Parent() != radio->Parent()) style |= WS_GROUP;
   const std::wstring caption = AnsiToWide(control_.Caption());
   const int id = form_.NextControlId();
   hwnd_ = CreateWindowExW(exStyle, windowClass, caption.c_str(), WS_CHILD | style, r.left, r.top,
@@ -300,12 +378,8 @@ ControlPeer::ControlPeer(ui::Control& control, FormPeer& form, const wchar_t* wi
                           GetModuleHandleW(nullptr), nullptr);
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   // Tab order follows creation order; place this window after the controls before it.
-  HWND after = HWND_TOP;
-  for (ui::Component* other : form_.Form().Components()) {
-    if (other == &control_) break;
-    if (HWND h = HandleOf(*other); h && GetParent(h) == form_.Handle()) after = h;
-  }
-  SetWindowPos(hwnd_, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetWindowPos(hwnd_, previous ? previous : HWND_TOP, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 ControlPeer::~ControlPeer() {
@@ -316,7 +390,8 @@ ControlPeer::~ControlPeer() {
 }
 
 void ControlPeer::Changed() {
-  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(form_.Font()), FALSE);
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(form_.FontFor(control_, Underlined())),
+               FALSE);
   const std::wstring caption = AnsiToWide(control_.Caption());
   const int length = GetWindowTextLengthW(hwnd_);
   std::wstring shown(static_cast<std::size_t>(length) + 1, L'\0');
@@ -328,7 +403,7 @@ void ControlPeer::Changed() {
                SWP_NOZORDER | SWP_NOACTIVATE);
   EnableWindow(hwnd_, control_.Enabled());
   ApplyState();
-  ShowWindow(hwnd_, control_.Visible() ? SW_SHOWNA : SW_HIDE);
+  ShowWindow(hwnd_, control_.Showing() ? SW_SHOWNA : SW_HIDE);
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <map>
+#include <tuple>
 #include <unordered_map>
 
 #include "ui/button.h"
@@ -33,6 +35,9 @@ class FormPeer : public NativePeer {
   ui::Form& Form() const { return form_; }
   UINT Dpi() const { return dpi_; }
   HFONT Font() const { return font_; }
+  // The font of a control: the form's, or one made for its own style (kept until the DPI
+  // changes).
+  HFONT FontFor(const ui::Control& control, bool underline = false);
   // A client rectangle in 96-DPI pixels, in device pixels of the window's monitor.
   RECT Scale(const ui::Rect& bounds) const;
   int NextControlId() { return nextControlId_++; }
@@ -40,6 +45,10 @@ class FormPeer : public NativePeer {
   // Timers live on the form's window; WM_TIMER comes back to the registered callback.
   UINT_PTR StartTimer(UINT interval, std::function<void()> onTick);
   void StopTimer(UINT_PTR id);
+
+  // Gives the default button its heavy frame again: the dialog manager takes it away from every
+  // button when it moves the focus on a window that is not a dialog.
+  void ShowDefaultButton();
 
   // Puts a menu bar on the window (null removes it) and keeps the client size the form's.
   void SetMenuBar(HMENU menu);
@@ -53,6 +62,8 @@ class FormPeer : public NativePeer {
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
   DWORD Style() const;
   void ApplyFrame();
+  void ReportOuterSize();
+  DWORD ExStyle() const;
   void UpdateFont();
   void RelayoutChildren();
   // The peer of a child control of this form; null for a window that is not one of ours.
@@ -62,6 +73,8 @@ class FormPeer : public NativePeer {
   ui::Form& form_;
   HWND hwnd_ = nullptr;
   HFONT font_ = nullptr;
+  // Bold, underline, points -> font.
+  std::map<std::tuple<bool, bool, int>, HFONT> styledFonts_;
   UINT dpi_ = 96;
   int nextControlId_ = 100;
   UINT_PTR nextTimerId_ = 1;
@@ -82,8 +95,16 @@ class ControlPeer : public NativePeer {
   void Changed() override;
   HWND Handle() const override { return hwnd_; }
 
+  // Whether the window is this control's (a control may own more than one).
+  virtual bool Owns(HWND window) const { return window == hwnd_; }
   // WM_COMMAND from this control.
   virtual void Command(WORD /*code*/) {}
+  // WM_COMMAND from one of this control's windows.
+  virtual void CommandFrom(HWND /*window*/, WORD code) { Command(code); }
+  // WM_CTLCOLORSTATIC for one of this control's windows: a brush, or null for the usual colours.
+  virtual HBRUSH StaticColours(HDC /*dc*/) { return nullptr; }
+  // WM_SETCURSOR over this control: true when it set its own cursor.
+  virtual bool SetOwnCursor() { return false; }
   // WM_HSCROLL or WM_VSCROLL from this control.
   virtual void Scroll(WORD /*code*/) {}
   // WM_NOTIFY from this control; returns true when handled, with the reply in result.
@@ -91,8 +112,10 @@ class ControlPeer : public NativePeer {
 
  protected:
   // Bounds in device pixels; a peer may place its window differently (a bevel's line).
-  virtual RECT Placement() const { return form_.Scale(control_.Bounds()); }
+  virtual RECT Placement() const { return form_.Scale(control_.FormBounds()); }
   virtual void ApplyState() {}
+  // Whether the text shows underlined (a link).
+  virtual bool Underlined() const { return false; }
   FormPeer& form_;
 
  private:

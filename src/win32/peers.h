@@ -21,9 +21,13 @@ class ButtonPeer : public ControlPeer {
 class LabelPeer : public ControlPeer {
  public:
   LabelPeer(ui::Label& label, FormPeer& form);
+  void Command(WORD code) override;
+  HBRUSH StaticColours(HDC dc) override;
+  bool SetOwnCursor() override;
 
  private:
   RECT Placement() const override;
+  bool Underlined() const override { return label_.Link(); }
   ui::Label& label_;
 };
 

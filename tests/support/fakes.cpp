@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "ui/form.h"
+
 namespace fakes {
 
 bool FakeInstance::Acquire(const std::string& name) {
@@ -18,6 +20,19 @@ void FakeInstance::Release() {
 void FakeBackend::Run(ui::Application&) {
   ranLoop = true;
   if (Loop) Loop();
+}
+
+int FakeBackend::RunModal(ui::Form& form) {
+  modalForms.push_back(&form);
+  if (OnModal) OnModal(form);
+  return form.ModalResult();
+}
+
+bool FakeBackend::ChooseFile(ui::Form&, const std::string& filter, std::string& fileName) {
+  fileDialogs.push_back(filter + " @ " + fileName);
+  if (chosenFile.empty()) return false;
+  fileName = chosenFile;
+  return true;
 }
 
 TempFolder::TempFolder() {

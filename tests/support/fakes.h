@@ -53,8 +53,20 @@ class FakeBackend : public ui::Backend {
   void ShowError(const std::string& caption, const std::string& text) override {
     errors.push_back(caption + ": " + text);
   }
+  // A modal form runs the test's OnModal (the user's actions inside the dialog); its modal
+  // result is then returned.
+  int RunModal(ui::Form& form) override;
+  bool IsFile(const std::string& name) override { return files.count(name) != 0; }
+  // The file dialog answers with ChosenFile; an empty one is a cancelled dialog.
+  bool ChooseFile(ui::Form& owner, const std::string& filter, std::string& fileName) override;
 
   std::function<void()> Loop;
+  std::function<void(ui::Form&)> OnModal;
+  std::vector<ui::Form*> modalForms;
+  std::set<std::string> files;
+  std::string chosenFile;
+  // What the file dialog was opened with: the filter and the starting file.
+  std::vector<std::string> fileDialogs;
   std::vector<ui::Form*> createdForms;
   std::vector<std::string> errors;
   int terminateCalls = 0;

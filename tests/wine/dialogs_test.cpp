@@ -1,0 +1,465 @@
+// The dialog components on the native backend: a test dialog with pages, group boxes, radio
+// buttons, an edit that takes Enter and Escape, a list, a drop-down list and a file-name box.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/application.h"
+#include "ui/button.h"
+#include "ui/combobox.h"
+#include "ui/edit.h"
+#include "ui/filenameedit.h"
+#include "ui/form.h"
+#include "ui/groupbox.h"
+#include "ui/image.h"
+#include "ui/label.h"
+#include "ui/listview.h"
+#include "ui/pagecontrol.h"
+#include "ui/radiobutton.h"
+#include "win32/backend.h"
+#include "win32/dpi.h"
+#include "win32/editpeers.h"
+
+#include "wine/messageloop.h"
+
+namespace {
+
+class TestDialog : public ui::Form {
+ public:
+  TestDialog() : ui::Form("TestDialog") {
+    SetCaption("Test Dialog");
+    SetClientSize(456, 328);
+    SetPosition(60, 60);
+    SetBorder(ui::BorderStyle::Dialog);
+    SetBorderIcons(false, false);
+    General.SetCaption("General");
+    Keys.SetCaption("Hot Keys");
+    Group.SetCaption(" Choice ");
+    Radio1.SetCaption("First");
+    Radio2.SetCaption("Second");
+    Radio3.SetCaption("Third");
+    Radio1.SetChecked(true);
+    Combo.SetItems({"Open", "Mute", "Nothing"});
+    Combo.SetItemIndex(0);
+    FileEdit.SetFilter("Audio Files (*.wav)|*.wav|All Files (*.*)|*.*");
+    Link.SetCaption("www.example.org");
+    Link.SetLink(true);
+    Bold.SetCaption("Line one\r\nLine two");
+    Bold.SetBold(true);
+    List.AddColumn("Hot Key", 150);
+    List.AddColumn("Status", 80);
+    for (const char* name : {"Volume up", "Volume down", "Mute"}) List.AddItem(name);
+    KeyField.SetReadOnly(true);
+    Ok.SetCaption("OK");
+    Cancel.SetCaption("Cancel");
+    SetDefaultButton(&Ok);
+    SetCancelButton(&Cancel);
+    Ok.OnClick = [this] { ++okClicks; };
+    Cancel.OnClick = [this] { ++cancelClicks; };
+    Picture.SetPicture([](int size) { return ui::Picture(size, size, 0xFF2040C0); });
+  }
+
+  ui::PageControl Pages{*this, "Pages", {8, 8, 440, 280}};
+  ui::TabSheet General{Pages, "General"};
+  ui::GroupBox Group{General, "Group", {8, 8, 200, 100}};
+  ui::RadioButton Radio1{Group, "Radio1", {10, 20, 150, 20}};
+  ui::RadioButton Radio2{Group, "Radio2", {10, 44, 150, 20}};
+  ui::RadioButton Radio3{Group, "Radio3", {10, 68, 150, 20}};
+  ui::ComboBox Combo{General, "Combo", {220, 16, 180, 21}};
+  ui::FileNameEdit FileEdit{General, "FileEdit", {8, 120, 300, 21}};
+  ui::Label Link{General, "Link", {8, 160, 200, 16}};
+  ui::Label Bold{General, "Bold", {8, 190, 200, 30}};
+  ui::Image Picture{General, "Picture", {360, 160, 32, 32}};
+  ui::TabSheet Keys{Pages, "Keys"};
+  ui::ListView List{Keys, "List", {8, 8, 400, 120}};
+  ui::Edit KeyField{Keys, "KeyField", {8, 140, 120, 21}};
+  ui::Edit Other{Keys, "Other", {140, 140, 120, 21}};
+  ui::Button Ok{*this, "Ok", {8, 296, 75, 25}};
+  ui::Button Cancel{*this, "Cancel", {92, 296, 75, 25}};
+  int okClicks = 0;
+  int cancelClicks = 0;
+};
+
+class NativeDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::App().Reset();
+    ui::App().SetBackend(&backend);
+    dialog = std::make_unique<TestDialog>();
+    ui::App().CreateForm(*dialog);
+    hwnd = win32::HandleOf(*dialog);
+    dialog->Show();
+    Pump(100);
+  }
+  void TearDown() override {
+    dialog.reset();
+    ui::App().Reset();
+  }
+
+  HWND Of(const ui::Component& c) const { return win32::HandleOf(c); }
+
+  // A key as the keyboard delivers it to the focused window, through the program's loop.
+  void Key(WORD key) {
+    HWND focus = GetFocus();
+    PostMessageW(focus, WM_KEYDOWN, key, 1);
+    PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
+    Pump(50);
+  }
+
+  bool SetFocusTo(const ui::Component& c) {
+    SetForegroundWindow(hwnd);
+    SetFocus(Of(c));
+    Pump(30);
+    return GetFocus() == Of(c);
+  }
+
+  win32::Win32Backend backend{GetModuleHandleW(nullptr)};
+  std::unique_ptr<TestDialog> dialog;
+  HWND hwnd = nullptr;
+};
+
+TEST_F(NativeDialog, ControlsInsideContainersArePlacedThroughThem) {
+  RECT tabs;
+  GetWindowRect(Of(dialog->Pages), &tabs);
+  RECT radio;
+  GetWindowRect(Of(dialog->Radio2), &radio);
+  RECT group;
+  GetWindowRect(Of(dialog->Group), &group);
+  // A page starts inside the tab control, below its tabs.
+  EXPECT_GT(group.left, tabs.left);
+  EXPECT_GT(group.top, tabs.top + 10);
+  EXPECT_EQ(radio.left - group.left, MulDiv(10, static_cast<int>(win32::dpi::ForWindow(hwnd)), 96));
+  const ui::Rect area = dialog->Pages.DisplayArea();
+  EXPECT_GT(area.Top, 10);  // measured by the tab control
+  EXPECT_LT(area.Width, 440);
+}
+
+TEST_F(NativeDialog, SwitchingPagesHidesAndShowsTheirControls) {
+  EXPECT_TRUE(IsWindowVisible(Of(dialog->Radio1)));
+  EXPECT_FALSE(IsWindowVisible(Of(dialog->List)));
+  HWND tabs = Of(dialog->Pages);
+  EXPECT_EQ(TabCtrl_GetItemCount(tabs), 2);
+  int changes = 0;
+  dialog->Pages.OnChange = [&] { ++changes; };
+
+  // The user's click on the second tab.
+  RECT item;
+  TabCtrl_GetItemRect(tabs, 1, &item);
+  const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+  PostMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(tabs, WM_LBUTTONUP, 0, at);
+  ASSERT_TRUE(PumpUntil([&] { return dialog->Pages.ActivePageIndex() == 1; }));
+  EXPECT_EQ(changes, 1);
+  EXPECT_FALSE(IsWindowVisible(Of(dialog->Radio1)));
+  EXPECT_FALSE(
+      IsWindowVisible(static_cast<win32::FileNameEditPeer*>(dialog->FileEdit.GetPeer())->Button()));
+  EXPECT_TRUE(IsWindowVisible(Of(dialog->List)));
+
+  // Ctrl+Tab from a control of the page turns to the next page (wrapping to the first).
+  ASSERT_TRUE(SetFocusTo(dialog->Other));
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  const BYTE saved = keys[VK_CONTROL];
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  Key(VK_TAB);
+  keys[VK_CONTROL] = saved;
+  SetKeyboardState(keys);
+  EXPECT_EQ(dialog->Pages.ActivePageIndex(), 0);
+  EXPECT_EQ(TabCtrl_GetCurSel(tabs), 0);
+  EXPECT_EQ(changes, 2);
+  EXPECT_TRUE(IsWindowVisible(Of(dialog->Radio1)));
+  EXPECT_TRUE(IsWindowVisible(GetFocus()));
+
+  // The program's switch shows its page on the tabs too.
+  dialog->Pages.SetActivePage(&dialog->Keys);
+  EXPECT_EQ(TabCtrl_GetCurSel(tabs), 1);
+  EXPECT_TRUE(IsWindowVisible(Of(dialog->KeyField)));
+}
+
+TEST_F(NativeDialog, EnterAndEscapePressTheDefaultAndCancelButtons) {
+  dialog->Pages.SetActivePage(&dialog->Keys);
+  ASSERT_TRUE(SetFocusTo(dialog->KeyField));
+  std::vector<int> keys;
+  dialog->KeyField.OnKeyDown = [&](int key) { keys.push_back(key); };
+  Key(VK_RETURN);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(dialog->okClicks, 1);
+  EXPECT_EQ(dialog->cancelClicks, 1);
+  EXPECT_TRUE(keys.empty());
+}
+
+// What the key field of a hot-key page does: while it has the focus the form has no default
+// and no cancel button, so Enter and Escape are keys for it.
+TEST_F(NativeDialog, WithoutDefaultAndCancelButtonsTheEditTakesEnterAndEscape) {
+  dialog->Pages.SetActivePage(&dialog->Keys);
+  dialog->KeyField.OnEnter = [&] {
+    dialog->SetDefaultButton(nullptr);
+    dialog->SetCancelButton(nullptr);
+  };
+  dialog->KeyField.OnExit = [&] {
+    dialog->SetDefaultButton(&dialog->Ok);
+    dialog->SetCancelButton(&dialog->Cancel);
+  };
+  std::vector<int> keys;
+  dialog->KeyField.OnKeyDown = [&](int key) { keys.push_back(key); };
+  ASSERT_TRUE(SetFocusTo(dialog->KeyField));
+  EXPECT_EQ(dialog->DefaultButton(), nullptr);
+  // The OK button loses its heavy frame at once.
+  EXPECT_EQ(GetWindowLongPtrW(Of(dialog->Ok), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+
+  Key(VK_RETURN);
+  Key(VK_ESCAPE);
+  Key('A');
+  EXPECT_EQ(keys, (std::vector<int>{VK_RETURN, VK_ESCAPE, 'A'}));
+  EXPECT_EQ(dialog->okClicks, 0);
+  EXPECT_EQ(dialog->cancelClicks, 0);
+  EXPECT_TRUE(IsWindowVisible(hwnd));
+
+  // Tab is never the edit's: it moves the focus on, and leaving restores the buttons.
+  Key(VK_TAB);
+  EXPECT_EQ(GetFocus(), Of(dialog->Other));
+  EXPECT_EQ(keys.size(), 3u);
+  EXPECT_EQ(dialog->DefaultButton(), &dialog->Ok);
+  EXPECT_EQ(GetWindowLongPtrW(Of(dialog->Ok), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+  Key(VK_RETURN);
+  EXPECT_EQ(dialog->okClicks, 1);
+}
+
+TEST_F(NativeDialog, TypingChangesTheTextOnceAndTheSameTextIsNoChange) {
+  dialog->Pages.SetActivePage(&dialog->Keys);
+  int changes = 0;
+  dialog->Other.OnChange = [&] { ++changes; };
+  SetWindowTextW(Of(dialog->Other), L"Ctrl+F5");
+  EXPECT_EQ(dialog->Other.Text(), "Ctrl+F5");
+  EXPECT_EQ(changes, 1);
+  dialog->Other.SetText("Ctrl+F5");
+  EXPECT_EQ(changes, 1);
+  dialog->KeyField.SetText("Num 3");
+  wchar_t shown[32] = L"";
+  GetWindowTextW(Of(dialog->KeyField), shown, 32);
+  EXPECT_STREQ(shown, L"Num 3");
+  EXPECT_TRUE(GetWindowLongPtrW(Of(dialog->KeyField), GWL_STYLE) & ES_READONLY);
+}
+
+TEST_F(NativeDialog, ArrowKeysMoveAmongTheRadioButtonsOfOneGroup) {
+  std::vector<std::string> clicks;
+  for (ui::RadioButton* r : {&dialog->Radio1, &dialog->Radio2, &dialog->Radio3}) {
+    r->OnClick = [&clicks, r] { clicks.push_back(r->Name()); };
+  }
+  ASSERT_TRUE(SetFocusTo(dialog->Radio1));
+  Key(VK_DOWN);
+  EXPECT_EQ(GetFocus(), Of(dialog->Radio2));
+  EXPECT_TRUE(dialog->Radio2.Checked());
+  EXPECT_FALSE(dialog->Radio1.Checked());
+  EXPECT_EQ(SendMessageW(Of(dialog->Radio1), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  Key(VK_DOWN);
+  Key(VK_DOWN);  // wraps within the group, never to the combo box
+  EXPECT_EQ(GetFocus(), Of(dialog->Radio1));
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Radio2", "Radio3", "Radio1"}));
+
+  // Only the checked button takes Tab.
+  EXPECT_TRUE(GetWindowLongPtrW(Of(dialog->Radio1), GWL_STYLE) & WS_TABSTOP);
+  EXPECT_FALSE(GetWindowLongPtrW(Of(dialog->Radio3), GWL_STYLE) & WS_TABSTOP);
+  Key(VK_TAB);
+  EXPECT_EQ(GetFocus(), Of(dialog->Combo));
+}
+
+TEST_F(NativeDialog, ComboBoxSelectionReachesTheComponent) {
+  HWND combo = Of(dialog->Combo);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
+  int changes = 0;
+  dialog->Combo.OnChange = [&] { ++changes; };
+  ASSERT_TRUE(SetFocusTo(dialog->Combo));
+  Key(VK_DOWN);  // a closed drop-down list moves its selection with the arrows
+  EXPECT_EQ(dialog->Combo.ItemIndex(), 1);
+  EXPECT_EQ(changes, 1);
+  dialog->Combo.SetItemIndex(-1);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+  EXPECT_EQ(changes, 1);
+}
+
+TEST_F(NativeDialog, ListSelectionByClickKeyAndProgramReportsChanges) {
+  dialog->Pages.SetActivePage(&dialog->Keys);
+  HWND list = Of(dialog->List);
+  EXPECT_EQ(ListView_GetExtendedListViewStyle(list) & (LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT),
+            static_cast<DWORD>(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT));
+  std::vector<std::string> reports;
+  dialog->List.OnChange = [&](int item, ui::ListChange change) {
+    if (change == ui::ListChange::State) {
+      reports.push_back(std::to_string(item) + ":" + std::to_string(dialog->List.Selected()));
+    }
+  };
+  dialog->List.SetSelected(0);
+  EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), 0);
+  EXPECT_EQ(reports, (std::vector<std::string>{"0:0"}));
+
+  RECT row;
+  ListView_GetItemRect(list, 2, &row, LVIR_BOUNDS);
+  const LPARAM at = MAKELPARAM(row.left + 200, (row.top + row.bottom) / 2);  // not the first column
+  PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(list, WM_LBUTTONUP, 0, at);
+  ASSERT_TRUE(PumpUntil([&] { return dialog->List.Selected() == 2; }));
+  ASSERT_TRUE(SetFocusTo(dialog->List));
+  Key(VK_UP);
+  EXPECT_EQ(dialog->List.Selected(), 1);
+  EXPECT_EQ(reports, (std::vector<std::string>{"0:0", "0:-1", "2:2", "2:-1", "1:1"}));
+
+  dialog->List.SetSubItem(1, 0, "Enabled");
+  wchar_t text[32] = L"";
+  ListView_GetItemText(list, 1, 1, text, 32);
+  EXPECT_STREQ(text, L"Enabled");
+  RECT client;
+  GetClientRect(list, &client);
+  EXPECT_EQ(dialog->List.ClientWidth(),
+            MulDiv(client.right, 96, static_cast<int>(win32::dpi::ForWindow(hwnd))));
+}
+
+TEST_F(NativeDialog, FileButtonOpensTheFileDialog) {
+  HWND button = static_cast<win32::FileNameEditPeer*>(dialog->FileEdit.GetPeer())->Button();
+  ASSERT_TRUE(IsWindowVisible(button));
+  PostMessageW(button, BM_CLICK, 0, 0);
+  // The dialog runs its own loop; a timer of ours finds it there and cancels it.
+  static HWND found = nullptr;
+  found = nullptr;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR, DWORD) {
+    HWND open = FindWindowW(L"#32770", nullptr);
+    if (open && !found) {
+      found = open;
+      PostMessageW(open, WM_COMMAND, IDCANCEL, 0);
+    }
+  });
+  dialog->FileEdit.SetText("keep me");
+  PumpUntil([] { return found != nullptr; }, 8000);
+  Pump(300);
+  KillTimer(nullptr, timer);
+  EXPECT_TRUE(found != nullptr);
+  EXPECT_EQ(dialog->FileEdit.Text(), "keep me");
+}
+
+TEST_F(NativeDialog, ExistingFileWithBlanksIsReportedWhole) {
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring path = std::wstring(folder) + L"lorvanquil test sound.wav";
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  char ansi[MAX_PATH * 2] = "";
+  WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, ansi, sizeof ansi, nullptr, nullptr);
+  dialog->FileEdit.SetText(ansi);
+  EXPECT_EQ(dialog->FileEdit.FileName(), ansi);
+  DeleteFileW(path.c_str());
+  const std::string text = ansi;
+  EXPECT_EQ(dialog->FileEdit.FileName(), text.substr(0, text.find(' ')));
+}
+
+TEST_F(NativeDialog, LinkLabelClicksAndShowsAHand) {
+  int clicks = 0;
+  dialog->Link.OnClick = [&] { ++clicks; };
+  HWND link = Of(dialog->Link);
+  PostMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+  PostMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+  ASSERT_TRUE(PumpUntil([&] { return clicks == 1; }));
+  SendMessageW(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(link),
+               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, MAKEINTRESOURCEW(32649)));
+  LOGFONTW font{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(link, WM_GETFONT, 0, 0)), sizeof font, &font);
+  EXPECT_TRUE(font.lfUnderline);
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Of(dialog->Bold), WM_GETFONT, 0, 0)), sizeof font,
+             &font);
+  EXPECT_GE(font.lfWeight, FW_BOLD);
+  RECT bold;
+  GetClientRect(Of(dialog->Bold), &bold);
+  EXPECT_GT(bold.bottom, -font.lfHeight * 2);  // two lines
+}
+
+TEST_F(NativeDialog, ImageShowsAnIconOfItsSize) {
+  HICON icon = reinterpret_cast<HICON>(SendMessageW(Of(dialog->Picture), STM_GETICON, 0, 0));
+  ASSERT_TRUE(icon != nullptr);
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(icon, &info));
+  BITMAP bitmap{};
+  GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+  EXPECT_EQ(bitmap.bmWidth, MulDiv(32, static_cast<int>(win32::dpi::ForWindow(hwnd)), 96));
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+}
+
+TEST_F(NativeDialog, FixedDialogFrameWithOnlyAClosebutton) {
+  const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+  EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_TRUE(GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME);
+  RECT outer;
+  GetWindowRect(hwnd, &outer);
+  EXPECT_EQ(dialog->Width(), outer.right - outer.left);
+  EXPECT_EQ(dialog->Height(), outer.bottom - outer.top);
+  EXPECT_GT(dialog->Width(), dialog->ClientWidth());
+}
+
+class MainForm : public ui::Form {
+ public:
+  MainForm() : ui::Form("Main") {
+    SetCaption("Main");
+    SetPosition(10, 10);
+  }
+  ui::Button Open{*this, "Open", {8, 8, 75, 25}};
+};
+
+TEST(NativeModal, OwnerIsDisabledWhileTheDialogRunsAndTheButtonsResultIsReturned) {
+  ui::App().Reset();
+  win32::Win32Backend backend{GetModuleHandleW(nullptr)};
+  ui::App().SetBackend(&backend);
+  MainForm main;
+  ui::App().CreateForm(main);
+  main.Show();
+  TestDialog dialog;
+  ui::App().CreateForm(dialog);
+  HWND owner = win32::HandleOf(main);
+
+  bool ownerEnabledInside = true;
+  HWND dialogOwner = nullptr;
+  int ticks = 0;
+  dialog.Ok.OnClick = [&] {
+    ownerEnabledInside = IsWindowEnabled(owner) != FALSE;
+    dialogOwner = GetWindow(win32::HandleOf(dialog), GW_OWNER);
+    dialog.SetModalResult(1);
+  };
+  // Other windows' messages keep flowing: a timer on the main window ticks inside the loop.
+  const UINT_PTR timer = SetTimer(owner, 77, 30, nullptr);
+  static int* tickCount = nullptr;
+  tickCount = &ticks;
+  SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR id, DWORD) {
+    if (tickCount && ++*tickCount == 5) {
+      KillTimer(nullptr, id);
+      // The user presses OK.
+      PostMessageW(FindWindowW(nullptr, L"Test Dialog"), WM_KEYDOWN, VK_RETURN, 1);
+    }
+  });
+  const int result = dialog.ShowModal();
+  tickCount = nullptr;
+  KillTimer(owner, timer);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(ticks, 5);
+  EXPECT_FALSE(ownerEnabledInside);
+  EXPECT_EQ(dialogOwner, owner);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  EXPECT_FALSE(IsWindowVisible(win32::HandleOf(dialog)));
+  EXPECT_EQ(GetActiveWindow(), owner);
+
+  // The close box gives the cancel result.
+  PostMessageW(win32::HandleOf(dialog), WM_CLOSE, 0, 0);
+  EXPECT_EQ(dialog.ShowModal(), 2);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  ui::App().Reset();
+}
+
+}  // namespace
