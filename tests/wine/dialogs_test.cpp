@@ -463,3 +463,42 @@ TEST(NativeModal, OwnerIsDisabledWhileTheDialogRunsAndTheButtonsResultIsReturned
 }
 
 }  // namespace
+
+namespace {
+
+HWND errorOwner = nullptr;
+HWND errorBox = nullptr;
+
+// Finds the error box once it is up, notes its owner and presses OK.
+void CALLBACK PressErrorBox(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND box = FindWindowW(L"#32770", L"Lorvanquil");
+  if (!box) return;
+  KillTimer(nullptr, id);
+  errorBox = box;
+  errorOwner = GetWindow(box, GW_OWNER);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+TEST(NativeModal, ErrorBoxShownInsideAModalDialogIsOwnedByIt) {
+  ui::App().Reset();
+  win32::Win32Backend backend{GetModuleHandleW(nullptr)};
+  ui::App().SetBackend(&backend);
+  MainForm main;
+  ui::App().CreateForm(main);
+  main.Show();
+  TestDialog dialog;
+  ui::App().CreateForm(dialog);
+  errorOwner = errorBox = nullptr;
+  dialog.Ok.OnClick = [&] {
+    SetTimer(nullptr, 0, 100, &PressErrorBox);
+    ui::App().ShowError("Lorvanquil - Can not write registry entry!");
+    dialog.SetModalResult(1);
+  };
+  PostMessageW(win32::HandleOf(dialog.Ok), BM_CLICK, 0, 0);
+  EXPECT_EQ(dialog.ShowModal(), 1);
+  EXPECT_TRUE(errorBox != nullptr);
+  EXPECT_EQ(errorOwner, win32::HandleOf(dialog));
+  ui::App().Reset();
+}
+
+}  // namespace
