@@ -1,7 +1,9 @@
 // The commands of the menus and buttons that no other part of the window owns.
+#include "about/aboutform.h"
 #include "app/settings.h"
 #include "app/trim.h"
 #include "mainwindow/form1.h"
+#include "prefs/form2.h"
 #include "ui/application.h"
 
 namespace {
@@ -101,4 +103,26 @@ void TForm1::DisableAutostart() {
 
 void TForm1::pmnExitClick() {
   Close();
+}
+
+namespace {
+
+// Made anew for each opening, centred over the main window, shown modally, destroyed on return.
+template <class Dialog>
+void ShowDialog(TForm1& owner, Dialog& dialog) {
+  ui::App().CreateForm(dialog);
+  dialog.CentreOver(owner);
+  dialog.ShowModal();
+}
+
+}  // namespace
+
+void TForm1::mnPreferencesClick() {
+  TForm2 dialog;
+  ShowDialog(*this, dialog);
+}
+
+void TForm1::mnAboutClick() {
+  TAboutForm dialog(*Services.Shell);
+  ShowDialog(*this, dialog);
 }

@@ -117,6 +117,8 @@ TForm1::TForm1(platform::Services& services)
   BalanceSlider.OnChange = [this] { BalanceSliderChange(); };
   MuteBox.OnClick = [this] { MuteBoxClick(); };
   mnLaunch.OnClick = [this] { mnLaunchClick(); };
+  mnPreferences.OnClick = [this] { mnPreferencesClick(); };
+  mnAbout.OnClick = [this] { mnAboutClick(); };
   mnWindowsVolume.OnClick = [this] { pmnWindowsVolumeClick(); };
   mnMultimediaControl.OnClick = [this] { pmnMultimediaControlClick(); };
   mnHide.OnClick = [this] { Button2Click(); };

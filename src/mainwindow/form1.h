@@ -123,6 +123,8 @@ class TForm1 : public ui::Form {
   bool EnableAutostart();
   void DisableAutostart();
   void pmnExitClick();
+  void mnPreferencesClick();
+  void mnAboutClick();
 
   // Tray icons and the held-button ramp.
   void UpdateTrayIcons();
