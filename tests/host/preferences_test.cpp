@@ -1,0 +1,390 @@
+// The Preferences dialog and the About box, driven headless inside their modal runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "about/aboutform.h"
+#include "about/aboutinfo.h"
+#include "app/settings.h"
+#include "mainwindow/form1.h"
+#include "prefs/form2.h"
+#include "prefs/prefsrules.h"
+#include "support/windowfixture.h"
+#include "ui/application.h"
+
+namespace {
+
+// Records each change of a tray icon's activity, as the native side would see it.
+class ActivityPeer : public ui::Peer {
+ public:
+  ActivityPeer(ui::TrayIcon& icon, std::vector<bool>& log)
+      : icon_(icon), log_(log), last_(icon.Active()) {}
+  void Changed() override {
+    if (icon_.Active() == last_) return;
+    last_ = icon_.Active();
+    log_.push_back(last_);
+  }
+
+ private:
+  ui::TrayIcon& icon_;
+  std::vector<bool>& log_;
+  bool last_;
+};
+
+class Preferences : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    Settings.LaunchAtStartup = false;
+  }
+  // Opens the dialog from the menu; inside acts as the user while it is up.
+  void Run(const std::function<void(TForm2&)>& inside) {
+    backend.OnModal = [&](ui::Form& form) { inside(dynamic_cast<TForm2&>(form)); };
+    form->mnPreferences.Click();
+    backend.OnModal = nullptr;
+  }
+  TSettings Saved() {
+    TSettingsBuffer buffer{};
+    EXPECT_TRUE(LoadSettings(buffer));
+    TSettings saved;
+    std::memcpy(&saved, buffer.data(), sizeof saved);
+    return saved;
+  }
+  bool SettingsFileExists() { return std::filesystem::exists(folder.Path() / "lorvanquil.ini"); }
+};
+
+TEST_F(Preferences, OpensCentredWithTheTextsAndTheStoredValues) {
+  Settings.VolumeStep = 4;  // not in the list: shown as Medium
+  Settings.DoubleClickAction = 7;
+  Settings.SwapButtons = true;
+  Settings.SoundFile = std::string(" \tC:\\ding.wav  ");
+  Settings.VolumeControlApp = std::string("Default");  // not the marker: a program name
+  Settings.MultimediaApp = std::string("default");
+  Settings.TrayMode = 9;
+  Settings.RestoreVolume = true;
+  Open().SetPosition(100, 50);
+  bool ran = false;
+  Run([&](TForm2& d) {
+    ran = true;
+    EXPECT_TRUE(d.Modal());
+    EXPECT_EQ(d.Left(), 100 + (339 - 456) / 2);  // 42: the half truncates toward zero
+    EXPECT_EQ(d.Top(), 50);
+    EXPECT_EQ(d.Caption(), "Preferences");
+    EXPECT_EQ(d.PageControl1.ActivePageIndex(), 0);
+    EXPECT_EQ(d.GroupBox1.Caption(), " Mouse ");
+    EXPECT_EQ(d.ComboBox1.Items(),
+              (std::vector<std::string>{"Open Volume Control", "Test Sound", "Mute / Select",
+                                        "Windows Volume Control", "Multimedia Control Panel"}));
+    EXPECT_EQ(d.ComboBox1.ItemIndex(), 0);
+    EXPECT_EQ(d.ComboBox2.ItemIndex(), 2);
+    EXPECT_EQ(d.ComboBox2.Text(), "Medium");
+    EXPECT_TRUE(d.CheckBox1.Checked());
+    EXPECT_FALSE(d.CheckBox3.Checked());
+    EXPECT_EQ(d.FileEdit3.Text(), "C:\\ding.wav");
+    EXPECT_TRUE(d.Radio2.Checked());
+    EXPECT_EQ(d.FileEdit1.Text(), "Default");
+    EXPECT_TRUE(d.Radio3.Checked());
+    EXPECT_EQ(d.FileEdit2.Text(), "");
+    EXPECT_TRUE(d.CheckBox4.Checked());
+    EXPECT_TRUE(d.RadioTray1.Checked());
+    EXPECT_EQ(d.Label6.Caption(),
+              "One Lorvanquil icon will appear in System Tray:\r\n"
+              "- Left / Right mouse click for volume adjustment\r\n"
+              "- Shift + Left click for open volume control\r\n"
+              "- Ctrl + Left click to perform assigned default action on double click tray icon");
+    EXPECT_EQ(d.GroupBox3.Caption(), " Multimedia Control Panel Application  ");
+    EXPECT_EQ(d.FileEdit1.Filter(),
+              "Executable Files|*.exe; *.com; *.bat; *.cmd|All Files (*.*)|*.*");
+    d.Button1.Click();  // OK writes back what is shown
+  });
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(Settings.VolumeStep, 3);
+  EXPECT_EQ(Settings.DoubleClickAction, 0);
+  EXPECT_EQ(Settings.VolumeControlApp, "Default");
+  EXPECT_EQ(Settings.MultimediaApp, "default");
+  EXPECT_EQ(Settings.SoundFile, "C:\\ding.wav");
+  EXPECT_EQ(Settings.TrayMode, 1);
+  EXPECT_EQ(Saved().VolumeStep, 3);
+}
+
+TEST_F(Preferences, OkStoresEveryFieldAndSaves) {
+  TForm1& f = Open();
+  backend.files.insert("C:\\Program Files\\Mixer App\\mixer.exe");
+  Run([&](TForm2& d) {
+    d.ComboBox1.Select(3);
+    d.ComboBox2.Select(4);
+    d.CheckBox1.Click();
+    d.CheckBox3.Click();
+    d.FileEdit3.SetText(std::string(300, 's'));
+    d.PageControl1.SelectPage(3);  // the user turns to the page first
+    d.Radio2.Click();
+    d.FileEdit1.SetText("C:\\Program Files\\Mixer App\\mixer.exe");  // an existing file
+    d.Radio4.Click();
+    d.FileEdit2.SetText("\"C:\\Panel App\\panel.exe\" /start");  // a command line
+    d.CheckBox2.Click();
+    d.CheckBox4.Click();
+    d.Button1.Click();
+  });
+  EXPECT_EQ(Settings.DoubleClickAction, 3);
+  EXPECT_EQ(Settings.VolumeStep, 10);
+  EXPECT_TRUE(Settings.SwapButtons);
+  EXPECT_TRUE(Settings.PlaySound);
+  EXPECT_EQ(Settings.SoundFile, std::string(255, 's'));
+  EXPECT_EQ(Settings.VolumeControlApp, "C:\\Program Files\\Mixer App\\mixer.exe");
+  EXPECT_EQ(Settings.MultimediaApp, "C:\\Panel App\\panel.exe");
+  EXPECT_TRUE(Settings.AllowMultipleCopies);
+  EXPECT_TRUE(Settings.RestoreVolume);
+  // The tray menu marks the new default action at once.
+  EXPECT_TRUE(f.pmnWindowsVolume.Default());
+  EXPECT_FALSE(f.pmnOpenVolumeControl.Default());
+  const TSettings saved = Saved();
+  EXPECT_EQ(std::memcmp(&saved, &Settings, sizeof saved), 0);
+}
+
+TEST_F(Preferences, RadioTwoWithAnEmptyBoxStoresAnEmptyText) {
+  Open();
+  Run([&](TForm2& d) {
+    d.Radio2.Click();  // not on the page shown: a click cannot reach it
+    EXPECT_TRUE(d.Radio1.Checked());
+    d.PageControl1.SelectPage(3);
+    d.Radio2.Click();
+    d.Button1.Click();
+  });
+  EXPECT_EQ(Settings.VolumeControlApp, "");
+}
+
+TEST_F(Preferences, TheTrayIconsChangeOnlyWithTheMode) {
+  struct Case {
+    int from;
+    ui::RadioButton TForm2::*choice;
+    std::vector<bool> tray1, tray2;  // the changes each icon went through
+  };
+  const Case cases[] = {
+      {1, &TForm2::RadioTray1, {}, {}},
+      {2, &TForm2::RadioTray2, {}, {}},
+      {2, &TForm2::RadioTray3, {true}, {false}},
+      {1, &TForm2::RadioTray2, {false}, {false, true}},
+      {3, &TForm2::RadioTray1, {false, true}, {true}},
+  };
+  for (const Case& c : cases) {
+    Settings.TrayMode = c.from;
+    TForm1& f = Open();
+    std::vector<bool> tray1, tray2;
+    f.Tray1.SetPeer(std::make_unique<ActivityPeer>(f.Tray1, tray1));
+    f.Tray2.SetPeer(std::make_unique<ActivityPeer>(f.Tray2, tray2));
+    Run([&](TForm2& d) {
+      d.PageControl1.SelectPage(2);
+      (d.*c.choice).Click();
+      d.Button1.Click();
+    });
+    EXPECT_EQ(tray1, c.tray1) << c.from;
+    EXPECT_EQ(tray2, c.tray2) << c.from;
+    f.Tray1.DestroyPeer();
+    f.Tray2.DestroyPeer();
+    form.reset();
+  }
+}
+
+TEST_F(Preferences, CancelStoresNothing) {
+  Open();
+  const std::int32_t step = Settings.VolumeStep;
+  Run([&](TForm2& d) {
+    d.ComboBox2.Select(0);
+    d.PageControl1.SelectPage(3);
+    d.CheckBox2.Click();
+    d.Button2.Click();
+  });
+  EXPECT_EQ(Settings.VolumeStep, step);
+  EXPECT_FALSE(Settings.AllowMultipleCopies);
+  EXPECT_FALSE(SettingsFileExists());
+  // The title-bar close button is a cancel too.
+  Run([&](TForm2& d) {
+    d.ComboBox2.Select(0);
+    d.Close();
+  });
+  EXPECT_EQ(Settings.VolumeStep, step);
+}
+
+TEST_F(Preferences, TheHotKeyPageOpensOnRowOne) {
+  Settings.HotKey(6).Enabled = true;  // Ctrl + Alt + Home
+  Open();
+  Run([&](TForm2& d) {
+    ASSERT_EQ(d.ListView.Count(), 10);
+    EXPECT_EQ(d.ListView.Selected(), 0);
+    EXPECT_EQ(d.Label5.Caption(), "Volume Up");
+    EXPECT_FALSE(d.EnabledBox.Checked());
+    EXPECT_TRUE(d.CtrlBox.Checked());
+    EXPECT_TRUE(d.AltBox.Checked());
+    EXPECT_FALSE(d.ShiftBox.Checked());
+    EXPECT_EQ(d.Edit1.Text(), "Up");
+    EXPECT_FALSE(d.Button3.Enabled());
+    EXPECT_EQ(d.ListView.Items()[5].Caption, "Mute / Select");
+    EXPECT_EQ(d.ListView.Items()[5].SubItems,
+              (std::vector<std::string>{"Enabled", "Ctrl + Alt + Home"}));
+    EXPECT_EQ(d.ListView.Items()[7].SubItems,
+              (std::vector<std::string>{"Disabled", "Ctrl + Alt + Numpad*"}));
+    EXPECT_EQ(d.ListView.Columns()[2].Caption, "Assigned keys");
+    // Widths from the client width: 40 %, 20 %, the rest less 5 %.
+    const int w = d.ListView.ClientWidth();
+    EXPECT_EQ(d.ListView.Columns()[0].Width, RoundHalfEven(2LL * w, 5));
+    EXPECT_EQ(d.ListView.Columns()[0].Width + d.ListView.Columns()[1].Width +
+                  d.ListView.Columns()[2].Width,
+              w - RoundHalfEven(w, 20));
+    d.Button2.Click();
+  });
+}
+
+TEST_F(Preferences, KeysAreCapturedByNameAndModifiersAloneAreNot) {
+  Open();
+  Run([&](TForm2& d) {
+    d.PageControl1.SelectPage(1);
+    d.Edit1.Enter();
+    EXPECT_EQ(d.DefaultButton(), nullptr);
+    EXPECT_EQ(d.CancelButton(), nullptr);
+    d.PressDefault();  // Enter reaches the field, not OK
+    d.PressCancel();
+    EXPECT_EQ(d.ModalResult(), 0);
+    for (int modifier : {16, 17, 18, 91, 255}) d.Edit1.KeyDown(modifier);
+    EXPECT_EQ(d.Edit1.Text(), "Up");
+    d.Edit1.KeyDown(38);  // the key already shown
+    EXPECT_FALSE(d.Button3.Enabled());
+    d.Edit1.KeyDown(13);
+    EXPECT_EQ(d.Edit1.Text(), "Enter");
+    EXPECT_TRUE(d.Button3.Enabled());
+    d.Edit1.KeyDown(27);
+    EXPECT_EQ(d.Edit1.Text(), "Esc");
+    d.Edit1.KeyDown(106);
+    EXPECT_EQ(d.Edit1.Text(), "Numpad*");
+    d.Edit1.Exit();
+    EXPECT_EQ(d.DefaultButton(), &d.Button1);
+    EXPECT_EQ(d.CancelButton(), &d.Button2);
+    // Edits not applied are lost with another selection.
+    d.ShiftBox.Click();
+    d.ListView.SetSelected(1);
+    EXPECT_EQ(d.Label5.Caption(), "Volume Down");
+    EXPECT_EQ(d.Edit1.Text(), "Down");
+    EXPECT_FALSE(d.ShiftBox.Checked());
+    EXPECT_FALSE(d.Button3.Enabled());
+    // No row selected: the controls keep what they show and apply does nothing.
+    d.ListView.SetSelected(-1);
+    EXPECT_EQ(d.Edit1.Text(), "Down");
+    d.EnabledBox.Click();
+    d.Button3.Click();
+    d.Button2.Click();
+  });
+  EXPECT_EQ(Settings.HotKey(1).KeyName, "Up");
+  EXPECT_FALSE(Settings.HotKey(2).Enabled);
+  EXPECT_TRUE(hotKeys.calls.empty());
+}
+
+TEST_F(Preferences, ApplyReregistersAndCancelKeepsIt) {
+  Settings.HotKey(1).Enabled = true;
+  Open();
+  hotKeys.calls.clear();
+  Run([&](TForm2& d) {
+    d.PageControl1.SelectPage(1);
+    d.Edit1.KeyDown('K');
+    d.ShiftBox.Click();
+    d.Button3.Click();
+    EXPECT_EQ(d.ListView.Items()[0].SubItems,
+              (std::vector<std::string>{"Enabled", "Ctrl + Alt + Shift + K"}));
+    EXPECT_FALSE(d.Button3.Enabled());
+    // Switching another entry on, then off again.
+    d.ListView.SetSelected(4);
+    d.EnabledBox.Click();
+    d.Button3.Click();
+    d.EnabledBox.Click();
+    d.Button3.Click();
+    EXPECT_EQ(d.ListView.Items()[4].SubItems[0], "Disabled");
+    d.Button2.Click();  // cancel: the applied keys stay
+  });
+  EXPECT_EQ(hotKeys.calls, (std::vector<fakes::HotKeyCall>{{false, 1, 0, 0},
+                                                             {true, 1, 7, 'K'},
+                                                             {true, 5, 3, 35},
+                                                             {false, 5, 0, 0}}));
+  EXPECT_TRUE(Settings.HotKey(1).Enabled);
+  EXPECT_TRUE(Settings.HotKey(1).Shift);
+  EXPECT_EQ(Settings.HotKey(1).KeyName, "K");
+  EXPECT_FALSE(Settings.HotKey(5).Enabled);
+  EXPECT_FALSE(SettingsFileExists());  // the next save writes them
+  form->Button2Click();
+  EXPECT_EQ(Saved().HotKey(1).KeyName, "K");
+}
+
+TEST_F(Preferences, ARefusedCombinationIsReportedAndLeftDisabled) {
+  hotKeys.heldElsewhere.insert({3, 38});
+  Open();
+  Run([&](TForm2& d) {
+    d.PageControl1.SelectPage(1);
+    d.EnabledBox.Click();
+    d.Button3.Click();
+    EXPECT_FALSE(d.EnabledBox.Checked());
+    EXPECT_EQ(d.ListView.Items()[0].SubItems,
+              (std::vector<std::string>{"Disabled", "Ctrl + Alt + Up"}));
+    d.Button1.Click();
+  });
+  EXPECT_EQ(backend.errors,
+            std::vector<std::string>{"Lorvanquil: Lorvanquil - Can not register hot key <Ctrl + "
+                                     "Alt + Up>"});
+  EXPECT_FALSE(Settings.HotKey(1).Enabled);
+  EXPECT_EQ(Settings.HotKey(1).KeyName, "Up");  // kept for the next try
+  EXPECT_FALSE(Saved().HotKey(1).Enabled);
+}
+
+TEST_F(Preferences, TheDialogFollowsTheLanguage) {
+  std::filesystem::create_directories(folder.Path() / "Language");
+  std::ofstream(folder.Path() / "Language" / "Kurz.lng", std::ios::binary)
+      << "#012 Einstellungen\r\n#023 Gut\r\n#043 Lauter\r\n#005 Auswahl\r\n";
+  Settings.LanguageName = std::string("Kurz");
+  Open();
+  Run([&](TForm2& d) {
+    EXPECT_EQ(d.Caption(), "Einstellungen");
+    EXPECT_EQ(d.Button1.Caption(), "Gut");
+    EXPECT_EQ(d.Button2.Caption(), "Cancel");
+    EXPECT_EQ(d.ListView.Items()[0].Caption, "Lauter");
+    EXPECT_EQ(d.ListView.Items()[5].Caption, "Mute / Auswahl");
+    EXPECT_EQ(d.ComboBox1.Items()[2], "Mute / Auswahl");
+    d.Button2.Click();
+  });
+}
+
+class About : public WindowTest {
+ protected:
+  void Run(const std::function<void(TAboutForm&)>& inside) {
+    backend.OnModal = [&](ui::Form& form) { inside(dynamic_cast<TAboutForm&>(form)); };
+    form->mnAbout.Click();
+    backend.OnModal = nullptr;
+  }
+};
+
+TEST_F(About, LinksOpenWithTheShellAndKeysClose) {
+  Settings.LaunchAtStartup = false;
+  Open();
+  Run([&](TAboutForm& d) {
+    EXPECT_EQ(d.Caption(), "About");
+    EXPECT_EQ(d.Label1.Caption(), "Lorvanquil 2.0");
+    EXPECT_TRUE(d.Label1.Bold());
+    EXPECT_EQ(d.Label1.FontSize(), 24);
+    EXPECT_EQ(d.Label3.Caption(), "Release date - February 19, 2003");
+    EXPECT_EQ(d.Label9.Caption().substr(0, 41), "This program is provided \"AS IS\", without");
+    EXPECT_EQ(std::count(d.Label9.Caption().begin(), d.Label9.Caption().end(), '\n'), 3);
+    EXPECT_EQ(d.Image1.IconResource(), 1);
+    d.Label7.Click();
+    d.Label8.Click();
+    EXPECT_EQ(d.ModalResult(), 0);  // a link leaves the box open
+    d.PressCancel();                // Escape
+    EXPECT_EQ(d.ModalResult(), 1);
+  });
+  EXPECT_EQ(shell.calls, (std::vector<fakes::ShellCall>{{AboutWebAddress, ""},
+                                                         {std::string("mailto:") + AboutMailAddress,
+                                                          ""}}));
+  Run([&](TAboutForm& d) { d.PressDefault(); });  // Enter
+  EXPECT_EQ(backend.modalForms.size(), 2u);
+}
+
+}  // namespace
