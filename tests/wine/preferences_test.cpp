@@ -1,0 +1,150 @@
+// The Preferences dialog and the About box as real windows: key strokes through the dialog
+// manager while the modal loop runs.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "about/aboutform.h"
+#include "app/settings.h"
+#include "mainwindow/form1.h"
+#include "prefs/form2.h"
+#include "support/simmixer.h"
+#include "ui/application.h"
+#include "win32/backend.h"
+#include "win32/editpeers.h"
+#include "wine/messageloop.h"
+#include "wine/nativewindow.h"
+
+namespace {
+
+// The steps a user takes inside the next modal dialog; run from a timer of the dialog's own loop.
+std::function<void()> inside;
+
+void CALLBACK RunInside(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  if (!ui::App().ModalForm()) return;
+  auto steps = std::move(inside);
+  inside = nullptr;
+  if (steps) steps();
+  // A test that went wrong must not leave the dialog up.
+  if (ui::Form* dialog = ui::App().ModalForm(); dialog && dialog->ModalResult() == 0)
+    dialog->SetModalResult(2);
+}
+
+class NativePreferences : public NativeWindowTest<sim::SimMixerDriver> {
+ protected:
+  void PrepareDriver() override { driver.Devices = {sim::ClassicCodec()}; }
+
+  // Opens a dialog with item and runs steps inside it.
+  void Open(ui::MenuItem& item, std::function<void()> steps) {
+    inside = std::move(steps);
+    SetTimer(nullptr, 0, 50, &RunInside);
+    item.Click();
+  }
+  template <class Dialog>
+  Dialog& Current() {
+    return dynamic_cast<Dialog&>(*ui::App().ModalForm());
+  }
+  // A key as the keyboard delivers it to the focused window, through the program's loop.
+  void Key(WORD key) {
+    HWND focus = GetFocus();
+    PostMessageW(focus, WM_KEYDOWN, key, 1);
+    PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
+    Pump(60);
+  }
+  bool Focus(const ui::Component& c) {
+    SetForegroundWindow(GetAncestor(win32::HandleOf(c), GA_ROOT));
+    SetFocus(win32::HandleOf(c));
+    Pump(40);
+    return GetFocus() == win32::HandleOf(c);
+  }
+};
+
+TEST_F(NativePreferences, TheKeyFieldCapturesEnterAndEscapeAndTabMovesOn) {
+  form->Show();
+  bool ran = false;
+  Open(form->mnPreferences, [&] {
+    ran = true;
+    TForm2& d = Current<TForm2>();
+    EXPECT_FALSE(IsWindowEnabled(hwnd));  // the main window waits
+    d.PageControl1.SelectPage(1);
+    Pump(50);
+    ASSERT_TRUE(Focus(d.Edit1));
+    EXPECT_EQ(d.DefaultButton(), nullptr);
+    Key(VK_RETURN);
+    EXPECT_EQ(d.Edit1.Text(), "Enter");
+    EXPECT_EQ(d.ModalResult(), 0);
+    Key(VK_ESCAPE);
+    EXPECT_EQ(d.Edit1.Text(), "Esc");
+    EXPECT_EQ(d.ModalResult(), 0);
+    EXPECT_TRUE(d.Button3.Enabled());
+    Key(VK_SHIFT);  // a modifier alone is no key
+    EXPECT_EQ(d.Edit1.Text(), "Esc");
+    Key(VK_TAB);  // moves on, and is not captured
+    EXPECT_NE(GetFocus(), win32::HandleOf(d.Edit1));
+    EXPECT_EQ(d.Edit1.Text(), "Esc");
+    EXPECT_EQ(d.DefaultButton(), &d.Button1);
+    Key(VK_ESCAPE);  // outside the field Escape cancels
+    EXPECT_EQ(d.ModalResult(), 2);
+  });
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(IsWindowEnabled(hwnd));
+  EXPECT_EQ(Settings.HotKey(1).KeyName, "Up");  // nothing applied
+}
+
+TEST_F(NativePreferences, EnterElsewherePressesOkWhichSaves) {
+  Open(form->mnPreferences, [&] {
+    TForm2& d = Current<TForm2>();
+    // The user picks "Fastest" in the speed list with the keyboard.
+    ASSERT_TRUE(Focus(d.ComboBox2));
+    Key(VK_END);
+    EXPECT_EQ(d.ComboBox2.ItemIndex(), 4);
+    ASSERT_TRUE(Focus(d.CheckBox1));
+    Key(VK_RETURN);
+    EXPECT_EQ(d.ModalResult(), 1);
+  });
+  EXPECT_EQ(Settings.VolumeStep, 10);
+  EXPECT_TRUE(std::filesystem::exists(folder / "lorvanquil.ini"));
+}
+
+TEST_F(NativePreferences, TheSoundFileButtonOpensTheFileDialog) {
+  static HWND found = nullptr;
+  found = nullptr;
+  Open(form->mnPreferences, [&] {
+    TForm2& d = Current<TForm2>();
+    auto* peer = static_cast<win32::FileNameEditPeer*>(d.FileEdit3.GetPeer());
+    ASSERT_TRUE(IsWindowVisible(peer->Button()));
+    const UINT_PTR timer = SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR, DWORD) {
+      HWND open = FindWindowW(L"#32770", nullptr);
+      if (open && !found) {
+        found = open;
+        PostMessageW(open, WM_COMMAND, IDCANCEL, 0);
+      }
+    });
+    d.FileEdit3.SetText("C:\\keep.wav");
+    PostMessageW(peer->Button(), BM_CLICK, 0, 0);
+    PumpUntil([] { return found != nullptr; }, 8000);
+    Pump(300);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(d.FileEdit3.Text(), "C:\\keep.wav");  // cancelled: the box keeps its text
+    d.Button2.Click();
+  });
+  EXPECT_TRUE(found != nullptr);
+}
+
+TEST_F(NativePreferences, TheAboutBoxClosesWithEnterAndWithEscape) {
+  for (WORD key : {VK_RETURN, VK_ESCAPE}) {
+    Open(form->mnAbout, [&] {
+      TAboutForm& d = Current<TAboutForm>();
+      EXPECT_TRUE(IsWindowVisible(win32::HandleOf(d)));
+      ASSERT_TRUE(Focus(d.Button1));
+      Key(key);
+      EXPECT_EQ(d.ModalResult(), 1);
+    });
+  }
+  EXPECT_TRUE(IsWindowEnabled(hwnd));
+}
+
+}  // namespace
