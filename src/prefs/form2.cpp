@@ -11,8 +11,7 @@
 namespace {
 
 const char* const SoundFilter = "Audio Files (*.wav)|*.wav|All Files (*.*)|*.*";
-const char* const ProgramFilter =
-    "Executable Files|*.exe; *.com; *.bat; *.cmd|All Files (*.*)|*.*";
+const char* const ProgramFilter = "Executable Files|*.exe; *.com; *.bat; *.cmd|All Files (*.*)|*.*";
 
 std::string Padded(const std::string& text) {
   return " " + text + " ";
@@ -82,12 +81,12 @@ TForm2::TForm2()
       TabSheet3(PageControl1, "TabSheet3"),
       GroupBox6(TabSheet3, "GroupBox6", {8, 6, 424, 242}),
       RadioTray1(GroupBox6, "RadioTray1", {12, 18, 400, 17}),
+      RadioTray2(GroupBox6, "RadioTray2", {12, 90, 400, 17}),
+      RadioTray3(GroupBox6, "RadioTray3", {12, 176, 400, 17}),
       Label3(GroupBox6, "Label3", {30, 36, 382, 40}),
       Bevel1(GroupBox6, "Bevel1", {12, 82, 400, 2}),
-      RadioTray2(GroupBox6, "RadioTray2", {12, 90, 400, 17}),
       Label6(GroupBox6, "Label6", {30, 108, 382, 54}),
       Bevel2(GroupBox6, "Bevel2", {12, 168, 400, 2}),
-      RadioTray3(GroupBox6, "RadioTray3", {12, 176, 400, 17}),
       Label7(GroupBox6, "Label7", {30, 194, 382, 28}),
       TabSheet4(PageControl1, "TabSheet4"),
       GroupBox2(TabSheet4, "GroupBox2", {8, 6, 424, 76}),

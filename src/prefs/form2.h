@@ -48,13 +48,14 @@ class TForm2 : public ui::Form {
   // System tray.
   ui::TabSheet TabSheet3;
   ui::GroupBox GroupBox6;
+  // The three modes are made one after the other, so that the arrow keys go from one to the next.
   ui::RadioButton RadioTray1;
+  ui::RadioButton RadioTray2;
+  ui::RadioButton RadioTray3;
   ui::Label Label3;
   ui::Bevel Bevel1;
-  ui::RadioButton RadioTray2;
   ui::Label Label6;
   ui::Bevel Bevel2;
-  ui::RadioButton RadioTray3;
   ui::Label Label7;
   // Expert options.
   ui::TabSheet TabSheet4;

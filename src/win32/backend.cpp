@@ -118,9 +118,9 @@ bool TurnPage(FormPeer& form, const MSG& msg) {
     auto* pages = dynamic_cast<ui::PageControl*>(component);
     if (!pages || (focused != pages && !focused->IsInside(*pages))) continue;
     pages->SelectNextPage(GetKeyState(VK_SHIFT) >= 0);
-    // The focus must not stay on a control of the page just hidden.
-    HWND now = GetFocus();
-    if (!now || !IsWindowVisible(now)) {
+    // The focus was on a control of the page just hidden: the tabs take it, as in any
+    // property sheet, so that the keyboard goes on from there.
+    if (focused != pages) {
       if (HWND tabs = HandleOf(*pages)) SetFocus(tabs);
     }
     return true;
@@ -170,6 +170,11 @@ int Win32Backend::RunModal(ui::Form& form) {
   const bool disabledOwner = owner && IsWindowEnabled(owner);
   if (disabledOwner) EnableWindow(owner, FALSE);
   SetForegroundWindow(self);
+  // A dialog opens with its first control ready for the keyboard.
+  const HWND focus = GetFocus();
+  if (!focus || focus == self || !IsChild(self, focus)) {
+    if (HWND first = GetNextDlgTabItem(self, nullptr, FALSE)) SetFocus(first);
+  }
 
   MSG msg;
   while (form.ModalResult() == 0 && !ui::App().Terminated()) {

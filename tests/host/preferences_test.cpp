@@ -303,10 +303,9 @@ TEST_F(Preferences, ApplyReregistersAndCancelKeepsIt) {
     EXPECT_EQ(d.ListView.Items()[4].SubItems[0], "Disabled");
     d.Button2.Click();  // cancel: the applied keys stay
   });
-  EXPECT_EQ(hotKeys.calls, (std::vector<fakes::HotKeyCall>{{false, 1, 0, 0},
-                                                             {true, 1, 7, 'K'},
-                                                             {true, 5, 3, 35},
-                                                             {false, 5, 0, 0}}));
+  EXPECT_EQ(hotKeys.calls,
+            (std::vector<fakes::HotKeyCall>{
+                {false, 1, 0, 0}, {true, 1, 7, 'K'}, {true, 5, 3, 35}, {false, 5, 0, 0}}));
   EXPECT_TRUE(Settings.HotKey(1).Enabled);
   EXPECT_TRUE(Settings.HotKey(1).Shift);
   EXPECT_EQ(Settings.HotKey(1).KeyName, "K");
@@ -380,9 +379,9 @@ TEST_F(About, LinksOpenWithTheShellAndKeysClose) {
     d.PressCancel();                // Escape
     EXPECT_EQ(d.ModalResult(), 1);
   });
-  EXPECT_EQ(shell.calls, (std::vector<fakes::ShellCall>{{AboutWebAddress, ""},
-                                                         {std::string("mailto:") + AboutMailAddress,
-                                                          ""}}));
+  EXPECT_EQ(shell.calls,
+            (std::vector<fakes::ShellCall>{{AboutWebAddress, ""},
+                                           {std::string("mailto:") + AboutMailAddress, ""}}));
   Run([&](TAboutForm& d) { d.PressDefault(); });  // Enter
   EXPECT_EQ(backend.modalForms.size(), 2u);
 }

@@ -9,6 +9,8 @@
 //   wintool wait-gone <class> [timeout_ms]         wait until no such window exists
 //   wintool text <class>                           print the window's title
 //   wintool show <class>                           show the window (for a screenshot)
+//   wintool focus                                  print "<class> <id> <text>" of the focused
+//                                                  window of the foreground thread
 //   wintool hotkey-hold <modifiers> <vk> <ms>      hold a hot key for ms (another program's);
 //                                                  its hidden window is titled "hotkey holder"
 //
@@ -68,6 +70,7 @@ int usage() {
       "       wintool wait-gone <class> [timeout_ms]\n"
       "       wintool text <class>\n"
       "       wintool show <class>\n"
+      "       wintool focus\n"
       "       wintool hotkey-hold <modifiers> <vk> <ms>\n";
   std::fwrite(text, 1, sizeof text - 1, stderr);
   return 2;
@@ -288,6 +291,24 @@ int cmd_show(int argc, wchar_t** argv) {
   return 0;
 }
 
+int cmd_focus(int argc, wchar_t**) {
+  if (argc != 2) return usage();
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(0, &info) || !info.hwndFocus) {
+    error(L"no window has the focus");
+    return 1;
+  }
+  wchar_t cls[128] = L"";
+  GetClassNameW(info.hwndFocus, cls, 128);
+  wchar_t text[256] = L"";
+  SendMessageTimeoutW(info.hwndFocus, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text),
+                      SMTO_ABORTIFHUNG, kSendTimeoutMs, nullptr);
+  print_line(to_utf8(cls) + " " + std::to_string(GetDlgCtrlID(info.hwndFocus)) + " " +
+             to_utf8(text));
+  return 0;
+}
+
 int cmd_hotkey_hold(int argc, wchar_t** argv) {
   if (argc != 5) return usage();
   const auto modifiers = static_cast<UINT>(std::wcstoul(argv[2], nullptr, 0));
@@ -337,6 +358,7 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"wait-gone") return cmd_wait_gone(argc, argv);
   if (cmd == L"text") return cmd_text(argc, argv);
   if (cmd == L"show") return cmd_show(argc, argv);
+  if (cmd == L"focus") return cmd_focus(argc, argv);
   if (cmd == L"hotkey-hold") return cmd_hotkey_hold(argc, argv);
   return usage();
 }
