@@ -9,6 +9,11 @@ ROOT=$PWD
 scripts/deps.sh
 scripts/build.sh win64
 
+# ./run.sh dist: the release zip instead of a run.
+if [[ ${1:-} == dist ]]; then
+  exec scripts/dist.sh
+fi
+
 # The program folder: the executable, its language files and sample skin, and the settings it
 # keeps between runs.
 APP=$ROOT/build/app
