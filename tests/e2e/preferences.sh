@@ -32,7 +32,7 @@ for ((i = 0; i < 25; i++)); do
 done
 check "Ctrl+P opens the Preferences dialog" test -n "$dialog"
 sleep 0.5
-import -window root "$shots/prefs-general.png"
+import -window "$dialog" "$shots/prefs-general.png"
 
 # The tabs have the focus; the speed list is the third control after them.
 xdotool key Tab Tab Tab
@@ -44,10 +44,10 @@ expect_eq "End chooses the fastest speed" Fastest "$(focused)"
 
 xdotool key ctrl+Tab
 sleep 0.5
-import -window root "$shots/prefs-hotkeys.png"
+import -window "$dialog" "$shots/prefs-hotkeys.png"
 xdotool key ctrl+Tab
 sleep 0.5
-import -window root "$shots/prefs-tray.png"
+import -window "$dialog" "$shots/prefs-tray.png"
 xdotool key Tab
 sleep 0.3
 expect_eq "the checked tray mode takes the focus" "Classic Mode" "$(focused)"
@@ -56,7 +56,7 @@ sleep 0.3
 expect_eq "Down chooses the next tray mode" "Single Tray Icon Mode 1" "$(focused)"
 xdotool key ctrl+Tab
 sleep 0.5
-import -window root "$shots/prefs-expert.png"
+import -window "$dialog" "$shots/prefs-expert.png"
 
 stamp=$(file_stamp "$ini")
 xdotool key Return  # OK
@@ -84,7 +84,7 @@ for ((i = 0; i < 25; i++)); do
 done
 check "Help, About opens the About box" test -n "$about"
 sleep 0.5
-import -window root "$shots/about.png"
+import -window "$about" "$shots/about.png"
 xdotool key Escape
 for ((i = 0; i < 25; i++)); do
   xdotool search --onlyvisible --name '^About$' >/dev/null 2>&1 || break
