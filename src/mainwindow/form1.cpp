@@ -135,6 +135,8 @@ TForm1::TForm1(platform::Services& services)
   Tray2.OnMouseDown = [this](ui::MouseButton button) { Tray2MouseDown(button); };
   Tray2.OnMouseUp = [this](ui::MouseButton button) { Tray2MouseUp(button); };
   Timer.OnTimer = [this] { TimerTimer(); };
+  // The timer only does something while a ramp runs; until then it need not wake the process.
+  Timer.SetResting(true);
   AudioMixer.OnControlChange = [this](mixer::TAudioMixer& sender, std::int32_t h, std::int32_t id) {
     AudioMixerControlChange(sender, h, id);
   };

@@ -75,10 +75,12 @@ void TForm1::Tray2MouseDown(ui::MouseButton button) {
   MouseStep = Settings.VolumeStep;
   if (Settings.SwapButtons) MouseStep = -MouseStep;
   if (button == ui::MouseButton::Right) MouseStep = -MouseStep;
+  Timer.SetResting(MouseStep == 0);
 }
 
 void TForm1::Tray2MouseUp(ui::MouseButton) {
   MouseStep = 0;
+  Timer.SetResting(true);
   if (Settings.PlaySound) PlayTestSound();
 }
 
@@ -94,4 +96,5 @@ void TForm1::TimerTimer() {
   }
   const int next = VolumeSlider.Value() + MouseStep;
   if (next >= 0 && next <= 100) VolumeSlider.SetValue(next);
+  Timer.SetResting(MouseStep == 0);
 }

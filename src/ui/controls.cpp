@@ -132,6 +132,12 @@ void Timer::SetInterval(unsigned interval) {
   Changed();
 }
 
+void Timer::SetResting(bool resting) {
+  if (resting == resting_) return;
+  resting_ = resting;
+  Changed();
+}
+
 void Timer::Tick() {
   if (enabled_ && interval_ > 0 && OnTimer) OnTimer();
 }

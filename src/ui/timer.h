@@ -7,7 +7,15 @@
 namespace ui {
 
 // Fires OnTimer every Interval milliseconds while enabled. Natively a window timer; headless,
-// a test calls Tick().
+// a test calls Tick(). A resting timer keeps its period and its phase (the ticks stay on the
+// grid counted from its start) but need not wake the process: its owner says so while OnTimer
+// would do nothing. When it stops resting the next tick lands where it would have anyway.
+// How long after a rest the next tick is due, elapsed milliseconds after the grid started: at
+// the next multiple of the interval, so in (0, interval].
+inline unsigned NextTickDue(unsigned long long elapsed, unsigned interval) {
+  return static_cast<unsigned>(interval - elapsed % interval);
+}
+
 class Timer : public Component {
  public:
   Timer(Form& owner, std::string name, unsigned interval = 1000)
@@ -18,13 +26,17 @@ class Timer : public Component {
   unsigned Interval() const { return interval_; }
   void SetInterval(unsigned interval);
 
-  // One period has passed.
+  bool Resting() const { return resting_; }
+  void SetResting(bool resting);
+
+  // One period has passed (resting or not: resting is only a hint to the native side).
   void Tick();
 
   std::function<void()> OnTimer;
 
  private:
   bool enabled_ = true;
+  bool resting_ = false;
   unsigned interval_;
 };
 

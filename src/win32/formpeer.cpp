@@ -235,6 +235,10 @@ UINT_PTR FormPeer::StartTimer(UINT interval, std::function<void()> onTick) {
   return id;
 }
 
+void FormPeer::RetimeTimer(UINT_PTR id, UINT interval) {
+  if (timers_.count(id)) SetTimer(hwnd_, id, interval, nullptr);
+}
+
 void FormPeer::StopTimer(UINT_PTR id) {
   KillTimer(hwnd_, id);
   timers_.erase(id);

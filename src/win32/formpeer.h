@@ -45,6 +45,8 @@ class FormPeer : public NativePeer {
   // Timers live on the form's window; WM_TIMER comes back to the registered callback.
   UINT_PTR StartTimer(UINT interval, std::function<void()> onTick);
   void StopTimer(UINT_PTR id);
+  // A running timer's period from now on.
+  void RetimeTimer(UINT_PTR id, UINT interval);
 
   // Gives the default button its heavy frame again: the dialog manager takes it away from every
   // button when it moves the focus on a window that is not a dialog.

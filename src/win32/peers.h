@@ -48,10 +48,15 @@ class TimerPeer : public NativePeer {
 
  private:
   void Stop();
+  void Ticked();
   ui::Timer& timer_;
   FormPeer& form_;
   UINT_PTR id_ = 0;
   unsigned interval_ = 0;
+  // When the period grid started (0: not started); a resting timer keeps it.
+  ULONGLONG origin_ = 0;
+  // The first tick after a rest comes after less than a period; the ones after it do not.
+  bool aligning_ = false;
 };
 
 }  // namespace win32

@@ -244,3 +244,37 @@ TEST_F(Tray, HintsOfBothIcons) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TimerGrid, TheFirstTickAfterARestLandsOnTheGrid) {
+  struct Case {
+    unsigned long long elapsed;
+    unsigned due;
+  };
+  for (const Case& c :
+       {Case{0, 100}, Case{1, 99}, Case{99, 1}, Case{100, 100}, Case{250, 50}, Case{123456789, 11}})
+    EXPECT_EQ(ui::NextTickDue(c.elapsed, 100), c.due) << c.elapsed;
+}
+
+TEST_F(Tray, TheTimerRestsExceptWhileARampRuns) {
+  TForm1& f = Open();
+  EXPECT_TRUE(f.Timer.Resting());
+  f.Tray2MouseDown(ui::MouseButton::Left);
+  EXPECT_FALSE(f.Timer.Resting());
+  f.Tray2MouseUp(ui::MouseButton::Left);
+  EXPECT_TRUE(f.Timer.Resting());
+  // A ramp that reaches the end rests the timer by itself.
+  f.VolumeSlider.SetValue(98);
+  Settings.VolumeStep = 5;
+  f.Tray2MouseDown(ui::MouseButton::Left);
+  Tick();
+  EXPECT_EQ(f.VolumeSlider.Value(), 100);
+  EXPECT_TRUE(f.Timer.Resting());
+  // A step of 0 is no ramp.
+  Settings.VolumeStep = 0;
+  f.Tray2MouseDown(ui::MouseButton::Right);
+  EXPECT_TRUE(f.Timer.Resting());
+}
+
+}  // namespace

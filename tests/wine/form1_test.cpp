@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "app/settings.h"
 #include "mainwindow/form1.h"
@@ -52,15 +53,33 @@ TEST_F(NativeForm1, IsCreatedHiddenWhereTheSettingsSay) {
   EXPECT_EQ(GetParent(win32::HandleOf(form->Button1)), hwnd);
 }
 
-TEST_F(NativeForm1, TimerTicksWhileHidden) {
+TEST_F(NativeForm1, TheTimerRestsUntilARampRunsAndKeepsItsGrid) {
   EXPECT_EQ(form->Timer.Interval(), 100u);
-  int ticks = 0;
-  form->Timer.OnTimer = [&] { ++ticks; };
-  EXPECT_TRUE(PumpUntil([&] { return ticks >= 3; }));
+  EXPECT_TRUE(form->Timer.Resting());
+  std::vector<ULONGLONG> ticks;
+  form->Timer.OnTimer = [&] { ticks.push_back(GetTickCount64()); };
+  Pump(350);
+  EXPECT_TRUE(ticks.empty());  // no ramp: no wake-ups
+
+  form->Timer.SetResting(false);  // hidden or not, it ticks while needed
+  ASSERT_TRUE(PumpUntil([&] { return ticks.size() >= 3; }));
+  form->Timer.SetResting(true);
+  const ULONGLONG grid = ticks.front();
+  Pump(250);
+  const std::size_t rested = ticks.size();
+  EXPECT_LE(rested, 4u);  // at most one tick already queued when it went to rest
+  form->Timer.SetResting(false);
+  ASSERT_TRUE(PumpUntil([&] { return ticks.size() >= rested + 3; }));
+  // Each tick after the rest is still on the 100 ms grid of the first ones, give or take the
+  // timer's resolution.
+  for (std::size_t i = rested; i < ticks.size(); ++i) {
+    const ULONGLONG offset = (ticks[i] - grid) % 100;
+    EXPECT_TRUE(offset <= 40 || offset >= 60) << "tick " << i << " is " << offset << " ms off";
+  }
   form->Timer.SetEnabled(false);
-  const int stopped = ticks;
-  PumpUntil([] { return false; }, 350);
-  EXPECT_EQ(ticks, stopped);
+  const std::size_t stopped = ticks.size();
+  Pump(350);
+  EXPECT_EQ(ticks.size(), stopped);
 }
 
 TEST_F(NativeForm1, PressingHideHidesAndSaves) {
