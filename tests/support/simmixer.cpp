@@ -301,6 +301,28 @@ void SimMixerDriver::LineChangeFromOutside(std::uint32_t device, std::uint32_t l
   QueueChange(device, MM_MIXM_LINE_CHANGE, lineId);
 }
 
+void SimMixerDriver::RemoveDevice(std::uint32_t device) {
+  if (device >= Devices.size()) return;
+  Devices.erase(Devices.begin() + device);
+  for (auto it = OpenHandles.begin(); it != OpenHandles.end();) {
+    if (it->second.first == device) {
+      it = OpenHandles.erase(it);  // a dead handle: every call with it fails
+      continue;
+    }
+    if (it->second.first > device) --it->second.first;
+    ++it;
+  }
+  std::erase_if(Queue, [this](const Notification& n) { return !OpenHandles.count(n.Handle); });
+}
+
+void SimMixerDriver::InsertDevice(std::uint32_t position, Device device) {
+  position = std::min<std::uint32_t>(position, static_cast<std::uint32_t>(Devices.size()));
+  Devices.insert(Devices.begin() + position, std::move(device));
+  for (auto& [handle, open] : OpenHandles) {
+    if (open.first >= position) ++open.first;
+  }
+}
+
 int SimMixerDriver::Pump() {
   int delivered = 0;
   while (!Queue.empty()) {

@@ -97,6 +97,11 @@ class SimMixerDriver : public mixer::MixerDriver {
                          const std::vector<std::uint32_t>& values);
   // A line changes (a jack plugged in): a line-change notification for open handles.
   void LineChangeFromOutside(std::uint32_t device, std::uint32_t lineId);
+  // The device is unplugged: its open handles stop answering and the devices after it move up
+  // one place, as the system renumbers them.
+  void RemoveDevice(std::uint32_t device);
+  // A device is plugged in at a place; the devices from there on move down one.
+  void InsertDevice(std::uint32_t position, Device device);
   // Delivers the queued notifications, as the message loop would. Returns how many.
   int Pump();
 

@@ -1,0 +1,101 @@
+// A sound device unplugged while its line is the one under control, and plugged in again.
+#include <gtest/gtest.h>
+
+#include "app/settings.h"
+#include "mainwindow/form1.h"
+#include "support/windowfixture.h"
+
+namespace {
+
+class DeviceGone : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    Settings.LaunchAtStartup = false;
+    // A USB headset first, the codec second; the codec's master line is under control.
+    driver.Devices = {sim::SimpleDevice("USB Headset", 16384), sim::ClassicCodec()};
+    Settings.LineMixer = 1;
+    Settings.LineDestination = 0;
+    Settings.LineConnection = -1;
+  }
+  int DeviceNodes() { return static_cast<int>(form->TreeView.Items().front()->Children().size()); }
+  ui::TreeNode& Node(std::initializer_list<int> path) {
+    ui::TreeNode* node = form->TreeView.Items().front().get();
+    for (int i : path) node = node->Children().at(static_cast<std::size_t>(i)).get();
+    return *node;
+  }
+  int MarkedNodes() {
+    int n = 0;
+    form->TreeView.ForEach([&](ui::TreeNode& node) { n += node.ImageIndex() == 4; });
+    return n;
+  }
+};
+
+TEST_F(DeviceGone, ReadsAndWritesFailQuietlyAndTheLineComesBackOnRefresh) {
+  TForm1& f = Open();
+  ASSERT_EQ(CurrentLine.Mixer, 1);
+  ASSERT_TRUE(f.VolumeSlider.Enabled());
+  EXPECT_EQ(f.VolumeSlider.Value(), 75);
+
+  driver.RemoveDevice(1);
+  const auto writes = driver.Sets.size();
+  f.VolumeSlider.SetValue(40);  // the user moves on: nothing to write to, nothing reported
+  f.MuteBox.Click();
+  f.HotKey(1);
+  f.Tray2MouseDown(ui::MouseButton::Left);
+  f.Timer.Tick();
+  f.Tray2MouseUp(ui::MouseButton::Left);
+  EXPECT_EQ(driver.Sets.size(), writes);
+  // The next read of the line (a notification, a language switch, a choice) finds nothing.
+  f.ReadLineToPanel();
+  EXPECT_FALSE(f.VolumeSlider.Enabled());
+  EXPECT_FALSE(f.BalanceSlider.Enabled());
+  EXPECT_FALSE(f.MuteBox.Enabled());
+  EXPECT_TRUE(backend.errors.empty());
+
+  // Refresh: the devices counted at start stay in the tree; the one gone shows no lines.
+  f.pmnRefreshClick();
+  ASSERT_EQ(DeviceNodes(), 2);
+  EXPECT_TRUE(Node({1}).Children().empty());
+  EXPECT_EQ(MarkedNodes(), 0);
+  f.ReadLineToPanel();
+  EXPECT_FALSE(f.VolumeSlider.Enabled());
+  f.Button2Click();  // a save in this state keeps the line chosen
+  EXPECT_EQ(Settings.LineMixer, 1);
+  EXPECT_TRUE(backend.errors.empty());
+
+  // Plugged in again: a refresh shows its lines with the controlled one marked, and choosing it
+  // reads it and writes to it again.
+  driver.InsertDevice(1, sim::ClassicCodec());
+  f.pmnRefreshClick();
+  EXPECT_EQ(MarkedNodes(), 1);
+  EXPECT_EQ(Node({1}).Children().size(), 3u);
+  f.TreeViewDblClick();
+  EXPECT_TRUE(f.VolumeSlider.Enabled());
+  EXPECT_EQ(f.VolumeSlider.Value(), 75);
+  f.VolumeSlider.SetValue(50);
+  EXPECT_GT(driver.Sets.size(), writes);
+  EXPECT_EQ(driver.ValuesOf(1, 1), (std::vector<std::uint32_t>{32768, 32768}));
+}
+
+TEST_F(DeviceGone, TheOnlyDevice) {
+  driver.Devices = {sim::ClassicCodec()};
+  Settings.LineMixer = 0;
+  TForm1& f = Open();
+  driver.RemoveDevice(0);
+  f.pmnRefreshClick();
+  EXPECT_TRUE(Node({0}).Children().empty());
+  f.ReadLineToPanel();
+  EXPECT_FALSE(f.VolumeSlider.Enabled());
+  f.TreeViewDblClick();  // the device node is no line to choose
+  f.VolumeSlider.SetValue(10);
+  f.pmnTestSoundClick();
+  EXPECT_TRUE(backend.errors.empty());
+  driver.InsertDevice(0, sim::ClassicCodec());
+  f.pmnRefreshClick();
+  f.TreeViewDblClick();
+  EXPECT_TRUE(f.VolumeSlider.Enabled());
+  EXPECT_EQ(f.VolumeSlider.Value(), 75);
+}
+
+}  // namespace
