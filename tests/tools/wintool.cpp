@@ -455,8 +455,8 @@ int cmd_thumb(int argc, wchar_t**) {
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
   wchar_t cls[64] = L"";
-  if (!GetGUIThreadInfo(0, &info) || !info.hwndFocus ||
-      !GetClassNameW(info.hwndFocus, cls, 64) || std::wstring_view(cls) != TRACKBAR_CLASSW) {
+  if (!GetGUIThreadInfo(0, &info) || !info.hwndFocus || !GetClassNameW(info.hwndFocus, cls, 64) ||
+      std::wstring_view(cls) != TRACKBAR_CLASSW) {
     error(L"the focused window is not a trackbar");
     return 1;
   }
