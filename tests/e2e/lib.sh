@@ -32,7 +32,8 @@ wintool() { wine "$E2E_BIN/wintool.exe" "$@"; }
 new_program_folder() {
   local name=${1:-app}
   local base
-  base=$(mktemp -d "$E2E_ROOT/build/e2e/run.XXXXXX")
+  mkdir -p "$E2E_ROOT/build/e2e"
+  base=$(mktemp -d "$E2E_ROOT/build/e2e/run.XXXXXX") || return 1
   mkdir -p "$base/$name"
   cp "$E2E_BIN/lorvanquil.exe" "$base/$name/"
   echo "$base/$name"
@@ -141,6 +142,8 @@ choose_in_options_menu() {
     sleep 0.2
   done
   [[ -n $w ]] || return 1
+  # Without a window manager the keyboard follows the pointer: keep it over the window.
+  xdotool mousemove --window "$w" 150 12
   xdotool windowfocus --sync "$w" && sleep 0.3
   xdotool key alt && sleep 0.3
   xdotool key Down && sleep 0.3
@@ -174,3 +177,62 @@ new_program_folder_with_skins() {
   cp -r "$E2E_BIN/Skins" "$dir/"
   echo "$dir"
 }
+
+# Writes a short string (length byte, then the characters) at an offset of an existing file.
+put_string() {
+  put_byte "$1" "$2" "${#3}"
+  printf '%s' "$3" | dd of="$1" bs=1 seek=$(($2 + 1)) conv=notrunc status=none
+}
+
+# Shows the main window and gives it the keyboard focus; its X window goes to MAIN_WINDOW.
+# Its caption is the level title in any language ("<Volume> - <n>%").
+show_main_window() {
+  local i
+  wintool show "$FORM_CLASS" >/dev/null || return 1
+  MAIN_WINDOW=""
+  for ((i = 0; i < 25; i++)); do
+    MAIN_WINDOW=$(xdotool search --onlyvisible --name ' - [0-9]+%$' 2>/dev/null | head -1)
+    [[ -n $MAIN_WINDOW ]] && break
+    sleep 0.2
+  done
+  [[ -n $MAIN_WINDOW ]] || return 1
+  # Without a window manager the keyboard follows the pointer: keep it over the window.
+  xdotool mousemove --window "$MAIN_WINDOW" 150 12
+  xdotool windowfocus --sync "$MAIN_WINDOW" && sleep 0.3
+}
+
+# hide_and_wait_saved <settings file>: Esc hides the focused main window, which saves.
+hide_and_wait_saved() {
+  local stamp
+  stamp=$(file_stamp "$1")
+  xdotool key Escape
+  wait_saved "$1" "$stamp"
+}
+
+# The main window's title, once its creation has given it the level ("... - n%").
+main_title() {
+  local i title=""
+  for ((i = 0; i < 25; i++)); do
+    title=$(wintool text "$FORM_CLASS" 2>/dev/null | tr -d '\r')
+    [[ $title == *' - '*% ]] && break
+    sleep 0.2
+  done
+  echo "$title"
+}
+
+# folder_position <Windows pattern> <name>: the 1-based place of name among the entries a
+# folder search returns; the language and skin menus list their folders in this order.
+folder_position() {
+  wintool list "$1" | tr -d '\r' | grep -nxF -- "$2" | cut -d: -f1
+}
+
+# tray_slot_picture <slot> <png>: a picture of the tray icon in slot k (16 x 16, from 0).
+tray_slot_picture() {
+  import -window "$TRAY_WINDOW" -crop "16x16+$((20 * $1 + 2))+2" +repage "$2"
+}
+
+# Whether two pictures differ in any pixel.
+pictures_differ() { ! compare -metric AE "$1" "$2" null: 2>/dev/null; }
+
+# Waits until no message box with this caption is open.
+no_msgbox() { ! xdotool search --name "^$1\$" >/dev/null 2>&1; }

@@ -13,12 +13,25 @@
 //                                                  window of the foreground thread
 //   wintool hotkey-hold <modifiers> <vk> <ms>      hold a hot key for ms (another program's);
 //                                                  its hidden window is titled "hotkey holder"
+//   wintool tree-selection <class>                 print "<image> <path>" of the selected item
+//                                                  of the window's tree view, the path's
+//                                                  node texts joined by " / "
+//   wintool thumb                                  print "<x> <y>", the screen centre of the
+//                                                  thumb of the focused trackbar
+//   wintool windows <class>                        print the handle of each top-level window
+//                                                  of the class, one a line
+//   wintool close-window <hwnd>                    post WM_CLOSE to that window
+//   wintool list <pattern>                         print the names a folder search returns, in
+//                                                  its order ("." and ".." left out); menus
+//                                                  built from a folder follow this order
 //
 // Exit status: 0 success, 1 window not found / action failed, 2 bad usage.
 // Output is UTF-8 with "\n" line ends. A window is looked up among top-level windows first,
 // then among message-only windows, since a program's hidden window may be either.
 
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -71,7 +84,12 @@ int usage() {
       "       wintool text <class>\n"
       "       wintool show <class>\n"
       "       wintool focus\n"
-      "       wintool hotkey-hold <modifiers> <vk> <ms>\n";
+      "       wintool hotkey-hold <modifiers> <vk> <ms>\n"
+      "       wintool tree-selection <class>\n"
+      "       wintool thumb\n"
+      "       wintool windows <class>\n"
+      "       wintool close-window <hwnd>\n"
+      "       wintool list <pattern>\n";
   std::fwrite(text, 1, sizeof text - 1, stderr);
   return 2;
 }
@@ -342,6 +360,156 @@ int cmd_hotkey_hold(int argc, wchar_t** argv) {
   return 0;
 }
 
+// A block of memory inside the process that owns a window, for the messages whose arguments
+// point at a structure: a pointer of ours would mean nothing there.
+class RemoteBlock {
+ public:
+  RemoteBlock(HWND owner, SIZE_T size) : size_(size) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(owner, &pid);
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (process_)
+      address_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  }
+  ~RemoteBlock() {
+    if (address_) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+    if (process_) CloseHandle(process_);
+  }
+  RemoteBlock(const RemoteBlock&) = delete;
+  RemoteBlock& operator=(const RemoteBlock&) = delete;
+  bool Valid() const { return address_ != nullptr; }
+  void* Address() const { return address_; }
+  bool Write(const void* data, SIZE_T size) {
+    return size <= size_ && WriteProcessMemory(process_, address_, data, size, nullptr);
+  }
+  bool Read(void* data, SIZE_T size) {
+    return size <= size_ && ReadProcessMemory(process_, address_, data, size, nullptr);
+  }
+
+ private:
+  SIZE_T size_;
+  HANDLE process_ = nullptr;
+  void* address_ = nullptr;
+};
+
+HWND find_child(HWND parent, const wchar_t* cls) {
+  return FindWindowExW(parent, nullptr, cls, nullptr);
+}
+
+int cmd_tree_selection(int argc, wchar_t** argv) {
+  if (argc != 3) return usage();
+  HWND form = find_window(argv[2], nullptr);
+  HWND tree = form ? find_child(form, WC_TREEVIEWW) : nullptr;
+  if (!tree) {
+    error(L"no tree view");
+    return 1;
+  }
+  auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  if (!item) {
+    error(L"no item is selected");
+    return 1;
+  }
+  constexpr int kTextChars = 256;
+  RemoteBlock block(tree, sizeof(TVITEMW) + kTextChars * sizeof(wchar_t));
+  if (!block.Valid()) {
+    error(L"cannot reach the tree's process");
+    return 1;
+  }
+  auto* remoteText =
+      reinterpret_cast<wchar_t*>(static_cast<char*>(block.Address()) + sizeof(TVITEMW));
+  std::wstring path;
+  int image = -1;
+  for (HTREEITEM node = item; node;
+       node = reinterpret_cast<HTREEITEM>(
+           SendMessageW(tree, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(node)))) {
+    TVITEMW tv{};
+    tv.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_HANDLE;
+    tv.hItem = node;
+    tv.pszText = remoteText;
+    tv.cchTextMax = kTextChars;
+    if (!block.Write(&tv, sizeof tv) ||
+        !SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(block.Address()))) {
+      error(L"cannot read a tree item");
+      return 1;
+    }
+    // The structure, then its text, come back from the same block.
+    struct {
+      TVITEMW item;
+      wchar_t text[kTextChars];
+    } back{};
+    if (!block.Read(&back, sizeof back)) {
+      error(L"cannot read a tree item");
+      return 1;
+    }
+    back.text[kTextChars - 1] = L'\0';
+    const std::wstring text = back.text;
+    if (node == item) image = back.item.iImage;
+    path = path.empty() ? text : text + L" / " + path;
+  }
+  print_line(std::to_string(image) + " " + to_utf8(path));
+  return 0;
+}
+
+int cmd_thumb(int argc, wchar_t**) {
+  if (argc != 2) return usage();
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  wchar_t cls[64] = L"";
+  if (!GetGUIThreadInfo(0, &info) || !info.hwndFocus || !GetClassNameW(info.hwndFocus, cls, 64) ||
+      std::wstring_view(cls) != TRACKBAR_CLASSW) {
+    error(L"the focused window is not a trackbar");
+    return 1;
+  }
+  RemoteBlock block(info.hwndFocus, sizeof(RECT));
+  RECT r{};
+  if (!block.Valid()) {
+    error(L"cannot reach the trackbar's process");
+    return 1;
+  }
+  SendMessageW(info.hwndFocus, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(block.Address()));
+  if (!block.Read(&r, sizeof r)) {
+    error(L"cannot read the thumb's place");
+    return 1;
+  }
+  POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ClientToScreen(info.hwndFocus, &centre);
+  print_line(std::to_string(centre.x) + " " + std::to_string(centre.y));
+  return 0;
+}
+
+int cmd_windows(int argc, wchar_t** argv) {
+  if (argc != 3) return usage();
+  int found = 0;
+  for (HWND h = nullptr; (h = FindWindowExW(nullptr, h, argv[2], nullptr)) != nullptr; ++found)
+    print_line(std::to_string(reinterpret_cast<uintptr_t>(h)));
+  return found ? 0 : 1;
+}
+
+int cmd_close_window(int argc, wchar_t** argv) {
+  if (argc != 3) return usage();
+  const auto handle = parse_number(argv[2]);
+  if (!handle) return usage();
+  HWND h = reinterpret_cast<HWND>(static_cast<uintptr_t>(*handle));
+  if (!IsWindow(h) || !PostMessageW(h, WM_CLOSE, 0, 0)) {
+    error(L"no such window");
+    return 1;
+  }
+  return 0;
+}
+
+int cmd_list(int argc, wchar_t** argv) {
+  if (argc != 3) return usage();
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(argv[2], &found);
+  if (search == INVALID_HANDLE_VALUE) return 1;
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..") print_line(to_utf8(name));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -360,5 +528,10 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"show") return cmd_show(argc, argv);
   if (cmd == L"focus") return cmd_focus(argc, argv);
   if (cmd == L"hotkey-hold") return cmd_hotkey_hold(argc, argv);
+  if (cmd == L"tree-selection") return cmd_tree_selection(argc, argv);
+  if (cmd == L"thumb") return cmd_thumb(argc, argv);
+  if (cmd == L"windows") return cmd_windows(argc, argv);
+  if (cmd == L"close-window") return cmd_close_window(argc, argv);
+  if (cmd == L"list") return cmd_list(argc, argv);
   return usage();
 }
