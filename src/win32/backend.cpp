@@ -8,6 +8,7 @@
 #include "ui/filenameedit.h"
 #include "ui/form.h"
 #include "ui/menu.h"
+#include "ui/treeview.h"
 #include "win32/containerpeers.h"
 #include "win32/editpeers.h"
 #include "win32/formpeer.h"
@@ -128,6 +129,15 @@ bool TurnPage(FormPeer& form, const MSG& msg) {
   return false;
 }
 
+// The tree view component whose native window is hwnd, or null.
+ui::TreeView* TreeViewOf(FormPeer& form, HWND hwnd) {
+  for (ui::Component* component : form.Form().Components()) {
+    auto* tree = dynamic_cast<ui::TreeView*>(component);
+    if (tree && HandleOf(*tree) == hwnd) return tree;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void Win32Backend::Dispatch(MSG& msg) {
@@ -135,9 +145,18 @@ void Win32Backend::Dispatch(MSG& msg) {
     if (FormPeer* form = FormPeer::FromWindow(root)) {
       if (PressShortCut(*form, msg)) return;
       if (TurnPage(*form, msg)) return;
+      ui::TreeView* enterOnTree = msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN
+                                      ? TreeViewOf(*form, msg.hwnd)
+                                      : nullptr;
+      const HWND target = msg.hwnd;
       // Tab, Enter and Esc act as in a dialog on every form of ours.
       if (IsDialogMessageW(root, &msg)) {
         if (FormPeer* still = FormPeer::FromWindow(root)) still->ShowDefaultButton();
+        // Enter on the tree presses the default button and chooses the line on its release.
+        // When the button hid the window, the focus went with it and the release will reach
+        // some other window: the tree takes it now.
+        if (enterOnTree && GetFocus() != target && FormPeer::FromWindow(root) == form)
+          enterOnTree->KeyUp(VK_RETURN);
         return;
       }
     }

@@ -47,35 +47,45 @@ focused_class() { wintool focus 2>/dev/null | cut -d' ' -f1; }
 expect_eq "the tree, first in tab order, has the focus" SysTreeView32 "$(focused_class)"
 before=$(wintool tree-selection "$FORM_CLASS" | tr -d '\r')
 expect_eq "the first device's master volume is marked" "4 Audio Mixers / " "${before%%/*}/ "
-# Down to the next device, open it and its first destination, then its master volume line.
-xdotool key Down Right Right Right Right
-sleep 0.3
-chosen=$(wintool tree-selection "$FORM_CLASS" | tr -d '\r')
-check "the keyboard reaches the second device's master volume ($chosen)" \
-  bash -c "[[ '$chosen' == '3 Audio Mixers / '*' / Volume Control / Master Volume' && '${chosen#3 }' != '${before#4 }' ]]"
+# Down past the first device's lines to the second device, opening it and its first
+# destination, to that destination's own line (the first entry under it).
+depth() { local p=${1#* }; p=${p//[^\/]/}; echo ${#p}; }
+passed=0
+chosen=""
+for ((i = 0; i < 40; i++)); do
+  xdotool key Down
+  sleep 0.15
+  sel=$(wintool tree-selection "$FORM_CLASS" | tr -d '\r')
+  case $(depth "$sel") in
+    1) passed=$((passed + 1)); xdotool key Right; sleep 0.15 ;;  # a device: open it
+    2) ((passed > 0)) && xdotool key Right && sleep 0.15 ;;        # a destination: open it
+    3) if ((passed > 0)); then chosen=$sel; break; fi ;;
+  esac
+done
+check "the keyboard reaches the second device's first line ($chosen)" \
+  bash -c "[[ '$chosen' == '3 Audio Mixers / '*' / Volume Control / '* ]]"
 xdotool key Return
 sleep 0.5
 expect_eq "Enter marks the chosen line" "4 ${chosen#3 }" "$(wintool tree-selection "$FORM_CLASS" | tr -d '\r')"
+# Enter also pressed Hide, the window's default button: open it again.
+check "Enter hid the window" wait_visibility hidden
+show_main_window
 
-# Volume: drag the thumb to the right end with the mouse, then three steps back with the keys.
+# Volume and balance with the keys on the sliders.
 xdotool key Tab Tab Tab
 sleep 0.3
 expect_eq "Tab reaches the volume slider" msctls_trackbar32 "$(focused_class)"
-read -r x y < <(wintool thumb | tr -d '\r')
-xdotool mousemove "$x" "$y" mousedown 1 mousemove $((x + 400)) "$y" mouseup 1
+# End puts the thumb at the right end (100), three steps back give 97.
+xdotool key End Left Left Left
 sleep 0.2
-xdotool key Left Left Left
-# Balance: drag to the left end, then five steps right.
+# Wine's master line has one uniform volume control: the balance slider is disabled, so Tab
+# goes straight on to the mute box. Mute with the space bar.
 xdotool key Tab
 sleep 0.3
-read -r x y < <(wintool thumb | tr -d '\r')
-xdotool mousemove "$x" "$y" mousedown 1 mousemove $((x > 400 ? 0 : 0)) "$y" mouseup 1
-sleep 0.2
-xdotool key Right Right Right Right Right
-# Mute with the space bar on the check box.
-xdotool key Tab space
+expect_eq "Tab passes the disabled balance slider to the mute box" "Button Mute" \
+  "$(wintool focus 2>/dev/null | tr -d '\r' | cut -d' ' -f1,3-)"
+xdotool key space
 sleep 0.3
-expect_eq "Tab reaches the mute box" "Button" "$(focused_class)"
 
 # The notification Wine does not send: the program reads its line again and shows it.
 wintool post Lorvanquil.MixerNotify "$MM_MIXM_CONTROL_CHANGE" 0 0 >/dev/null
@@ -85,12 +95,13 @@ tray_slot_picture 0 "$work/muted.png"
 check "the options icon shows the muted picture" \
   bash -c "convert '$work/muted.png' txt:- | grep -qi '#E01010'"
 
+show_main_window  # the read changed the tray icons, which took the keyboard
 check "Esc hides the window and saves" hide_and_wait_saved "$ini"
 expect_eq "the saved line is the second device" 1 "$(int_at "$ini" 0)"
 expect_eq "the saved destination" 0 "$(int_at "$ini" 4)"
 expect_eq "the saved connection is the destination line" -1 "$(int_at "$ini" 8)"
 expect_eq "the saved volume" 97 "$(int_at "$ini" 12)"
-expect_eq "the saved balance" 5 "$(int_at "$ini" 16)"
+expect_eq "the saved balance is the centre of a line without balance" 30 "$(int_at "$ini" 16)"
 close_and_wait "$pid"
 expect_eq "the program ends with exit code 0" 0 "$EXIT_CODE"
 

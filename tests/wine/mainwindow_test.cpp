@@ -94,6 +94,22 @@ TEST_F(NativeMainWindow, DoubleClickAndEnterOnATreeItemChooseTheLine) {
   EXPECT_STREQ(caption, L"Select");
 }
 
+TEST_F(NativeMainWindow, EnterOnATreeLineHidesTheWindowAndChoosesTheLine) {
+  form->Show();
+  Pump(50);
+  HWND tree = win32::HandleOf(form->TreeView);
+  HTREEITEM wave = FindItem(tree, TreeView_GetRoot(tree), L"Wave");
+  ASSERT_NE(wave, nullptr);
+  TreeView_SelectItem(tree, wave);
+  SetForegroundWindow(hwnd);
+  SetFocus(tree);
+  // Only the press: the default button hides the window, so the release goes elsewhere.
+  PostMessageW(tree, WM_KEYDOWN, VK_RETURN, 1);
+  EXPECT_TRUE(PumpUntil([] { return CurrentLine.ConnectionName == "Wave"; }));
+  EXPECT_FALSE(form->Visible());
+  EXPECT_TRUE(std::filesystem::exists(folder / "lorvanquil.ini"));
+}
+
 TEST_F(NativeMainWindow, EscapeHidesAndSaves) {
   form->Show();
   Pump(50);
