@@ -315,13 +315,6 @@ LRESULT FormPeer::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_HOTKEY:
       form_.HotKey(wParam);
       return 0;
-    case WM_SETFOCUS:
-      // Activation gives the focus to the window itself, where no key does anything. Like a
-      // dialog, pass it on to the first control in tab order.
-      if (HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE); first && first != hwnd_) {
-        SetFocus(first);
-      }
-      return 0;
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:

@@ -42,7 +42,10 @@ xdotool key Down Return
 check "Open Volume Control in the tray menu opens the window" wait_visibility visible
 show_main_window
 
-# The tree has the focus, on the marked line: the first device's master volume.
+# Tab takes the keyboard into the window: to the tree, on the marked line (the first device's
+# master volume).
+xdotool key Tab
+sleep 0.3
 focused_class() { wintool focus 2>/dev/null | cut -d' ' -f1; }
 expect_eq "the tree, first in tab order, has the focus" SysTreeView32 "$(focused_class)"
 before=$(wintool tree-selection "$FORM_CLASS" | tr -d '\r')
@@ -70,6 +73,7 @@ expect_eq "Enter marks the chosen line" "4 ${chosen#3 }" "$(wintool tree-selecti
 # Enter also pressed Hide, the window's default button: open it again.
 check "Enter hid the window" wait_visibility hidden
 show_main_window
+xdotool key Tab  # into the window again: the tree
 
 # Volume and balance with the keys on the sliders.
 xdotool key Tab Tab Tab

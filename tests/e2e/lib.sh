@@ -142,8 +142,6 @@ choose_in_options_menu() {
     sleep 0.2
   done
   [[ -n $w ]] || return 1
-  # Without a window manager the keyboard follows the pointer: keep it over the window.
-  xdotool mousemove --window "$w" 150 12
   xdotool windowfocus --sync "$w" && sleep 0.3
   xdotool key alt && sleep 0.3
   xdotool key Down && sleep 0.3
@@ -196,8 +194,9 @@ show_main_window() {
     sleep 0.2
   done
   [[ -n $MAIN_WINDOW ]] || return 1
-  # Without a window manager the keyboard follows the pointer: keep it over the window.
-  xdotool mousemove --window "$MAIN_WINDOW" 150 12
+  # Without a window manager the keyboard follows the pointer: keep it over the window, off
+  # the menu bar (a pointer resting on it takes the menu keys).
+  xdotool mousemove --window "$MAIN_WINDOW" 300 40
   xdotool windowfocus --sync "$MAIN_WINDOW" && sleep 0.3
 }
 

@@ -185,14 +185,6 @@ TEST_F(NativeDialog, SwitchingPagesHidesAndShowsTheirControls) {
 
 // A window that takes the focus itself (as activation does) passes it on to its first control,
 // so the keyboard works at once.
-TEST_F(NativeDialog, ActivationPassesTheFocusOnToTheFirstControl) {
-  SetForegroundWindow(hwnd);
-  SetFocus(hwnd);
-  Pump(30);
-  EXPECT_EQ(GetFocus(), GetNextDlgTabItem(hwnd, nullptr, FALSE));
-  EXPECT_EQ(GetFocus(), Of(dialog->Pages));
-}
-
 TEST_F(NativeDialog, EnterAndEscapePressTheDefaultAndCancelButtons) {
   dialog->Pages.SetActivePage(&dialog->Keys);
   ASSERT_TRUE(SetFocusTo(dialog->KeyField));
