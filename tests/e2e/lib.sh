@@ -137,7 +137,7 @@ choose_in_options_menu() {
   local n=$1 w i
   wintool show "$FORM_CLASS" >/dev/null
   for ((i = 0; i < 20; i++)); do
-    w=$(xdotool search --onlyvisible --name '^Volume - ' 2>/dev/null | head -1)
+    w=$(xdotool search --onlyvisible --name ' - [0-9]+%$' 2>/dev/null | head -1)  # any language
     [[ -n $w ]] && break
     sleep 0.2
   done
