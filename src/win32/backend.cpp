@@ -8,6 +8,7 @@
 #include "ui/filenameedit.h"
 #include "ui/form.h"
 #include "ui/menu.h"
+#include "ui/pagecontrol.h"
 #include "ui/treeview.h"
 #include "win32/containerpeers.h"
 #include "win32/editpeers.h"
@@ -103,30 +104,34 @@ bool PressShortCut(FormPeer& form, const MSG& msg) {
   return false;
 }
 
-// Ctrl+Tab and Ctrl+Shift+Tab turn the pages of the page control that holds the focus.
+// Ctrl+Tab and Ctrl+Shift+Tab turn the pages of the page control that holds the focus, or, from
+// a control outside any pages (the OK button, say), of the form's only page control.
 bool TurnPage(FormPeer& form, const MSG& msg) {
   if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB || GetKeyState(VK_CONTROL) >= 0) {
     return false;
   }
   const HWND focus = GetFocus();
   const ui::Control* focused = nullptr;
+  std::vector<ui::PageControl*> all;
   for (ui::Component* component : form.Form().Components()) {
     auto* peer = dynamic_cast<ControlPeer*>(component->GetPeer());
     if (peer && focus && peer->Owns(focus)) focused = dynamic_cast<ui::Control*>(component);
+    if (auto* pages = dynamic_cast<ui::PageControl*>(component)) all.push_back(pages);
   }
   if (!focused) return false;
-  for (ui::Component* component : form.Form().Components()) {
-    auto* pages = dynamic_cast<ui::PageControl*>(component);
-    if (!pages || (focused != pages && !focused->IsInside(*pages))) continue;
-    pages->SelectNextPage(GetKeyState(VK_SHIFT) >= 0);
-    // The focus was on a control of the page just hidden: the tabs take it, as in any
-    // property sheet, so that the keyboard goes on from there.
-    if (focused != pages) {
-      if (HWND tabs = HandleOf(*pages)) SetFocus(tabs);
-    }
-    return true;
+  ui::PageControl* turned = nullptr;
+  for (ui::PageControl* pages : all) {
+    if (focused == pages || focused->IsInside(*pages)) turned = pages;
   }
-  return false;
+  if (!turned && all.size() == 1) turned = all.front();
+  if (!turned) return false;
+  turned->SelectNextPage(GetKeyState(VK_SHIFT) >= 0);
+  // The keyboard goes on from the tabs, as in any property sheet (the focused control may have
+  // been on the page just hidden).
+  if (focused != turned) {
+    if (HWND tabs = HandleOf(*turned)) SetFocus(tabs);
+  }
+  return true;
 }
 
 // The tree view component whose native window is hwnd, or null.

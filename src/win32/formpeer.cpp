@@ -405,6 +405,13 @@ void ControlPeer::Changed() {
   const RECT r = Placement();
   SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
+  // A control that goes away under the keyboard hands the focus on to the next one, as the
+  // dialog manager would on Tab; otherwise the focus would be nowhere and every key lost.
+  const bool leaving = !control_.Enabled() || !control_.Showing();
+  if (leaving && GetFocus() == hwnd_) {
+    if (HWND next = GetNextDlgTabItem(form_.Handle(), hwnd_, FALSE); next && next != hwnd_)
+      SetFocus(next);
+  }
   EnableWindow(hwnd_, control_.Enabled());
   ApplyState();
   ShowWindow(hwnd_, control_.Showing() ? SW_SHOWNA : SW_HIDE);
