@@ -1,8 +1,9 @@
 // The floor of the whole-process benchmarks: a hidden window that adds one tray icon and waits
 // in its message loop until it is closed. Nothing a tray program does can cost less than this,
 // so the program's figures are read as multiples of it.
-#include <shellapi.h>
 #include <windows.h>
+// After <windows.h>, which it needs.
+#include <shellapi.h>
 
 namespace {
 
