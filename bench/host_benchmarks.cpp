@@ -110,6 +110,7 @@ void BM_BuildMixerTree(benchmark::State& state) {
   std::vector<sim::Device> cards;
   for (int d = 0; d < devices; ++d) cards.push_back(WideDevice(d, lines));
   Program program(std::move(cards));
+  program.ForgetDriverLog();
   std::size_t opens = 0;
   std::size_t nodes = 0;
   for (auto _ : state) {

@@ -6,10 +6,12 @@
 #   bench/run.sh                 everything
 #   BENCH_RUNS=5 bench/run.sh    more runs per figure
 #   BENCH_IDLE_SECONDS=10        length of the idle window for the wake-up count
+#   BENCH_ONLY=host|wine         only one of the two parts
 #
 # How each figure is measured:
 # - Host rows: Google Benchmark (build/host/lorvanquil_benchmarks, bench/host_benchmarks.cpp),
-#   BENCH_RUNS repetitions, the median of the CPU time per iteration. The tree rows also give the
+#   BENCH_RUNS repetitions, the median of the CPU time per iteration (the wall time, which
+#   includes waiting for the disk and for the other work on the machine, is in the notes). The tree rows also give the
 #   time per source line (flat when the cost is linear) and the fitted O(N) coefficient; the ramp
 #   row gives the driver writes, delivered notifications and value reads of one tick.
 # - Start to tray icon: the time from just before `wine <exe>` is started (the Wine prefix is
@@ -31,11 +33,12 @@ ROOT=$PWD
 OUT=$ROOT/build/bench
 RUNS=${BENCH_RUNS:-3}
 IDLE=${BENCH_IDLE_SECONDS:-10}
+ONLY=${BENCH_ONLY:-}
 
 scripts/deps.sh
-scripts/build.sh host
-scripts/build.sh win64
-rm -rf "$OUT/runs"
+[[ $ONLY == wine ]] || scripts/build.sh host
+[[ $ONLY == host ]] || scripts/build.sh win64
+rm -rf "$OUT/runs" "$OUT"/host-*.csv
 mkdir -p "$OUT/runs"
 
 ROWS=$OUT/rows.tsv
@@ -46,50 +49,68 @@ row() { printf '%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "${3:--}" "${4:--}" "${5:-}" >>"
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # ---- host benchmarks -------------------------------------------------------------------------
-echo "bench: host benchmarks ($RUNS repetitions)" >&2
-HOST_CSV=$OUT/host.csv
-build/host/lorvanquil_benchmarks --benchmark_repetitions="$RUNS" \
-  --benchmark_report_aggregates_only=true --benchmark_out_format=csv \
-  --benchmark_out="$HOST_CSV" >"$OUT/host.log" 2>&1
+host_part() {
+  echo "bench: host benchmarks ($RUNS repetitions)" >&2
+  # One run per benchmark function: the CSV writer wants the same counters in every row.
+  local name csv
+  : >"$OUT/host.log"
+  for name in $(build/host/lorvanquil_benchmarks --benchmark_list_tests | sed 's|/.*||' | uniq); do
+    csv=$OUT/host-$name.csv
+    # Medians need at least two repetitions.
+    build/host/lorvanquil_benchmarks --benchmark_filter="^$name(/|\$)" \
+      --benchmark_repetitions="$((RUNS < 2 ? 2 : RUNS))" \
+      --benchmark_report_aggregates_only=true --benchmark_out_format=csv \
+      --benchmark_out="$csv" >>"$OUT/host.log" 2>&1
+    host_rows "$csv"
+  done
+}
 
-# The CSV has a header line after some preamble; counters are named columns after the fixed ones.
-awk -F, -v rows="$ROWS" '
-  function unq(s) { gsub(/"/, "", s); return s }
-  function fmt(t, unit) {
-    if (unit == "ns") t = t; else if (unit == "us") t *= 1e3; else if (unit == "ms") t *= 1e6; else if (unit == "s") t *= 1e9
-    if (t >= 1e6) return sprintf("%.2f ms", t / 1e6)
-    if (t >= 1e3) return sprintf("%.1f us", t / 1e3)
-    return sprintf("%.0f ns", t)
-  }
-  /^name,/ { for (i = 1; i <= NF; ++i) col[$i] = i; header = 1; next }
-  !header { next }
-  {
-    name = unq($col["name"])
-    if (name ~ /_BigO$/) {
-      base = name; sub(/_BigO$/, "", base)
-      printf "%s: fitted cost per source line\t%s\t-\t-\t%s\n", base, fmt($col["cpu_time"], unq($col["time_unit"])), unq($col["label"]) >> rows
-      next
+host_rows() {
+  # The CSV has a header line after some preamble; counters are named columns after the fixed ones.
+  awk -F, -v rows="$ROWS" '
+    function unq(s) { gsub(/"/, "", s); return s }
+    function fmt(t, unit) {
+      if (unit == "ns") t = t; else if (unit == "us") t *= 1e3; else if (unit == "ms") t *= 1e6; else if (unit == "s") t *= 1e9
+      if (t >= 1e6) return sprintf("%.2f ms", t / 1e6)
+      if (t >= 1e3) return sprintf("%.1f us", t / 1e3)
+      return sprintf("%.0f ns", t)
     }
-    if (name !~ /_median$/) next
-    sub(/_median$/, "", name)
-    note = ""
-    split("nodes opens per_line writes notifications value_reads bytes", extra, " ")
-    for (k in extra) c[extra[k]] = 0
-    for (k = 1; k <= 7; ++k) {
-      n = extra[k]
-      if (!(n in col) || $col[n] == "") continue
-      v = $col[n]
-      if (n == "per_line") note = note sprintf("%s/line ", fmt(v * 1e9, "ns"))
-      else if (n == "bytes") note = note sprintf("%.2f MiB, ", v / 1048576)
-      else note = note sprintf("%s %g, ", n, v)
-    }
-    if ("bytes_per_second" in col && $col["bytes_per_second"] != "")
-      note = note sprintf("%.0f MiB/s", $col["bytes_per_second"] / 1048576)
-    sub(/[, ]+$/, "", note)
-    printf "%s\t%s\t-\t-\t%s\n", name, fmt($col["cpu_time"], unq($col["time_unit"])), note >> rows
-  }' "$HOST_CSV"
+    /^name,/ { for (i = 1; i <= NF; ++i) col[unq($i)] = i; header = 1; next }
+    !header { next }
+    {
+      name = unq($col["name"])
+      # The fitted coefficient comes in nanoseconds per N (as the per-line counter confirms).
+      if (name ~ /_BigO$/) {
+        base = name; sub(/_BigO$/, "", base)
+        printf "%s: O(N) fit, per source line\t%s\t-\t-\twall %s\n", base, fmt($col["cpu_time"], "ns"), fmt($col["real_time"], "ns") >> rows
+        next
+      }
+      if (name ~ /_RMS$/) next
+      if (name !~ /_median$/) next
+      sub(/_median$/, "", name)
+      note = "wall " fmt($col["real_time"], unq($col["time_unit"])) ", "
+      split("nodes opens per_line writes notifications value_reads bytes", extra, " ")
+      for (k = 1; k <= 7; ++k) {
+        n = extra[k]
+        if (!(n in col) || $col[n] == "") continue
+        v = $col[n]
+        if (n == "per_line") note = note sprintf("%s/line, ", fmt(v * 1e9, "ns"))
+        else if (n == "bytes") note = note sprintf("%.2f MiB, ", v / 1048576)
+        else note = note sprintf("%s %.3g, ", n, v)
+      }
+      if ("bytes_per_second" in col && $col["bytes_per_second"] != "")
+        note = note sprintf("%.0f MiB/s", $col["bytes_per_second"] / 1048576)
+      sub(/[, ]+$/, "", note)
+      printf "%s\t%s\t-\t-\t%s\n", name, fmt($col["cpu_time"], unq($col["time_unit"])), note >> rows
+    }' "$1"
+}
+[[ $ONLY == wine ]] || host_part
 
 # ---- whole process under Wine ----------------------------------------------------------------
+if [[ $ONLY == host ]]; then
+  { printf 'figure\tvalue\tfloor\tratio\tnotes\n'; cat "$ROWS"; } | column -t -s $'\t'
+  exit 0
+fi
 # shellcheck source=tests/harness/wine-env.sh
 source tests/harness/wine-env.sh
 echo "bench: starting the Wine harness" >&2
