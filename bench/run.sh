@@ -151,23 +151,25 @@ private_kib() {
   awk '/^Private_(Clean|Dirty):/ { s += $2 } END { print s + 0 }' "/proc/$1/smaps_rollup"
 }
 
-# "tid count" for every thread of the process.
+# "tid count name" for every thread of the process.
 switches() {
   local status
   for status in /proc/"$1"/task/*/status; do
-    awk -v f="$status" '/^voluntary_ctxt_switches:/ { split(f, p, "/"); print p[5], $2 }' \
-      "$status" 2>/dev/null || true
+    awk -v f="$status" '/^Name:/ { name = $2 } /^voluntary_ctxt_switches:/ { split(f, p, "/"); c = $2 }
+      END { if (c != "") print p[5], c, name }' "$status" 2>/dev/null || true
   done
 }
 
-# Voluntary switches over the window: threads that lived through it count their difference,
-# threads born in it count whole (those that ended in it are lost, a small undercount).
+# wakeups_per_second <pid> <detail file>: voluntary switches over the window. Threads that lived
+# through it count their difference, threads born in it count whole (those that ended in it are
+# lost, a small undercount). Each thread's share goes to the detail file.
 wakeups_per_second() {
-  local pid=$1 before after
+  local pid=$1 detail=$2 before after
   before=$(switches "$pid")
   sleep "$IDLE"
   after=$(switches "$pid")
-  awk -v idle="$IDLE" 'NR == FNR { b[$1] = $2; next } { s += $2 - ($1 in b ? b[$1] : 0) }
+  awk -v idle="$IDLE" -v detail="$detail" 'NR == FNR { b[$1] = $2; next }
+    { d = $2 - ($1 in b ? b[$1] : 0); s += d; printf "  thread %s %s: %.1f/s\n", $1, $3, d / idle >> detail }
     END { printf "%.1f\n", s / idle }' <(echo "$before") <(echo "$after")
 }
 
@@ -196,8 +198,10 @@ measure() {
   fi
   sleep 2
   kib=$(private_kib "$pid")
+  grep -E '^(Rss|Pss|Private_Clean|Private_Dirty|Anonymous):' "/proc/$pid/smaps_rollup" |
+    tr -s ' ' | paste -sd' ' | sed "s/^/$label: /" >>"$OUT/runs/details"
   sleep 1
-  wake=$(wakeups_per_second "$pid")
+  wake=$(wakeups_per_second "$pid" "$OUT/runs/details")
   echo "$(((t1 - t0) / 1000000)) $kib $wake" >>"$OUT/runs/$label"
   wintool close "$class" >/dev/null 2>&1 || true
   for ((i = 0; i < 100; i++)); do
@@ -229,7 +233,9 @@ harness_stop
 
 # field <label> <column>: the median of one column over the runs.
 field() { awk -v c="$2" '{ print $c }' "$OUT/runs/$1" | median; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 == 0) print (a + 0 == 0 ? "1.0x" : "inf"); else printf "%.1fx\n", a / b }'; }
+ratio() {
+  awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 != 0) printf "%.1fx\n", a / b; else if (a + 0 == 0) print "1.0x"; else print "floor 0" }'
+}
 for spec in "1|start to tray icon|ms" "2|private memory after start|KiB" "3|wake-ups per second, idle|/s"; do
   IFS='|' read -r c what unit <<<"$spec"
   p=$(field program "$c")
@@ -243,3 +249,4 @@ done
   printf 'figure\tvalue\tfloor\tratio\tnotes\n'
   cat "$ROWS"
 } | column -t -s $'\t'
+echo "(each run's figures, the memory breakdown and the wake-ups per thread: ${OUT#"$ROOT"/}/runs/)"
