@@ -1,9 +1,15 @@
 // The floor of the whole-process benchmarks: a hidden window that adds one tray icon and waits
 // in its message loop until it is closed. Nothing a tray program does can cost less than this,
 // so the program's figures are read as multiples of it.
+//
+//   floor.exe          the floor
+//   floor.exe 100      the same with a window timer of 100 ms that does nothing: what such a
+//                      timer alone costs in wake-ups
 #include <windows.h>
 // After <windows.h>, which it needs.
 #include <shellapi.h>
+
+#include <cwchar>
 
 namespace {
 
@@ -20,6 +26,8 @@ NOTIFYICONDATAW TrayData(HWND window) {
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_TIMER:
+      return 0;
     case WM_CLOSE:
       DestroyWindow(window);
       return 0;
@@ -36,7 +44,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = instance;
@@ -52,6 +60,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   data.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
   lstrcpynW(data.szTip, L"Floor", ARRAYSIZE(data.szTip));
   if (!Shell_NotifyIconW(NIM_ADD, &data)) return 1;
+
+  const UINT interval = static_cast<UINT>(std::wcstoul(commandLine, nullptr, 10));
+  if (interval > 0) SetTimer(window, 1, interval, nullptr);
 
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

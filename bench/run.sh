@@ -26,7 +26,8 @@
 #   (/proc/<pid>/task/*/status), summed, over BENCH_IDLE_SECONDS (default 10) starting 3 s after
 #   the tray icon appeared, divided by that time. Nothing touches the display meanwhile.
 # Each whole-process figure is shown with the floor's (bench/floor.cpp: one tray icon and a
-# message loop) from the same run, and their ratio.
+# message loop) from the same run, and their ratio. A last row shows the floor with a window
+# timer of 100 ms that does nothing, to tell what such a timer alone costs in wake-ups.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -96,7 +97,7 @@ host_rows() {
         v = $col[n]
         if (n == "per_line") note = note sprintf("%s/line, ", fmt(v * 1e9, "ns"))
         else if (n == "bytes") note = note sprintf("%.2f MiB, ", v / 1048576)
-        else note = note sprintf("%s %.3g, ", n, v)
+        else note = note sprintf(v == int(v) ? "%s %d, " : "%s %.3g, ", n, v)
       }
       if ("bytes_per_second" in col && $col["bytes_per_second"] != "")
         note = note sprintf("%.0f MiB/s", $col["bytes_per_second"] / 1048576)
@@ -173,14 +174,15 @@ wakeups_per_second() {
     END { printf "%.1f\n", s / idle }' <(echo "$before") <(echo "$after")
 }
 
-# measure <label> <exe path> <window class>: one run; appends "start_ms kib wakeups" to
-# $OUT/runs/<label>.
+# measure <label> <exe path> <window class> [argument]: one run; appends
+# "start_ms kib wakeups" to $OUT/runs/<label>.
 measure() {
   local label=$1 exe=$2 class=$3 base t0 t1 launcher pid width i kib wake log
+  local args=("${@:4}")
   log=$OUT/runs/$label-wine.log
   base=$(tray_width)
   t0=$(now_ns)
-  wine "$exe" >>"$log" 2>&1 &
+  wine "$exe" "${args[@]}" >>"$log" 2>&1 &
   launcher=$!
   t1=""
   for ((i = 0; i < 3000; i++)); do
@@ -228,6 +230,7 @@ for ((r = 1; r <= RUNS; r++)); do
   cp "$WIN/lorvanquil.exe" "$app/"
   measure floor "$WIN/floor.exe" Lorvanquil.Floor
   measure program "$app/lorvanquil.exe" Lorvanquil.Form
+  measure timer "$WIN/floor.exe" Lorvanquil.Floor 100
 done
 harness_stop
 
@@ -243,6 +246,12 @@ for spec in "1|start to tray icon|ms" "2|private memory after start|KiB" "3|wake
   row "lorvanquil.exe: $what" "$p $unit" "$f $unit" "$(ratio "$p" "$f")" \
     "median of $(wc -l <"$OUT/runs/program") runs"
 done
+# What a 100 ms window timer that does nothing costs by itself under Wine: the reference for
+# the program's idle figure.
+p=$(field timer 3)
+f=$(field floor 3)
+row "floor.exe with a 100 ms timer: wake-ups per second, idle" "$p /s" "$f /s" "$(ratio "$p" "$f")" \
+  "median of $(wc -l <"$OUT/runs/timer") runs"
 
 # ---- the table -------------------------------------------------------------------------------
 {
