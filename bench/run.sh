@@ -17,11 +17,13 @@
 # - Start to tray icon: the time from just before `wine <exe>` is started (the Wine prefix is
 #   already booted and its server kept running, as on a logged-in desktop) until Wine's own tray
 #   window ("Wine System Tray", shown when the first icon is added, 20 px wide per icon) is
-#   visible and wider than it was before the start. Polled with xdotool every 10 ms or so, which
-#   is the resolution of the figure.
-# - Private memory: Private_Clean + Private_Dirty of /proc/<pid>/smaps_rollup of the Wine
-#   process running the exe (the pages that this process alone holds; the shared Wine DLLs
-#   count only where the process wrote to them), read 2 s after its tray icon appeared.
+#   visible and wider than it was before the start. Polled with xdotool with a 20 ms pause
+#   between polls (so that polling does not eat the CPU the start needs): the resolution of the
+#   figure is some 30 ms.
+# - Private memory: Private_Dirty of /proc/<pid>/smaps_rollup of the Wine process running the
+#   exe (the pages this process wrote and alone holds: heaps, stacks, the written parts of the
+#   exe and of Wine's DLLs), read 2 s after its tray icon appeared. Private_Clean is left out:
+#   it swings by megabytes between runs with whether another process still maps the same files.
 # - Wake-ups while idle: the voluntary context switches of all threads of that process
 #   (/proc/<pid>/task/*/status), summed, over BENCH_IDLE_SECONDS (default 10) starting 3 s after
 #   the tray icon appeared, divided by that time. Nothing touches the display meanwhile.
@@ -149,7 +151,7 @@ exe_pid() {
 }
 
 private_kib() {
-  awk '/^Private_(Clean|Dirty):/ { s += $2 } END { print s + 0 }' "/proc/$1/smaps_rollup"
+  awk '/^Private_Dirty:/ { s += $2 } END { print s + 0 }' "/proc/$1/smaps_rollup"
 }
 
 # "tid count name" for every thread of the process.
@@ -191,6 +193,7 @@ measure() {
       t1=$(now_ns)
       break
     fi
+    sleep 0.02
   done
   if [[ -z $t1 ]] || ! pid=$(exe_pid "$launcher" "$(basename "$exe")"); then
     echo "bench: $label: no tray icon or no process (see $log)" >&2
@@ -239,7 +242,7 @@ field() { awk -v c="$2" '{ print $c }' "$OUT/runs/$1" | median; }
 ratio() {
   awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 != 0) printf "%.1fx\n", a / b; else if (a + 0 == 0) print "1.0x"; else print "floor 0" }'
 }
-for spec in "1|start to tray icon|ms" "2|private memory after start|KiB" "3|wake-ups per second, idle|/s"; do
+for spec in "1|start to tray icon|ms" "2|private memory (dirty) after start|KiB" "3|wake-ups per second, idle|/s"; do
   IFS='|' read -r c what unit <<<"$spec"
   p=$(field program "$c")
   f=$(field floor "$c")
