@@ -48,7 +48,7 @@ rm -rf "$LOGS" build/e2e
 mkdir -p "$LOGS" build/e2e
 
 # Formatting is part of the build's cleanliness.
-if find src tests tools -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror 2>"$LOGS/format.log"; then
+if find src tests tools bench -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror 2>"$LOGS/format.log"; then
   passed=$((passed + 1))
 else
   echo "format: files differ from .clang-format:"

@@ -1,0 +1,278 @@
+// Host benchmarks of the program's hot paths, over the simulated sound cards and the fakes the
+// host tests use. Figures are printed by bench/run.sh, never checked: timings on a shared
+// machine are for reading, not for asserting.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "i18n/langstrings.h"
+#include "i18n/languagefile.h"
+#include "i18n/languagefiles.h"
+#include "mainwindow/form1.h"
+#include "skins/skinfolders.h"
+#include "support/fakes.h"
+#include "support/fakeservices.h"
+#include "support/simmixer.h"
+#include "ui/application.h"
+
+namespace {
+
+// A device of one stereo destination ("Master Volume") over `lines` stereo source lines, each
+// with its own volume and mute, so that a tree of it has lines + 1 line nodes.
+sim::Device WideDevice(int index, int lines) {
+  sim::Device device = sim::SimpleDevice("Sim Wide " + std::to_string(index));
+  sim::Destination& master = device.Destinations.front();
+  for (int s = 0; s < lines; ++s) {
+    const auto id = static_cast<std::uint32_t>(3 + 2 * s);
+    sim::Line line = sim::MakeLine(static_cast<std::uint32_t>(s), "Source " + std::to_string(s), 2,
+                                   {sim::Volume(id, 2, 30000), sim::Mute(id + 1, false)});
+    line.Info.dwDestination = 0;
+    line.Info.dwSource = static_cast<std::uint32_t>(s);
+    master.Sources.push_back(std::move(line));
+  }
+  master.Info.cConnections = static_cast<std::uint32_t>(lines);
+  return device;
+}
+
+// One process of the program as start-up makes it, headless: the window over the simulator,
+// fakes for every service, a program folder of its own.
+class Program {
+ public:
+  explicit Program(std::vector<sim::Device> devices) {
+    ui::App().Reset();
+    ui::App().SetBackend(&backend_);
+    std::memset(&Settings, 0, sizeof Settings);
+    SetDefaultSettings();
+    Settings.LaunchAtStartup = false;
+    SetProgramFolder(folder_.Path());
+    CurrentLine = {};
+    MouseStep = 0;
+    driver.Devices = std::move(devices);
+    services_.Location = &location_;
+    services_.Mixer = &driver;
+    services_.Registry = &registry_;
+    services_.Shell = &shell_;
+    services_.Sound = &sound_;
+    services_.Keys = &keys_;
+    services_.Skins = &skins_;
+    services_.HotKeys = &hotKeys_;
+    services_.Languages = &languages_;
+    form = std::make_unique<TForm1>(services_);
+    ui::App().CreateForm(*form);
+  }
+  ~Program() {
+    form.reset();
+    ui::App().Reset();
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // The simulator keeps a log of every call for the tests; a benchmark's millions of calls
+  // must not grow it without end.
+  void ForgetDriverLog() {
+    driver.Opens.clear();
+    driver.Closes.clear();
+    driver.Sets.clear();
+  }
+
+ private:
+  fakes::TempFolder folder_;
+  fakes::FakeBackend backend_;
+  fakes::FakeLocation location_{folder_.Path() / "lorvanquil.exe"};
+
+ public:
+  sim::SimMixerDriver driver;
+  std::unique_ptr<TForm1> form;
+
+ private:
+  fakes::FakeRegistry registry_;
+  fakes::FakeShell shell_;
+  fakes::FakeSound sound_;
+  fakes::FakeKeys keys_;
+  FileSkinFolders skins_{folder_.Path()};
+  FileLanguageFiles languages_{folder_.Path()};
+  fakes::FakeHotKeys hotKeys_;
+  platform::Services services_;
+};
+
+// The whole tree rebuilt, as a refresh does: every device opened and every line and control
+// asked for. N (for the complexity fit) is the number of source lines in all devices.
+void BM_BuildMixerTree(benchmark::State& state) {
+  const auto devices = static_cast<int>(state.range(0));
+  const auto lines = static_cast<int>(state.range(1));
+  std::vector<sim::Device> cards;
+  for (int d = 0; d < devices; ++d) cards.push_back(WideDevice(d, lines));
+  Program program(std::move(cards));
+  program.ForgetDriverLog();
+  std::size_t opens = 0;
+  std::size_t nodes = 0;
+  for (auto _ : state) {
+    program.form->BuildMixerTree();
+    opens += program.driver.Opens.size();
+    program.ForgetDriverLog();
+  }
+  program.form->TreeView.ForEach([&](ui::TreeNode&) { ++nodes; });
+  const double n = static_cast<double>(devices) * lines;
+  state.SetComplexityN(static_cast<benchmark::IterationCount>(n));
+  state.counters["nodes"] = static_cast<double>(nodes);
+  state.counters["opens"] =
+      benchmark::Counter(static_cast<double>(opens), benchmark::Counter::kAvgIterations);
+  // Time per source line: flat when the cost grows linearly with the lines.
+  state.counters["per_line"] = benchmark::Counter(
+      n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BuildMixerTree)
+    ->ArgsProduct({{1, 4, 16}, {8, 32, 64}})
+    ->ArgNames({"devices", "lines"})
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
+
+// One tick of a running ramp and its round trip: the timer assigns the volume slider, the
+// panel writes the line, the simulator queues its change notifications, the pump delivers them
+// (as the message loop would), each is read back into the panel, title, hint and tray picture.
+// The ramp turns at either end so that every tick moves the volume. Arg 0: the classic codec;
+// arg 1: sixteen devices of 64 lines, the first one's master line under control.
+void BM_RampTick(benchmark::State& state) {
+  std::vector<sim::Device> cards;
+  if (state.range(0) == 0) {
+    cards.push_back(sim::ClassicCodec());
+  } else {
+    for (int d = 0; d < 16; ++d) cards.push_back(WideDevice(d, 64));
+  }
+  Program program(std::move(cards));
+  TForm1& form = *program.form;
+  form.VolumeSlider.SetValue(50);
+  program.driver.Pump();
+  program.ForgetDriverLog();
+  const int requestsBefore = program.driver.ValueRequests;
+  bool up = true;
+  std::size_t writes = 0;
+  std::size_t notifications = 0;
+  form.Tray2MouseDown(ui::MouseButton::Left);
+  for (auto _ : state) {
+    if (MouseStep == 0) {
+      up = !up;
+      form.Tray2MouseDown(up ? ui::MouseButton::Left : ui::MouseButton::Right);
+    }
+    form.Timer.Tick();
+    notifications += static_cast<std::size_t>(program.driver.Pump());
+    writes += program.driver.Sets.size();
+    program.ForgetDriverLog();
+  }
+  benchmark::DoNotOptimize(form.Tray1.GetIcon());
+  state.counters["writes"] =
+      benchmark::Counter(static_cast<double>(writes), benchmark::Counter::kAvgIterations);
+  state.counters["notifications"] =
+      benchmark::Counter(static_cast<double>(notifications), benchmark::Counter::kAvgIterations);
+  state.counters["value_reads"] =
+      benchmark::Counter(static_cast<double>(program.driver.ValueRequests - requestsBefore),
+                         benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_RampTick)->Arg(0)->Arg(1)->ArgName("wide");
+
+// A timer tick with no ramp running: what every idle period costs inside the program.
+void BM_IdleTick(benchmark::State& state) {
+  Program program({sim::ClassicCodec()});
+  for (auto _ : state) program.form->Timer.Tick();
+}
+BENCHMARK(BM_IdleTick);
+
+// A language file of about 1 MiB: every entry many times over, with comment lines between,
+// CR LF line ends as on Windows.
+std::string BigLanguageFile() {
+  std::string text;
+  int round = 0;
+  while (text.size() < (std::size_t{1} << 20)) {
+    text += "; round " + std::to_string(round) + " of the benchmark's language file\r\n";
+    for (int entry = 1; entry <= 74; ++entry) {
+      char number[8];
+      std::snprintf(number, sizeof number, "#%03d", entry);
+      text += number;
+      text += " Text number " + std::to_string(entry) + " of round " + std::to_string(round) +
+              ", as long as a menu caption or a message\r\n";
+    }
+    ++round;
+  }
+  return text;
+}
+
+// A stream buffer over text in memory, so that each iteration reads the same bytes without
+// copying them first.
+class TextBuffer : public std::streambuf {
+ public:
+  explicit TextBuffer(std::string& text) {
+    setg(text.data(), text.data(), text.data() + text.size());
+  }
+};
+
+void BM_ReadLanguageMemory(benchmark::State& state) {
+  std::string text = BigLanguageFile();
+  for (auto _ : state) {
+    TextBuffer buffer(text);
+    std::istream in(&buffer);
+    ReadLanguage(in);
+  }
+  SetDefaultStrings();
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(text.size()));
+  state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_ReadLanguageMemory)->Unit(benchmark::kMillisecond);
+
+// The same file from disk (in the page cache after the first round), as the program opens it.
+void BM_ReadLanguageFile(benchmark::State& state) {
+  fakes::TempFolder folder;
+  const std::filesystem::path path = folder.Path() / "Big.lng";
+  const std::string text = BigLanguageFile();
+  std::ofstream(path, std::ios::binary)
+      .write(text.data(), static_cast<std::streamsize>(text.size()));
+  for (auto _ : state) {
+    std::ifstream in(path, std::ios::binary);
+    ReadLanguage(in);
+  }
+  SetDefaultStrings();
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ReadLanguageFile)->Unit(benchmark::kMillisecond);
+
+// The settings record read from the program folder, as at start-up.
+void BM_LoadSettings(benchmark::State& state) {
+  fakes::TempFolder folder;
+  SetProgramFolder(folder.Path());
+  SetDefaultSettings();
+  WriteSettingsFile(Settings);
+  TSettingsBuffer buffer;
+  for (auto _ : state) {
+    const bool whole = LoadSettings(buffer);
+    benchmark::DoNotOptimize(whole);
+  }
+}
+BENCHMARK(BM_LoadSettings)->Unit(benchmark::kMicrosecond);
+
+// The record written as it stands: a temporary file, then a rename over the old one.
+void BM_WriteSettingsFile(benchmark::State& state) {
+  fakes::TempFolder folder;
+  SetProgramFolder(folder.Path());
+  SetDefaultSettings();
+  for (auto _ : state) WriteSettingsFile(Settings);
+}
+BENCHMARK(BM_WriteSettingsFile)->Unit(benchmark::kMicrosecond);
+
+// Saving with the window open, as closing the program does: the live values copied in first.
+void BM_SaveSettings(benchmark::State& state) {
+  Program program({sim::ClassicCodec()});
+  for (auto _ : state) SaveSettings();
+}
+BENCHMARK(BM_SaveSettings)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

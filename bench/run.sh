@@ -1,0 +1,264 @@
+#!/usr/bin/env bash
+# Builds what the benchmarks need, runs the host benchmarks and the whole-process measurements
+# under Wine, and prints one table. Figures are medians of several runs (BENCH_RUNS, default 3)
+# on whatever else the machine is doing; read them as orders of magnitude and ratios.
+#
+#   bench/run.sh                 everything
+#   BENCH_RUNS=5 bench/run.sh    more runs per figure
+#   BENCH_IDLE_SECONDS=10        length of the idle window for the wake-up count
+#   BENCH_ONLY=host|wine         only one of the two parts
+#
+# How each figure is measured:
+# - Host rows: Google Benchmark (build/host/lorvanquil_benchmarks, bench/host_benchmarks.cpp),
+#   BENCH_RUNS repetitions, the median of the CPU time per iteration (the wall time, which
+#   includes waiting for the disk and for the other work on the machine, is in the notes). The tree rows also give the
+#   time per source line (flat when the cost is linear) and the fitted O(N) coefficient; the ramp
+#   row gives the driver writes, delivered notifications and value reads of one tick.
+# - Start to tray icon: the time from just before `wine <exe>` is started (the Wine prefix is
+#   already booted and its server kept running, as on a logged-in desktop) until Wine's own tray
+#   window ("Wine System Tray", shown when the first icon is added, 20 px wide per icon) is
+#   visible and wider than it was before the start. Polled with xdotool with a 20 ms pause
+#   between polls (so that polling does not eat the CPU the start needs): the resolution of the
+#   figure is some 30 ms.
+# - Private memory: Private_Dirty of /proc/<pid>/smaps_rollup of the Wine process running the
+#   exe (the pages this process wrote and alone holds: heaps, stacks, the written parts of the
+#   exe and of Wine's DLLs), read 2 s after its tray icon appeared. Private_Clean is left out:
+#   it swings by megabytes between runs with whether another process still maps the same files.
+# - Wake-ups while idle: the voluntary context switches of all threads of that process
+#   (/proc/<pid>/task/*/status), summed, over BENCH_IDLE_SECONDS (default 10) starting 3 s after
+#   the tray icon appeared, divided by that time. Nothing touches the display meanwhile.
+# Each whole-process figure is shown with the floor's (bench/floor.cpp: one tray icon and a
+# message loop) from the same run, and their ratio. A last row shows the floor with a window
+# timer of 100 ms that does nothing, to tell what such a timer alone costs in wake-ups.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+OUT=$ROOT/build/bench
+RUNS=${BENCH_RUNS:-3}
+IDLE=${BENCH_IDLE_SECONDS:-10}
+ONLY=${BENCH_ONLY:-}
+
+scripts/deps.sh
+[[ $ONLY == wine ]] || scripts/build.sh host
+[[ $ONLY == host ]] || scripts/build.sh win64
+rm -rf "$OUT/runs" "$OUT"/host-*.csv
+mkdir -p "$OUT/runs"
+
+ROWS=$OUT/rows.tsv
+: >"$ROWS"
+# row <figure> <value> [floor] [ratio] [note]
+row() { printf '%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "${3:--}" "${4:--}" "${5:-}" >>"$ROWS"; }
+
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# ---- host benchmarks -------------------------------------------------------------------------
+host_part() {
+  echo "bench: host benchmarks ($RUNS repetitions)" >&2
+  # One run per benchmark function: the CSV writer wants the same counters in every row.
+  local name csv
+  : >"$OUT/host.log"
+  for name in $(build/host/lorvanquil_benchmarks --benchmark_list_tests | sed 's|/.*||' | uniq); do
+    csv=$OUT/host-$name.csv
+    # Medians need at least two repetitions.
+    build/host/lorvanquil_benchmarks --benchmark_filter="^$name(/|\$)" \
+      --benchmark_repetitions="$((RUNS < 2 ? 2 : RUNS))" \
+      --benchmark_report_aggregates_only=true --benchmark_out_format=csv \
+      --benchmark_out="$csv" >>"$OUT/host.log" 2>&1
+    host_rows "$csv"
+  done
+}
+
+host_rows() {
+  # The CSV has a header line after some preamble; counters are named columns after the fixed ones.
+  awk -F, -v rows="$ROWS" '
+    function unq(s) { gsub(/"/, "", s); return s }
+    function fmt(t, unit) {
+      if (unit == "ns") t = t; else if (unit == "us") t *= 1e3; else if (unit == "ms") t *= 1e6; else if (unit == "s") t *= 1e9
+      if (t >= 1e6) return sprintf("%.2f ms", t / 1e6)
+      if (t >= 1e3) return sprintf("%.1f us", t / 1e3)
+      return sprintf("%.0f ns", t)
+    }
+    /^name,/ { for (i = 1; i <= NF; ++i) col[unq($i)] = i; header = 1; next }
+    !header { next }
+    {
+      name = unq($col["name"])
+      # The fitted coefficient comes in nanoseconds per N (as the per-line counter confirms).
+      if (name ~ /_BigO$/) {
+        base = name; sub(/_BigO$/, "", base)
+        printf "%s: O(N) fit, per source line\t%s\t-\t-\twall %s\n", base, fmt($col["cpu_time"], "ns"), fmt($col["real_time"], "ns") >> rows
+        next
+      }
+      if (name ~ /_RMS$/) next
+      if (name !~ /_median$/) next
+      sub(/_median$/, "", name)
+      note = "wall " fmt($col["real_time"], unq($col["time_unit"])) ", "
+      split("nodes opens per_line writes notifications value_reads bytes", extra, " ")
+      for (k = 1; k <= 7; ++k) {
+        n = extra[k]
+        if (!(n in col) || $col[n] == "") continue
+        v = $col[n]
+        if (n == "per_line") note = note sprintf("%s/line, ", fmt(v * 1e9, "ns"))
+        else if (n == "bytes") note = note sprintf("%.2f MiB, ", v / 1048576)
+        else note = note sprintf(v == int(v) ? "%s %d, " : "%s %.3g, ", n, v)
+      }
+      if ("bytes_per_second" in col && $col["bytes_per_second"] != "")
+        note = note sprintf("%.0f MiB/s", $col["bytes_per_second"] / 1048576)
+      sub(/[, ]+$/, "", note)
+      printf "%s\t%s\t-\t-\t%s\n", name, fmt($col["cpu_time"], unq($col["time_unit"])), note >> rows
+    }' "$1"
+}
+[[ $ONLY == wine ]] || host_part
+
+# ---- whole process under Wine ----------------------------------------------------------------
+if [[ $ONLY == host ]]; then
+  { printf 'figure\tvalue\tfloor\tratio\tnotes\n'; cat "$ROWS"; } | column -t -s $'\t'
+  exit 0
+fi
+# shellcheck source=tests/harness/wine-env.sh
+source tests/harness/wine-env.sh
+echo "bench: starting the Wine harness" >&2
+harness_start "$OUT/wine" >"$OUT/harness.log" 2>&1
+WIN=$ROOT/build/win64
+wintool() { wine "$WIN/wintool.exe" "$@"; }
+
+# Width of the visible Wine tray window, 0 while there is none.
+tray_width() {
+  local t
+  t=$(xdotool search --onlyvisible --name '^Wine System Tray$' 2>/dev/null | head -1) || t=""
+  if [[ -z $t ]]; then
+    echo 0
+    return
+  fi
+  xdotool getwindowgeometry --shell "$t" 2>/dev/null | sed -n 's/^WIDTH=//p'
+}
+
+now_ns() { date +%s%N; }
+
+# The pid of the process among the launcher and its descendants whose name is the exe's.
+exe_pid() {
+  local launcher=$1 name=$2 pid comm i
+  for ((i = 0; i < 100; i++)); do
+    for pid in $launcher $(ps -o pid= --ppid "$launcher" 2>/dev/null); do
+      comm=$(cat "/proc/$pid/comm" 2>/dev/null) || continue
+      if [[ $comm == "${name:0:15}" ]]; then
+        echo "$pid"
+        return 0
+      fi
+    done
+    sleep 0.05
+  done
+  return 1
+}
+
+private_kib() {
+  awk '/^Private_Dirty:/ { s += $2 } END { print s + 0 }' "/proc/$1/smaps_rollup"
+}
+
+# "tid count name" for every thread of the process.
+switches() {
+  local status
+  for status in /proc/"$1"/task/*/status; do
+    awk -v f="$status" '/^Name:/ { name = $2 } /^voluntary_ctxt_switches:/ { split(f, p, "/"); c = $2 }
+      END { if (c != "") print p[5], c, name }' "$status" 2>/dev/null || true
+  done
+}
+
+# wakeups_per_second <pid> <detail file>: voluntary switches over the window. Threads that lived
+# through it count their difference, threads born in it count whole (those that ended in it are
+# lost, a small undercount). Each thread's share goes to the detail file.
+wakeups_per_second() {
+  local pid=$1 detail=$2 before after
+  before=$(switches "$pid")
+  sleep "$IDLE"
+  after=$(switches "$pid")
+  awk -v idle="$IDLE" -v detail="$detail" 'NR == FNR { b[$1] = $2; next }
+    { d = $2 - ($1 in b ? b[$1] : 0); s += d; printf "  thread %s %s: %.1f/s\n", $1, $3, d / idle >> detail }
+    END { printf "%.1f\n", s / idle }' <(echo "$before") <(echo "$after")
+}
+
+# measure <label> <exe path> <window class> [argument]: one run; appends
+# "start_ms kib wakeups" to $OUT/runs/<label>.
+measure() {
+  local label=$1 exe=$2 class=$3 base t0 t1 launcher pid width i kib wake log
+  local args=("${@:4}")
+  log=$OUT/runs/$label-wine.log
+  base=$(tray_width)
+  t0=$(now_ns)
+  wine "$exe" "${args[@]}" >>"$log" 2>&1 &
+  launcher=$!
+  t1=""
+  for ((i = 0; i < 3000; i++)); do
+    width=$(tray_width)
+    if ((width > base)); then
+      t1=$(now_ns)
+      break
+    fi
+    sleep 0.02
+  done
+  if [[ -z $t1 ]] || ! pid=$(exe_pid "$launcher" "$(basename "$exe")"); then
+    echo "bench: $label: no tray icon or no process (see $log)" >&2
+    kill "$launcher" 2>/dev/null || true
+    wait "$launcher" 2>/dev/null || true
+    return 1
+  fi
+  sleep 2
+  kib=$(private_kib "$pid")
+  grep -E '^(Rss|Pss|Private_Clean|Private_Dirty|Anonymous):' "/proc/$pid/smaps_rollup" |
+    tr -s ' ' | paste -sd' ' | sed "s/^/$label: /" >>"$OUT/runs/details"
+  sleep 1
+  wake=$(wakeups_per_second "$pid" "$OUT/runs/details")
+  echo "$(((t1 - t0) / 1000000)) $kib $wake" >>"$OUT/runs/$label"
+  wintool close "$class" >/dev/null 2>&1 || true
+  for ((i = 0; i < 100; i++)); do
+    kill -0 "$launcher" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$launcher" 2>/dev/null || true
+  wait "$launcher" 2>/dev/null || true
+  # The next start is timed against an empty tray again.
+  for ((i = 0; i < 50; i++)); do
+    (($(tray_width) <= base)) && break
+    sleep 0.1
+  done
+}
+
+# Warm Wine once (its DLLs in the page cache), untimed, so that the first measured run is no
+# colder than the others.
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+for ((r = 1; r <= RUNS; r++)); do
+  echo "bench: whole-process run $r of $RUNS" >&2
+  # A clean program folder each run: the exe alone, no settings file yet.
+  app=$OUT/runs/app$r
+  mkdir -p "$app"
+  cp "$WIN/lorvanquil.exe" "$app/"
+  measure floor "$WIN/floor.exe" Lorvanquil.Floor
+  measure program "$app/lorvanquil.exe" Lorvanquil.Form
+  measure timer "$WIN/floor.exe" Lorvanquil.Floor 100
+done
+harness_stop
+
+# field <label> <column>: the median of one column over the runs.
+field() { awk -v c="$2" '{ print $c }' "$OUT/runs/$1" | median; }
+ratio() {
+  awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 != 0) printf "%.1fx\n", a / b; else if (a + 0 == 0) print "1.0x"; else print "floor 0" }'
+}
+for spec in "1|start to tray icon|ms" "2|private memory (dirty) after start|KiB" "3|wake-ups per second, idle|/s"; do
+  IFS='|' read -r c what unit <<<"$spec"
+  p=$(field program "$c")
+  f=$(field floor "$c")
+  row "lorvanquil.exe: $what" "$p $unit" "$f $unit" "$(ratio "$p" "$f")" \
+    "median of $(wc -l <"$OUT/runs/program") runs"
+done
+# What a 100 ms window timer that does nothing costs by itself under Wine: the reference for
+# the program's idle figure.
+p=$(field timer 3)
+f=$(field floor 3)
+row "floor.exe with a 100 ms timer: wake-ups per second, idle" "$p /s" "$f /s" "$(ratio "$p" "$f")" \
+  "median of $(wc -l <"$OUT/runs/timer") runs"
+
+# ---- the table -------------------------------------------------------------------------------
+{
+  printf 'figure\tvalue\tfloor\tratio\tnotes\n'
+  cat "$ROWS"
+} | column -t -s $'\t'
+echo "(each run's figures, the memory breakdown and the wake-ups per thread: ${OUT#"$ROOT"/}/runs/)"
