@@ -11,6 +11,7 @@
 #include "mainwindow/form1.h"
 #include "prefs/form2.h"
 #include "support/simmixer.h"
+#include "tray/hotkeys.h"
 #include "ui/application.h"
 #include "win32/backend.h"
 #include "win32/editpeers.h"
@@ -132,6 +133,35 @@ TEST_F(NativePreferences, TheSoundFileButtonOpensTheFileDialog) {
     d.Button2.Click();
   });
   EXPECT_TRUE(found != nullptr);
+}
+
+TEST_F(NativePreferences, ApplyHandsTheFocusOnAndCtrlTabTurnsPagesFromTheButtons) {
+  Open(form->mnPreferences, [&] {
+    TForm2& d = Current<TForm2>();
+    d.PageControl1.SelectPage(1);
+    Pump(50);
+    d.EnabledBox.Click();  // an edit: Apply is enabled
+    ASSERT_TRUE(Focus(d.Button3));
+    Key(VK_SPACE);  // Apply, which disables itself
+    EXPECT_FALSE(d.Button3.Enabled());
+    EXPECT_TRUE(Settings.HotKey(1).Enabled);
+    const HWND focus = GetFocus();
+    EXPECT_NE(focus, nullptr);
+    EXPECT_NE(focus, win32::HandleOf(d.Button3));
+    // From OK, outside the pages, Ctrl+Tab still turns them.
+    ASSERT_TRUE(Focus(d.Button1));
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    Key(VK_TAB);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    EXPECT_EQ(d.PageControl1.ActivePageIndex(), 2);
+    EXPECT_EQ(GetFocus(), win32::HandleOf(d.PageControl1));
+    d.Button2.Click();
+  });
+  UnregisterHotKeyEntry(1);
 }
 
 TEST_F(NativePreferences, TheAboutBoxClosesWithEnterAndWithEscape) {
