@@ -1,5 +1,6 @@
 // Language files of any bytes: the whole-file reader, read at once and one byte at a time, and
 // the line and number parsers beneath it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,35 +22,33 @@ void Check(bool condition, const char* what) {
   std::abort();
 }
 
-// Hands out one byte per read, so that every line end and CR LF pair straddles two reads.
-class TrickleBuffer : public std::streambuf {
+// Hands out a few bytes per read, so that line ends, CR LF pairs and byte 26 fall at every
+// position of a read across the inputs tried.
+class PieceBuffer : public std::streambuf {
  public:
-  TrickleBuffer(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  PieceBuffer(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
  protected:
   int_type underflow() override {
     if (next_ == size_) return traits_type::eof();
-    current_ = static_cast<char>(data_[next_++]);
-    setg(&current_, &current_, &current_ + 1);
-    return traits_type::to_int_type(current_);
+    const std::size_t n = std::min(Piece, size_ - next_);
+    std::copy_n(data_ + next_, n, piece_);
+    next_ += n;
+    setg(piece_, piece_, piece_ + n);
+    return traits_type::to_int_type(piece_[0]);
   }
 
  private:
   const std::uint8_t* data_;
   std::size_t size_;
   std::size_t next_ = 0;
-  char current_ = 0;
+  static constexpr std::size_t Piece = 7;
+  char piece_[Piece] = {};
 };
 
 bool Trimmed(std::string_view text) {
   return !text.empty() && static_cast<unsigned char>(text.front()) > 32 &&
          static_cast<unsigned char>(text.back()) > 32;
-}
-
-std::vector<std::string> Entries() {
-  std::vector<std::string> entries;
-  for (int i = 1; i <= LangStringCount; ++i) entries.push_back(LangStrings[i]);
-  return entries;
 }
 
 }  // namespace
@@ -72,9 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream in{std::string(bytes)};
     ReadLanguage(in);
   }
-  const std::vector<std::string> atOnce = Entries();
+  // Kept across runs so that its strings' storage is reused rather than allocated anew.
+  static std::vector<std::string> atOnce(LangStringCount + 1);
   for (int i = 1; i <= LangStringCount; ++i) {
-    const std::string& text = atOnce[i - 1];
+    atOnce[i] = LangStrings[i];
+    const std::string& text = atOnce[i];
     Check(!text.empty(), "no entry is empty");
     Check(text == BuiltInString(i) || Trimmed(text), "a text from the file is trimmed");
     Check(text.find('\r') == std::string::npos, "a carriage return always ends a line");
@@ -82,9 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   SetDefaultStrings();
-  TrickleBuffer trickle(data, size);
-  std::istream in(&trickle);
+  PieceBuffer pieces(data, size);
+  std::istream in(&pieces);
   ReadLanguage(in);
-  Check(Entries() == atOnce, "the same file read in pieces gives the same texts");
+  for (int i = 1; i <= LangStringCount; ++i)
+    Check(LangStrings[i] == atOnce[i], "the same file read in pieces gives the same texts");
   return 0;
 }

@@ -24,6 +24,10 @@ done
 extra=("$@")
 ((${#targets[@]} > 0)) || targets=("${all_targets[@]}")
 
+# A smaller quarantine than ASan's 256 MB keeps the memory of these small runs warm in the cache
+# and still holds thousands of runs' worth of freed blocks.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
+
 cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/fuzz >/dev/null
 

@@ -1,5 +1,6 @@
 // The settings file as start-up takes it: defaults, the load into a second buffer, the copy of a
 // whole record into Settings, the clamp. The input is the file's bytes, of any length.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "app/settings.h"
@@ -62,9 +62,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   {
-    std::ofstream out(SettingsPath(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!out) std::abort();  // the harness's own file, not the input, is at fault
+    // Plain system calls: the harness's own writing should cost next to nothing.
+    static const std::string path = SettingsPath().string();
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const bool written =
+        file >= 0 && write(file, data, size) == static_cast<ssize_t>(size) && close(file) == 0;
+    if (!written) std::abort();  // the harness's own file, not the input, is at fault
   }
 
   static const TSettings defaults = [] {
