@@ -48,7 +48,7 @@ rm -rf "$LOGS" build/e2e
 mkdir -p "$LOGS" build/e2e
 
 # Formatting is part of the build's cleanliness.
-if find src tests tools bench -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror 2>"$LOGS/format.log"; then
+if find src tests tools bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror 2>"$LOGS/format.log"; then
   passed=$((passed + 1))
 else
   echo "format: files differ from .clang-format:"
@@ -59,6 +59,22 @@ fi
 echo "== ring 1: host unit tests"
 build/host/lorvanquil_host_tests --gtest_brief=1 >"$LOGS/host.log" 2>&1
 count_gtest "$LOGS/host.log" $? "ring 1"
+
+# The file readers under libFuzzer for a few seconds each: one result per reader.
+echo "== ring 1: fuzzing the file readers"
+fuzz/run.sh 5 >"$LOGS/fuzz.log" 2>&1
+rc=$?
+p=$(grep -c ': ok, ' "$LOGS/fuzz.log")
+f=$(grep -c ': FAILED' "$LOGS/fuzz.log")
+if [[ $rc -ne 0 && $f -eq 0 ]]; then
+  echo "fuzzing: could not build or run the fuzz targets (exit code $rc)"
+  tail -20 "$LOGS/fuzz.log"
+  f=1
+fi
+grep ': FAILED' "$LOGS/fuzz.log"
+echo "ring 1: fuzzing: $p passed, $f failed"
+passed=$((passed + p))
+failed=$((failed + f))
 
 # Rings 2 and 3 share one private display, sound server and Wine prefix.
 # shellcheck source=tests/harness/wine-env.sh
