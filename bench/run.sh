@@ -242,8 +242,8 @@ field() { awk -v c="$2" '{ print $c }' "$OUT/runs/$1" | median; }
 ratio() {
   awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 != 0) printf "%.1fx\n", a / b; else if (a + 0 == 0) print "1.0x"; else print "floor 0" }'
 }
-for spec in "1|start to tray icon|ms" "2|private memory (dirty) after start|KiB" "3|wake-ups per second, idle|/s"; do
-  IFS='|' read -r c what unit <<<"$spec"
+for figure in "1|start to tray icon|ms" "2|private memory (dirty) after start|KiB" "3|wake-ups per second, idle|/s"; do
+  IFS='|' read -r c what unit <<<"$figure"
   p=$(field program "$c")
   f=$(field floor "$c")
   row "lorvanquil.exe: $what" "$p $unit" "$f $unit" "$(ratio "$p" "$f")" \

@@ -31,15 +31,7 @@ check "another program holds Ctrl+Alt+Left" grep -q held "$held"
 start_and_wait "$folder"
 pid=$LAST_PID
 # Wine delivers hot keys while one of its windows has the keyboard focus: show and focus ours.
-wintool show "$FORM_CLASS" >/dev/null
-w=""
-for ((i = 0; i < 25; i++)); do
-  w=$(xdotool search --onlyvisible --name '^Volume - ' 2>/dev/null | head -1)
-  [[ -n $w ]] && break
-  sleep 0.2
-done
-xdotool windowfocus --sync "$w"
-sleep 0.3
+show_main_window
 # Three presses of Ctrl+Alt+Up at a step of 5 from the restored 50.
 xdotool key ctrl+alt+Up
 sleep 0.3

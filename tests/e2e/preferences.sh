@@ -10,15 +10,8 @@ ini=$folder/lorvanquil.ini
 shots=$E2E_ROOT/build
 start_and_wait "$folder"
 pid=$LAST_PID
-wintool show "$FORM_CLASS" >/dev/null
-w=""
-for ((i = 0; i < 25; i++)); do
-  w=$(xdotool search --onlyvisible --name '^Volume - ' 2>/dev/null | head -1)
-  [[ -n $w ]] && break
-  sleep 0.2
-done
-xdotool windowfocus --sync "$w"
-sleep 0.3
+show_main_window
+w=$MAIN_WINDOW
 
 # focused_is <text>: the focused control's window text, as wintool reports it.
 focused() { wintool focus 2>/dev/null | tr -d '\r' | cut -d' ' -f3-; }

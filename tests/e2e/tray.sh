@@ -28,15 +28,7 @@ xdotool mouseup 3
 sleep 0.3
 
 # The Skins menu: Refresh, Default, then the sample skin.
-wintool show "$FORM_CLASS" >/dev/null
-w=""
-for ((i = 0; i < 20; i++)); do
-  w=$(xdotool search --onlyvisible --name '^Volume - ' 2>/dev/null | head -1)
-  [[ -n $w ]] && break
-  sleep 0.2
-done
-xdotool windowfocus --sync "$w"
-sleep 0.3
+show_main_window
 xdotool key alt && sleep 0.2 && xdotool key Right && sleep 0.2 && xdotool key Down && sleep 0.3
 xdotool key Down Down Return
 sleep 1
