@@ -24,10 +24,7 @@ focused() { wintool focus 2>/dev/null | tr -d '\r' | cut -d' ' -f3-; }
 
 # Ctrl+P opens Preferences; Ctrl+Tab turns to the hot-key page, row 1 (Volume Up) selected.
 xdotool key ctrl+p
-for ((i = 0; i < 25; i++)); do
-  xdotool search --onlyvisible --name '^Preferences$' >/dev/null 2>&1 && break
-  sleep 0.2
-done
+wait_shown '^Preferences$' >/dev/null
 sleep 0.5
 xdotool key ctrl+Tab
 sleep 0.5

@@ -235,3 +235,23 @@ pictures_differ() { ! compare -metric AE "$1" "$2" null: 2>/dev/null; }
 
 # Waits until no message box with this caption is open.
 no_msgbox() { ! xdotool search --name "^$1\$" >/dev/null 2>&1; }
+
+# wait_shown <name regex>: until a visible window of that name exists (5 s); prints its id.
+wait_shown() {
+  local i w
+  for ((i = 0; i < 25; i++)); do
+    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+    [[ -n $w ]] && echo "$w" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+# wait_gone <name regex>: until no visible window of that name is left (5 s).
+wait_gone() {
+  local i
+  for ((i = 0; i < 25; i++)); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.2
+  done
+  return 1
+}

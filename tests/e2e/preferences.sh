@@ -17,12 +17,7 @@ w=$MAIN_WINDOW
 focused() { wintool focus 2>/dev/null | tr -d '\r' | cut -d' ' -f3-; }
 
 xdotool key ctrl+p
-dialog=""
-for ((i = 0; i < 25; i++)); do
-  dialog=$(xdotool search --onlyvisible --name '^Preferences$' 2>/dev/null | head -1)
-  [[ -n $dialog ]] && break
-  sleep 0.2
-done
+dialog=$(wait_shown '^Preferences$')
 check "Ctrl+P opens the Preferences dialog" test -n "$dialog"
 sleep 0.5
 import -window "$dialog" "$shots/prefs-general.png"
@@ -56,11 +51,7 @@ xdotool key Return  # OK
 check "OK writes the settings file at once" wait_saved "$ini" "$stamp"
 expect_eq "the new speed is saved" 10 "$(int_at "$ini" 32)"
 expect_eq "the new tray mode is saved" 2 "$(int_at "$ini" $((0x428)))"
-for ((i = 0; i < 25; i++)); do
-  xdotool search --onlyvisible --name '^Preferences$' >/dev/null 2>&1 || break
-  sleep 0.2
-done
-check "the dialog is gone" bash -c "! xdotool search --onlyvisible --name '^Preferences$'"
+check "the dialog is gone" wait_gone '^Preferences$'
 
 # Help, About, with the keyboard: the menu bar, two menus to the right, the first item.
 xdotool windowfocus --sync "$w"
@@ -69,21 +60,12 @@ xdotool key alt && sleep 0.3
 xdotool key Right Right && sleep 0.3
 xdotool key Down && sleep 0.3
 xdotool key Return
-about=""
-for ((i = 0; i < 25; i++)); do
-  about=$(xdotool search --onlyvisible --name '^About$' 2>/dev/null | head -1)
-  [[ -n $about ]] && break
-  sleep 0.2
-done
+about=$(wait_shown '^About$')
 check "Help, About opens the About box" test -n "$about"
 sleep 0.5
 import -window "$about" "$shots/about.png"
 xdotool key Escape
-for ((i = 0; i < 25; i++)); do
-  xdotool search --onlyvisible --name '^About$' >/dev/null 2>&1 || break
-  sleep 0.2
-done
-check "Escape closes the About box" bash -c "! xdotool search --onlyvisible --name '^About$'"
+check "Escape closes the About box" wait_gone '^About$'
 
 close_and_wait "$pid"
 expect_eq "the program ends with exit code 0" 0 "$EXIT_CODE"

@@ -104,20 +104,8 @@ class NativeDialog : public ::testing::Test {
 
   HWND Of(const ui::Component& c) const { return win32::HandleOf(c); }
 
-  // A key as the keyboard delivers it to the focused window, through the program's loop.
-  void Key(WORD key) {
-    HWND focus = GetFocus();
-    PostMessageW(focus, WM_KEYDOWN, key, 1);
-    PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
-    Pump(50);
-  }
-
-  bool SetFocusTo(const ui::Component& c) {
-    SetForegroundWindow(hwnd);
-    SetFocus(Of(c));
-    Pump(30);
-    return GetFocus() == Of(c);
-  }
+  void Key(WORD key) { PressKey(key); }
+  bool SetFocusTo(const ui::Component& c) { return FocusControl(Of(c)); }
 
   win32::Win32Backend backend{GetModuleHandleW(nullptr)};
   std::unique_ptr<TestDialog> dialog;

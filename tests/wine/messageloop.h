@@ -23,3 +23,20 @@ inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 3000)
 inline void Pump(DWORD ms) {
   PumpUntil([] { return false; }, ms);
 }
+
+// A key as the keyboard delivers it to the focused window: press and release, through the
+// program's loop.
+inline void PressKey(WORD key) {
+  HWND focus = GetFocus();
+  PostMessageW(focus, WM_KEYDOWN, key, 1);
+  PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
+  Pump(60);
+}
+
+// Gives a control the keyboard focus, its window first; true when it has it.
+inline bool FocusControl(HWND control) {
+  SetForegroundWindow(GetAncestor(control, GA_ROOT));
+  SetFocus(control);
+  Pump(40);
+  return GetFocus() == control;
+}

@@ -48,19 +48,8 @@ class NativePreferences : public NativeWindowTest<sim::SimMixerDriver> {
   Dialog& Current() {
     return dynamic_cast<Dialog&>(*ui::App().ModalForm());
   }
-  // A key as the keyboard delivers it to the focused window, through the program's loop.
-  void Key(WORD key) {
-    HWND focus = GetFocus();
-    PostMessageW(focus, WM_KEYDOWN, key, 1);
-    PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
-    Pump(60);
-  }
-  bool Focus(const ui::Component& c) {
-    SetForegroundWindow(GetAncestor(win32::HandleOf(c), GA_ROOT));
-    SetFocus(win32::HandleOf(c));
-    Pump(40);
-    return GetFocus() == win32::HandleOf(c);
-  }
+  void Key(WORD key) { PressKey(key); }
+  bool Focus(const ui::Component& c) { return FocusControl(win32::HandleOf(c)); }
 };
 
 TEST_F(NativePreferences, TheKeyFieldCapturesEnterAndEscapeAndTabMovesOn) {
