@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "i18n/langstrings.h"
 #include "i18n/languagefile.h"
 #include "i18n/languagefiles.h"
 #include "mainwindow/form1.h"
+#include "settings/settings.h"
 #include "skins/skinfolders.h"
 #include "support/fakes.h"
 #include "support/fakeservices.h"
@@ -52,8 +52,6 @@ class Program {
     SetDefaultSettings();
     Settings.LaunchAtStartup = false;
     SetProgramFolder(folder_.Path());
-    CurrentLine = {};
-    MouseStep = 0;
     driver.Devices = std::move(devices);
     services_.Location = &location_;
     services_.Mixer = &driver;
@@ -155,18 +153,18 @@ void BM_RampTick(benchmark::State& state) {
   bool up = true;
   std::size_t writes = 0;
   std::size_t notifications = 0;
-  form.Tray2MouseDown(ui::MouseButton::Left);
+  form.Tray.Tray2MouseDown(ui::MouseButton::Left);
   for (auto _ : state) {
-    if (MouseStep == 0) {
+    if (form.Tray.MouseStep == 0) {
       up = !up;
-      form.Tray2MouseDown(up ? ui::MouseButton::Left : ui::MouseButton::Right);
+      form.Tray.Tray2MouseDown(up ? ui::MouseButton::Left : ui::MouseButton::Right);
     }
-    form.Timer.Tick();
+    form.Tray.Timer.Tick();
     notifications += static_cast<std::size_t>(program.driver.Pump());
     writes += program.driver.Sets.size();
     program.ForgetDriverLog();
   }
-  benchmark::DoNotOptimize(form.Tray1.GetIcon());
+  benchmark::DoNotOptimize(form.Tray.Tray1.GetIcon());
   state.counters["writes"] =
       benchmark::Counter(static_cast<double>(writes), benchmark::Counter::kAvgIterations);
   state.counters["notifications"] =
@@ -180,7 +178,7 @@ BENCHMARK(BM_RampTick)->Arg(0)->Arg(1)->ArgName("wide");
 // A timer tick with no ramp running: what every idle period costs inside the program.
 void BM_IdleTick(benchmark::State& state) {
   Program program({sim::ClassicCodec()});
-  for (auto _ : state) program.form->Timer.Tick();
+  for (auto _ : state) program.form->Tray.Timer.Tick();
 }
 BENCHMARK(BM_IdleTick);
 
@@ -269,7 +267,7 @@ BENCHMARK(BM_WriteSettingsFile)->Unit(benchmark::kMicrosecond);
 // Saving with the window open, as closing the program does: the live values copied in first.
 void BM_SaveSettings(benchmark::State& state) {
   Program program({sim::ClassicCodec()});
-  for (auto _ : state) SaveSettings();
+  for (auto _ : state) program.form->SaveSettings();
 }
 BENCHMARK(BM_SaveSettings)->Unit(benchmark::kMicrosecond);
 

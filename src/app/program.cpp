@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/settings.h"
 #include "mainwindow/form1.h"
+#include "settings/settings.h"
 #include "ui/application.h"
 
 namespace {
@@ -34,7 +34,7 @@ int ProgramMain(platform::Services& services, ui::Backend* backend) {
   {
     TForm1 form(services);
     // Windows ends the process after this without closing the window: keep what the user chose.
-    app.OnEndSession = [] { SaveSettings(); };
+    app.OnEndSession = [&form] { form.SaveSettings(); };
     app.CreateForm(form);
     app.Run();
     app.OnEndSession = nullptr;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/trim.h"
+#include "base/trim.h"
 #include "i18n/langstrings.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "app/asciicase.h"
+#include "base/asciicase.h"
 
 std::vector<std::string> FileLanguageFiles::List() {
   std::vector<std::string> names;

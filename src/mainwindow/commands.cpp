@@ -1,9 +1,9 @@
 // The commands of the menus and buttons that no other part of the window owns.
 #include "about/aboutform.h"
-#include "app/settings.h"
-#include "app/trim.h"
+#include "base/trim.h"
 #include "mainwindow/form1.h"
 #include "prefs/form2.h"
+#include "settings/settings.h"
 #include "ui/application.h"
 
 namespace {
@@ -118,11 +118,28 @@ void ShowDialog(TForm1& owner, Dialog& dialog) {
 }  // namespace
 
 void TForm1::mnPreferencesClick() {
-  TForm2 dialog;
+  TForm2 dialog(*this);
   ShowDialog(*this, dialog);
 }
 
 void TForm1::mnAboutClick() {
   TAboutForm dialog(*Services.Shell);
   ShowDialog(*this, dialog);
+}
+
+void TForm1::ApplyTrayMode(TrayIconMode mode) {
+  Settings.SetIconMode(mode);
+  Tray.SetMode(mode);
+}
+
+void TForm1::RedrawTray() {
+  Tray.UpdateTrayIcons();
+}
+
+bool TForm1::RegisterHotKeyEntry(int id) {
+  return HotKeys.RegisterHotKeyEntry(id);
+}
+
+void TForm1::UnregisterHotKeyEntry(int id) {
+  HotKeys.UnregisterHotKeyEntry(id);
 }

@@ -12,5 +12,3 @@ struct TxMixerControls {
   std::string DestinationName;
   std::string ConnectionName;
 };
-
-extern TxMixerControls CurrentLine;

@@ -1,14 +1,17 @@
 #include "mainwindow/form1.h"
 
-#include "app/settings.h"
-#include "app/trim.h"
+#include "base/trim.h"
 #include "i18n/langstrings.h"
 #include "mainwindow/treepictures.h"
 #include "skins/defaultskin.h"
-#include "tray/hotkeys.h"
 #include "ui/application.h"
 
-TForm1* Form1 = nullptr;
+namespace {
+
+// The image list holds the tree's pictures first, then the built-in skin's.
+constexpr int FirstSkinImage = ImageMarked + 1;
+
+}  // namespace
 
 TForm1::TForm1(platform::Services& services)
     : ui::Form("Form1"),
@@ -57,10 +60,11 @@ TForm1::TForm1(platform::Services& services)
       pmnExit(PopupMenu, nullptr, "pmnExit", "Exit"),
       RefreshMenu(this, "RefreshMenu"),
       pmnRefresh(RefreshMenu, nullptr, "pmnRefresh", "Refresh"),
-      Tray1(*this, "Tray1"),
-      Tray2(*this, "Tray2"),
-      Timer(*this, "Timer", 100),
-      AudioMixer(this, "AudioMixer", *services.Mixer) {
+      Tray(*this, *this, Skins, *services.Keys),
+      AudioMixer(this, "AudioMixer", *services.Mixer),
+      Skins(*services.Skins, ImageList, FirstSkinImage, mnSkins, pmnSkins),
+      Languages(*services.Languages, mnLanguage),
+      HotKeys(*services.HotKeys, *this, *this) {
   // As stored with the form: device 0 once more, after the component opened it itself.
   AudioMixer.SetMixerId(0);
 
@@ -98,7 +102,6 @@ TForm1::TForm1(platform::Services& services)
 
   mnPreferences.SetShortCut(ui::ShortCutCtrl | 'P');
   mnHide.SetShortCut(ui::ShortCutCtrl | 'H');
-  mnDefault.Tag = 1;
   mnContents.SetVisible(false);
   N8.SetVisible(false);
   pmnOpenVolumeControl.SetDefault(true);
@@ -107,8 +110,7 @@ TForm1::TForm1(platform::Services& services)
 
   OnCreate = [this] { FormCreate(); };
   OnClose = [this](ui::CloseAction& action) { FormClose(action); };
-  OnDestroy = [this] { FormDestroy(); };
-  OnHotKey = [this](std::uintptr_t id) { WMHotKey(id); };
+  OnHotKey = [this](std::uintptr_t id) { HotKeys.WMHotKey(id); };
   Button1.OnClick = [this] { pmnTestSoundClick(); };
   Button2.OnClick = [this] { Button2Click(); };
   TreeView.OnDblClick = [this] { TreeViewDblClick(); };
@@ -130,23 +132,17 @@ TForm1::TForm1(platform::Services& services)
   pmnMultimediaControl.OnClick = [this] { pmnMultimediaControlClick(); };
   pmnExit.OnClick = [this] { pmnExitClick(); };
   pmnRefresh.OnClick = [this] { pmnRefreshClick(); };
-  Tray1.Menu = &PopupMenu;
-  Tray2.SetHint("Adjust volume - Left/Right mouse button");
-  Tray2.OnMouseDown = [this](ui::MouseButton button) { Tray2MouseDown(button); };
-  Tray2.OnMouseUp = [this](ui::MouseButton button) { Tray2MouseUp(button); };
-  Timer.OnTimer = [this] { TimerTimer(); };
-  // The timer only does something while a ramp runs; until then it need not wake the process.
-  Timer.SetResting(true);
+  Tray.Tray1.Menu = &PopupMenu;
   AudioMixer.OnControlChange = [this](mixer::TAudioMixer& sender, std::int32_t h, std::int32_t id) {
     AudioMixerControlChange(sender, h, id);
   };
-
-  Form1 = this;
+  Skins.OnLoaded = [this] { Tray.UpdateTrayIcons(); };
+  Languages.OnTextsChanged = [this] { ApplyMainCaptions(); };
+  Languages.OnLanguageChosen = [this] { LanguageChosen(); };
 }
 
 TForm1::~TForm1() {
   Destroying();
-  if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::FormCreate() {
@@ -156,10 +152,10 @@ void TForm1::FormCreate() {
     return;
   }
 
-  BuildLanguageMenu();
-  SetLanguage(Trimmed(Settings.LanguageName.Str()));
-  BuildSkinMenus();
-  LoadSkin(Settings.SkinName.Str());
+  Languages.BuildLanguageMenu();
+  Languages.SetLanguage(Trimmed(Settings.LanguageName.Str()));
+  Skins.BuildSkinMenus();
+  Skins.LoadSkin(Settings.SkinName.Str());
 
   if (!IsValidLine(Settings.LineMixer, Settings.LineDestination, Settings.LineConnection)) {
     Settings.LineMixer = 0;
@@ -181,15 +177,8 @@ void TForm1::FormCreate() {
     DisableAutostart();
   }
 
-  Tray1.SetActive(Settings.TrayMode == 1 || Settings.TrayMode == 3);
-  Tray2.SetActive(Settings.TrayMode == 1 || Settings.TrayMode == 2);
-
-  // A combination the system refuses (another program holds it) stays off until the user
-  // enables it again; the next save stores it so.
-  for (int id = 1; id <= HotKeyCount; ++id) {
-    if (Settings.HotKey(id).Enabled && !RegisterHotKeyEntry(id))
-      Settings.HotKey(id).Enabled = false;
-  }
+  Tray.SetMode(Settings.IconMode());
+  HotKeys.RegisterEnabled();
 
   SetPosition(Settings.WindowLeft, Settings.WindowTop);
 
@@ -201,25 +190,25 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormClose(ui::CloseAction&) {
-  for (int id = 1; id <= HotKeyCount; ++id) {
-    if (Settings.HotKey(id).Enabled) UnregisterHotKeyEntry(id);
-  }
+  HotKeys.UnregisterEnabled();
   SaveSettings();
 }
-
-void TForm1::FormDestroy() {}
 
 void TForm1::Button2Click() {
   Hide();
   SaveSettings();
 }
 
-void TForm1::CopyLiveSettings() {
-  Settings.WindowLeft = Left();
-  Settings.WindowTop = Top();
-  Settings.LineMixer = CurrentLine.Mixer;
-  Settings.LineDestination = CurrentLine.Destination;
-  Settings.LineConnection = CurrentLine.Connection;
-  Settings.Volume = VolumeSlider.Value();
-  Settings.Balance = BalanceSlider.Value();
+TLiveSettings TForm1::LiveSettings() const {
+  return {Left(),
+          Top(),
+          CurrentLine.Mixer,
+          CurrentLine.Destination,
+          CurrentLine.Connection,
+          VolumeSlider.Value(),
+          BalanceSlider.Value()};
+}
+
+void TForm1::SaveSettings() {
+  ::SaveSettings(LiveSettings());
 }

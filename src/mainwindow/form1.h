@@ -1,12 +1,20 @@
 #pragma once
-// The main window: the line tree, the volume/balance/mute panel, the menus and the tray icons.
-// Hidden at start, shown on request, closed to end the program.
+// The main window: the line tree, the volume/balance/mute panel and the menus, composed with the
+// parts that own the rest (the tray icons and their ramp, the hot keys, the skin set, the
+// language menu). Hidden at start, shown on request, closed to end the program.
 
 #include <cstdint>
 
+#include "i18n/languagemenu.h"
 #include "mainwindow/currentline.h"
 #include "mixer/audiomixer.h"
 #include "platform/services.h"
+#include "prefs/preferenceshost.h"
+#include "settings/settings.h"
+#include "skins/skinset.h"
+#include "tray/hotkeys.h"
+#include "tray/trayhost.h"
+#include "tray/trayicons.h"
 #include "ui/bevel.h"
 #include "ui/button.h"
 #include "ui/checkbox.h"
@@ -15,11 +23,9 @@
 #include "ui/label.h"
 #include "ui/menu.h"
 #include "ui/slider.h"
-#include "ui/timer.h"
-#include "ui/trayicon.h"
 #include "ui/treeview.h"
 
-class TForm1 : public ui::Form {
+class TForm1 : public ui::Form, public TrayHost, public PreferencesHost {
  public:
   explicit TForm1(platform::Services& services);
   ~TForm1() override;
@@ -76,19 +82,30 @@ class TForm1 : public ui::Form {
   ui::PopupMenu RefreshMenu;
   ui::MenuItem pmnRefresh;
 
-  ui::TrayIcon Tray1;
-  ui::TrayIcon Tray2;
-  ui::Timer Timer;
+  // Tray1, Tray2 and the ramp's Timer.
+  TTrayIcons Tray;
   mixer::TAudioMixer AudioMixer;
+
+  TSkinSet Skins;
+  TLanguageMenu Languages;
+  THotKeys HotKeys;
+
+  // The line under control.
+  TxMixerControls CurrentLine;
+  // Re-entrance guards of the panel: a read does not write back what it assigns, and a
+  // notification arriving during a write is dropped.
+  bool ReadingMixer = false;
+  bool WritingMixer = false;
+  // The line's switch is a selector (on means selected) rather than a mute (on means silent).
+  bool LineIsSelector = false;
 
   // Start-up and shutdown.
   void FormCreate();
   void FormClose(ui::CloseAction& action);
-  void FormDestroy();
   void Button2Click();
-  void TimerTimer();
-  // Puts the window's live values (position, line, slider positions) into Settings.
-  void CopyLiveSettings();
+  // The window's live values: position, line, slider positions.
+  TLiveSettings LiveSettings() const;
+  void SaveSettings() override;
 
   // The line tree.
   void BuildMixerTree();
@@ -126,40 +143,32 @@ class TForm1 : public ui::Form {
   void mnPreferencesClick();
   void mnAboutClick();
 
-  // Tray icons and the held-button ramp.
-  void UpdateTrayIcons();
-  void MarkDefaultTrayAction();
-  void Tray2MouseDown(ui::MouseButton button);
-  void Tray2MouseUp(ui::MouseButton button);
+  // The tray menu.
+  void MarkDefaultTrayAction() override;
   // The tray menu command that DoubleClickAction names, or null outside 0..4.
   ui::MenuItem* DefaultTrayItem();
 
-  // Hot keys: what the one with identifier id does.
-  void WMHotKey(std::uintptr_t id);
-
-  // Languages.
+  // Languages: the captions of the window's own texts, and what a newly chosen language
+  // rebuilds.
   void ApplyMainCaptions();
-  void BuildLanguageMenu();
-  void SetLanguage(const std::string& name);
-  void LanguageItemClick(ui::MenuItem& item);
+  void LanguageChosen();
 
-  // Skins.
-  void BuildSkinMenus();
-  void LoadSkin(const std::string& name);
-  void SkinItemClick(ui::MenuItem& item);
-  void DefaultSkinClick();
-  void RefreshSkinsClick();
+  // What the tray icons and the hot keys ask and tell.
+  int Volume() const override;
+  void SetVolume(int volume) override;
+  int Balance() const override;
+  void SetBalance(int balance) override;
+  bool Silent() const override;
+  void OpenVolumeControl() override;
+  void TestSound() override;
+  void ToggleMute() override;
+  void WindowsVolume() override;
+  void MultimediaControl() override;
+  void DefaultTrayAction() override;
+
+  // What the Preferences dialog asks.
+  void ApplyTrayMode(TrayIconMode mode) override;
+  void RedrawTray() override;
+  bool RegisterHotKeyEntry(int id) override;
+  void UnregisterHotKeyEntry(int id) override;
 };
-
-// The level of a skin file name: "07" for 7.
-std::string TwoDigits(int n);
-
-// The main window of the running program; null before it exists and after it is gone.
-extern TForm1* Form1;
-
-// Re-entrance guards of the panel: a read does not write back what it assigns, and a
-// notification arriving during a write is dropped.
-extern bool ReadingMixer;
-// Added to the volume on each timer tick while a button is held on the adjustment icon.
-extern std::int32_t MouseStep;
-extern bool WritingMixer;

@@ -4,8 +4,6 @@
 #include "mainwindow/form1.h"
 #include "mainwindow/treepictures.h"
 
-TxMixerControls CurrentLine;
-
 namespace {
 
 ui::TreeNode* ChildWithData(ui::TreeNode& parent, std::int32_t data) {
@@ -37,11 +35,11 @@ void TForm1::BuildMixerTree() {
     const mixer::TMixerDestinations& destinations = *AudioMixer.MixerDestinations();
     for (std::int32_t d = 0; d < destinations.Count(); ++d) {
       const mixer::TMixerDestination& destination = *destinations.Get(d);
-      std::string text = d == 0   ? LangStrings[19]
-                         : d == 1 ? LangStrings[20]
+      std::string text = d == 0   ? LangStrings[TextId::PlaybackDestination]
+                         : d == 1 ? LangStrings[TextId::RecordingDestination]
                                   : mixer::GetText(destination.LineInfo.szName);
       ui::TreeNode& node = TreeView.Add(&device, text, ImageDestination, d);
-      if (d == 0) TreeView.Add(&node, LangStrings[21], ImageLine, -1);
+      if (d == 0) TreeView.Add(&node, LangStrings[TextId::MasterVolume], ImageLine, -1);
       const mixer::TMixerConnections& connections = *destination.LineConnections;
       for (std::int32_t c = 0; c < connections.Count(); ++c)
         TreeView.Add(&node, mixer::GetText(connections.Get(c)->LineInfo.szName), ImageLine, c);

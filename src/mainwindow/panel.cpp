@@ -1,12 +1,9 @@
 // The volume, balance and mute panel, kept in step with the controlled line both ways.
-#include "app/trim.h"
+#include "base/trim.h"
 #include "i18n/langstrings.h"
 #include "mainwindow/form1.h"
 #include "mainwindow/levels.h"
 #include "ui/application.h"
-
-bool ReadingMixer = false;
-bool WritingMixer = false;
 
 void TForm1::ReadLineToPanel() {
   if (WritingMixer) return;
@@ -18,9 +15,9 @@ void TForm1::ReadLineToPanel() {
   VolumeSlider.SetEnabled(!line.VolumeDisabled);
   BalanceSlider.SetEnabled(line.Stereo);
   MuteBox.SetEnabled(!line.MuteDisabled);
-  const int caption = line.IsSelect ? 5 : 4;
+  const TextId caption = line.IsSelect ? TextId::Select : TextId::Mute;
   MuteBox.SetCaption(LangStrings[caption]);
-  MuteBox.Tag = line.IsSelect ? 1 : 0;
+  LineIsSelector = line.IsSelect;
   pmnMuteSelect.SetCaption(LangStrings[caption]);
 
   const SliderPositions positions = LevelsToPositions(line.LeftLevel, line.RightLevel);
@@ -29,7 +26,7 @@ void TForm1::ReadLineToPanel() {
 
   MuteBox.SetChecked(line.MuteValue != 0);
   pmnMuteSelect.SetChecked(MuteBox.Checked());
-  UpdateTrayIcons();
+  Tray.UpdateTrayIcons();
   UpdateTitleAndHint();
   ReadingMixer = false;
 }
@@ -45,10 +42,11 @@ void TForm1::WritePanelToLine() {
 }
 
 void TForm1::UpdateTitleAndHint() {
-  ui::App().SetTitle(Trimmed(LangStrings[2]) + " - " + std::to_string(VolumeSlider.Value()) + "%");
+  ui::App().SetTitle(Trimmed(LangStrings[TextId::Volume]) + " - " +
+                     std::to_string(VolumeSlider.Value()) + "%");
   SetCaption(ui::App().Title());
-  Tray1.SetHint(ui::App().Title() + " (" + CurrentLine.DestinationName + " - " +
-                CurrentLine.ConnectionName + ")");
+  Tray.Tray1.SetHint(ui::App().Title() + " (" + CurrentLine.DestinationName + " - " +
+                     CurrentLine.ConnectionName + ")");
 }
 
 void TForm1::AudioMixerControlChange(mixer::TAudioMixer&, std::int32_t, std::int32_t) {

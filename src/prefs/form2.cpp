@@ -1,10 +1,9 @@
 #include "prefs/form2.h"
 
-#include "app/settings.h"
-#include "app/trim.h"
+#include "base/trim.h"
 #include "i18n/langstrings.h"
-#include "mainwindow/form1.h"
 #include "prefs/prefsrules.h"
+#include "settings/settings.h"
 #include "tray/hotkeys.h"
 #include "ui/application.h"
 
@@ -17,9 +16,9 @@ std::string Padded(const std::string& text) {
   return " " + text + " ";
 }
 
-std::string Joined(std::initializer_list<int> entries) {
+std::string Joined(std::initializer_list<TextId> entries) {
   std::string text;
-  for (int entry : entries) {
+  for (TextId entry : entries) {
     if (!text.empty()) text += "\r\n";
     text += LangStrings[entry];
   }
@@ -27,7 +26,7 @@ std::string Joined(std::initializer_list<int> entries) {
 }
 
 std::string MuteSelect() {
-  return LangStrings[4] + " / " + LangStrings[5];
+  return LangStrings[TextId::Mute] + " / " + LangStrings[TextId::Select];
 }
 
 // The caption of hot-key row n (1..10).
@@ -36,25 +35,29 @@ std::string RowCaption(int row) {
     case 6:
       return MuteSelect();
     case 7:
-      return LangStrings[6];
+      return LangStrings[TextId::TestSound];
     case 8:
-      return LangStrings[8];
+      return LangStrings[TextId::OpenVolumeControl];
     case 9:
-      return LangStrings[9];
+      return LangStrings[TextId::WindowsVolumeControl];
     case 10:
-      return LangStrings[10];
-    default:
-      return LangStrings[42 + row];  // rows 1 to 5: entries 43 to 47
+      return LangStrings[TextId::MultimediaControlPanel];
+    default: {
+      static constexpr TextId Balance[] = {TextId::VolumeUp, TextId::VolumeDown,
+                                           TextId::BalanceLeft, TextId::BalanceRight,
+                                           TextId::BalanceCenter};
+      return LangStrings[Balance[row - 1]];  // rows 1 to 5
+    }
   }
 }
 
 std::string StatusText(const THotKeySetting& entry) {
-  return entry.Enabled ? LangStrings[50] : LangStrings[51];
+  return entry.Enabled ? LangStrings[TextId::Enabled] : LangStrings[TextId::Disabled];
 }
 
 }  // namespace
 
-TForm2::TForm2()
+TForm2::TForm2(PreferencesHost& host)
     : ui::Form("Form2"),
       PageControl1(*this, "PageControl1", {4, 4, 448, 284}),
       TabSheet1(PageControl1, "TabSheet1"),
@@ -100,7 +103,8 @@ TForm2::TForm2()
       CheckBox2(TabSheet4, "CheckBox2", {16, 178, 410, 17}),
       CheckBox4(TabSheet4, "CheckBox4", {16, 202, 410, 17}),
       Button1(*this, "Button1", {8, 296, 75, 25}),
-      Button2(*this, "Button2", {90, 296, 75, 25}) {
+      Button2(*this, "Button2", {90, 296, 75, 25}),
+      host_(host) {
   SetBorder(ui::BorderStyle::Dialog);
   SetBorderIcons(false, false);
   SetClientSize(456, 328);
@@ -151,44 +155,47 @@ void TForm2::FormCreate() {
 }
 
 void TForm2::SetTexts() {
-  SetCaption(LangStrings[12]);
-  Button1.SetCaption(LangStrings[23]);
-  Button2.SetCaption(LangStrings[24]);
-  TabSheet1.SetCaption(LangStrings[25]);
-  GroupBox1.SetCaption(Padded(LangStrings[26]));
-  Label1.SetCaption(LangStrings[27]);
-  ComboBox1.SetItems(
-      {LangStrings[8], LangStrings[6], MuteSelect(), LangStrings[9], LangStrings[10]});
-  CheckBox1.SetCaption(LangStrings[28]);
-  ComboBox2.SetItems(
-      {LangStrings[29], LangStrings[30], LangStrings[31], LangStrings[32], LangStrings[33]});
-  Label4.SetCaption(LangStrings[34]);
-  GroupBox4.SetCaption(Padded(LangStrings[35]));
-  CheckBox3.SetCaption(LangStrings[36]);
-  Label2.SetCaption(LangStrings[37]);
-  TabSheet2.SetCaption(LangStrings[38]);
-  GroupBox5.SetCaption(Padded(LangStrings[39]));
-  ListView.AddColumn(LangStrings[40], 0);
-  ListView.AddColumn(LangStrings[41], 0);
-  ListView.AddColumn(LangStrings[42], 0);
+  SetCaption(LangStrings[TextId::Preferences]);
+  Button1.SetCaption(LangStrings[TextId::Ok]);
+  Button2.SetCaption(LangStrings[TextId::Cancel]);
+  TabSheet1.SetCaption(LangStrings[TextId::GeneralPage]);
+  GroupBox1.SetCaption(Padded(LangStrings[TextId::MouseGroup]));
+  Label1.SetCaption(LangStrings[TextId::DoubleClickActionLabel]);
+  ComboBox1.SetItems({LangStrings[TextId::OpenVolumeControl], LangStrings[TextId::TestSound],
+                      MuteSelect(), LangStrings[TextId::WindowsVolumeControl],
+                      LangStrings[TextId::MultimediaControlPanel]});
+  CheckBox1.SetCaption(LangStrings[TextId::SwapButtons]);
+  ComboBox2.SetItems({LangStrings[TextId::SpeedSlowly], LangStrings[TextId::SpeedSlow],
+                      LangStrings[TextId::SpeedMedium], LangStrings[TextId::SpeedFast],
+                      LangStrings[TextId::SpeedFastest]});
+  Label4.SetCaption(LangStrings[TextId::SpeedLabel]);
+  GroupBox4.SetCaption(Padded(LangStrings[TextId::SoundGroup]));
+  CheckBox3.SetCaption(LangStrings[TextId::PlaySound]);
+  Label2.SetCaption(LangStrings[TextId::WaveFile]);
+  TabSheet2.SetCaption(LangStrings[TextId::HotKeysPage]);
+  GroupBox5.SetCaption(Padded(LangStrings[TextId::HotKeysGroup]));
+  ListView.AddColumn(LangStrings[TextId::HotKeyColumn], 0);
+  ListView.AddColumn(LangStrings[TextId::StatusColumn], 0);
+  ListView.AddColumn(LangStrings[TextId::AssignedKeysColumn], 0);
   for (int row = 1; row <= HotKeyCount; ++row) ListView.AddItem(RowCaption(row));
-  EnabledBox.SetCaption(LangStrings[48]);
-  Button3.SetCaption(LangStrings[49]);
-  TabSheet3.SetCaption(LangStrings[52]);
-  GroupBox6.SetCaption(Padded(LangStrings[53]));
-  RadioTray1.SetCaption(LangStrings[54]);
-  Label3.SetCaption(Joined({55, 56, 57}));
-  RadioTray2.SetCaption(LangStrings[58]);
-  Label6.SetCaption(Joined({59, 60, 61, 62}));
-  RadioTray3.SetCaption(LangStrings[63]);
-  Label7.SetCaption(Joined({64, 65}));
-  TabSheet4.SetCaption(LangStrings[66]);
-  GroupBox2.SetCaption(Padded(LangStrings[67]));
-  Radio1.SetCaption(LangStrings[68]);
-  GroupBox3.SetCaption(Padded(LangStrings[69]));
-  Radio3.SetCaption(LangStrings[70]);
-  CheckBox2.SetCaption(LangStrings[71]);
-  CheckBox4.SetCaption(LangStrings[72]);
+  EnabledBox.SetCaption(LangStrings[TextId::HotKeyEnabled]);
+  Button3.SetCaption(LangStrings[TextId::ApplyChanges]);
+  TabSheet3.SetCaption(LangStrings[TextId::TrayPage]);
+  GroupBox6.SetCaption(Padded(LangStrings[TextId::TrayModesGroup]));
+  RadioTray1.SetCaption(LangStrings[TextId::ClassicMode]);
+  Label3.SetCaption(Joined({TextId::ClassicLine1, TextId::ClassicLine2, TextId::ClassicLine3}));
+  RadioTray2.SetCaption(LangStrings[TextId::SingleMode1]);
+  Label6.SetCaption(Joined({TextId::SingleMode1Line1, TextId::SingleMode1Line2,
+                            TextId::SingleMode1Line3, TextId::SingleMode1Line4}));
+  RadioTray3.SetCaption(LangStrings[TextId::SingleMode2]);
+  Label7.SetCaption(Joined({TextId::SingleMode2Line1, TextId::SingleMode2Line2}));
+  TabSheet4.SetCaption(LangStrings[TextId::ExpertPage]);
+  GroupBox2.SetCaption(Padded(LangStrings[TextId::VolumeAppGroup]));
+  Radio1.SetCaption(LangStrings[TextId::UseSndVol]);
+  GroupBox3.SetCaption(Padded(LangStrings[TextId::MultimediaAppGroup]));
+  Radio3.SetCaption(LangStrings[TextId::UseControlPanel]);
+  CheckBox2.SetCaption(LangStrings[TextId::AllowCopies]);
+  CheckBox4.SetCaption(LangStrings[TextId::RestoreVolume]);
 }
 
 void TForm2::LoadSettings() {
@@ -213,11 +220,11 @@ void TForm2::LoadSettings() {
   CheckBox2.SetChecked(Settings.AllowMultipleCopies);
   CheckBox4.SetChecked(Settings.RestoreVolume);
   FillHotKeyPage();
-  switch (Settings.TrayMode) {
-    case 2:
+  switch (Settings.IconMode()) {
+    case TrayIconMode::SingleAdjust:
       RadioTray2.SetChecked(true);
       break;
-    case 3:
+    case TrayIconMode::SingleOptions:
       RadioTray3.SetChecked(true);
       break;
     default:
@@ -240,7 +247,7 @@ void TForm2::FillHotKeyPage() {
 
 void TForm2::Button1Click() {
   Settings.DoubleClickAction = ComboBox1.ItemIndex();
-  Form1->MarkDefaultTrayAction();
+  host_.MarkDefaultTrayAction();
   Settings.VolumeStep = StepOfSpeedItem(ComboBox2.ItemIndex(), Settings.VolumeStep);
   Settings.SwapButtons = CheckBox1.Checked();
   Settings.PlaySound = CheckBox3.Checked();
@@ -250,19 +257,12 @@ void TForm2::Button1Click() {
   Settings.AllowMultipleCopies = CheckBox2.Checked();
   Settings.RestoreVolume = CheckBox4.Checked();
 
-  std::int32_t mode = 1;
-  if (RadioTray1.Checked()) mode = 1;
-  if (RadioTray2.Checked()) mode = 2;
-  if (RadioTray3.Checked()) mode = 3;
-  if (mode != Settings.TrayMode) {
-    Form1->Tray1.SetActive(false);
-    Form1->Tray2.SetActive(false);
-    Settings.TrayMode = mode;
-    Form1->Tray1.SetActive(mode == 1 || mode == 3);
-    Form1->Tray2.SetActive(mode == 1 || mode == 2);
-  }
-  Form1->UpdateTrayIcons();
-  SaveSettings();
+  TrayIconMode mode = TrayIconMode::Classic;
+  if (RadioTray2.Checked()) mode = TrayIconMode::SingleAdjust;
+  if (RadioTray3.Checked()) mode = TrayIconMode::SingleOptions;
+  if (mode != Settings.IconMode()) host_.ApplyTrayMode(mode);
+  host_.RedrawTray();
+  host_.SaveSettings();
   SetModalResult(1);
 }
 
@@ -316,8 +316,8 @@ void TForm2::Button3Click() {
   entry.Shift = ShiftBox.Checked();
   entry.KeyName = Trimmed(Edit1.Text());  // the field keeps its first 15 characters
   const std::string keys = AssignedKeysText(entry);
-  if (wasEnabled) UnregisterHotKeyEntry(id);
-  if (entry.Enabled && !RegisterHotKeyEntry(id)) {
+  if (wasEnabled) host_.UnregisterHotKeyEntry(id);
+  if (entry.Enabled && !host_.RegisterHotKeyEntry(id)) {
     ui::App().ShowError("Lorvanquil - Can not register hot key <" + keys + ">");
     entry.Enabled = false;
     EnabledBox.SetChecked(false);

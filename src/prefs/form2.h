@@ -1,8 +1,10 @@
 #pragma once
 // The Preferences dialog: the tray double-click action, the speed and buttons of the mouse ramp,
 // the adjustment sound, the hot keys, the tray icon mode and the expert options. Made anew and
-// shown modally on each opening; Settings is its only store.
+// shown modally on each opening; Settings is its only store, and the main window is reached
+// only through PreferencesHost.
 
+#include "prefs/preferenceshost.h"
 #include "ui/bevel.h"
 #include "ui/button.h"
 #include "ui/checkbox.h"
@@ -18,7 +20,7 @@
 
 class TForm2 : public ui::Form {
  public:
-  TForm2();
+  explicit TForm2(PreferencesHost& host);
   ~TForm2() override;
 
   ui::PageControl PageControl1;
@@ -85,6 +87,7 @@ class TForm2 : public ui::Form {
   void Button3Click();
 
  private:
+  PreferencesHost& host_;
   void SetTexts();
   void LoadSettings();
   void FillHotKeyPage();

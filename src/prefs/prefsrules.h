@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 
 // "Ctrl + Alt + Up": the modifiers in this order, then the key name as stored.
 std::string AssignedKeysText(const THotKeySetting& entry);

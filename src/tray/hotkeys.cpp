@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "app/asciicase.h"
-#include "app/settings.h"
-#include "app/trim.h"
-#include "mainwindow/form1.h"
+#include "base/asciicase.h"
+#include "base/trim.h"
+#include "settings/settings.h"
 
 const std::array<KeyTableRow, KeyTableSize> KeyTable = {{
     {"Cancel", 3},    {"Back", 8},        {"Tab", 9},       {"Clear", 12},    {"Enter", 13},
@@ -56,48 +55,64 @@ unsigned HotKeyModifiers(bool ctrl, bool alt, bool shift) {
   return modifiers;
 }
 
-bool RegisterHotKeyEntry(int id) {
+THotKeys::THotKeys(platform::HotKeys& system, ui::Form& window, TrayHost& host)
+    : system_(system), window_(window), host_(host) {}
+
+bool THotKeys::RegisterHotKeyEntry(int id) {
   const THotKeySetting& entry = Settings.HotKey(id);
   const int code = KeyNameToVirtualKey(entry.KeyName.View());
   const unsigned modifiers = HotKeyModifiers(entry.Ctrl, entry.Alt, entry.Shift);
-  return Form1->Services.HotKeys->Register(*Form1, id, modifiers, static_cast<unsigned>(code));
+  return system_.Register(window_, id, modifiers, static_cast<unsigned>(code));
 }
 
-void UnregisterHotKeyEntry(int id) {
-  Form1->Services.HotKeys->Unregister(*Form1, id);
+void THotKeys::UnregisterHotKeyEntry(int id) {
+  system_.Unregister(window_, id);
 }
 
-void TForm1::WMHotKey(std::uintptr_t id) {
+void THotKeys::RegisterEnabled() {
+  for (int id = 1; id <= HotKeyCount; ++id) {
+    if (Settings.HotKey(id).Enabled && !RegisterHotKeyEntry(id))
+      Settings.HotKey(id).Enabled = false;
+  }
+}
+
+void THotKeys::UnregisterEnabled() {
+  for (int id = 1; id <= HotKeyCount; ++id) {
+    if (Settings.HotKey(id).Enabled) UnregisterHotKeyEntry(id);
+  }
+}
+
+void THotKeys::WMHotKey(std::uintptr_t id) {
   switch (id) {
-    case 1:
-      VolumeSlider.SetValue(std::min(VolumeSlider.Value() + Settings.VolumeStep, 100));
+    case HotKeyVolumeUp:
+      host_.SetVolume(std::min(host_.Volume() + Settings.VolumeStep, 100));
       break;
-    case 2:
-      VolumeSlider.SetValue(std::max(VolumeSlider.Value() - Settings.VolumeStep, 0));
+    case HotKeyVolumeDown:
+      host_.SetVolume(std::max(host_.Volume() - Settings.VolumeStep, 0));
       break;
-    case 3:
-      BalanceSlider.SetValue(std::max(BalanceSlider.Value() - 1, 0));
+    case HotKeyBalanceLeft:
+      host_.SetBalance(std::max(host_.Balance() - 1, 0));
       break;
-    case 4:
-      BalanceSlider.SetValue(std::min(BalanceSlider.Value() + 1, 60));
+    case HotKeyBalanceRight:
+      host_.SetBalance(std::min(host_.Balance() + 1, 60));
       break;
-    case 5:
-      BalanceSlider.SetValue(30);
+    case HotKeyBalanceCentre:
+      host_.SetBalance(30);
       break;
-    case 6:
-      pmnMuteSelectClick();
+    case HotKeyMute:
+      host_.ToggleMute();
       break;
-    case 7:
-      pmnTestSoundClick();
+    case HotKeyTestSound:
+      host_.TestSound();
       break;
-    case 8:
-      pmnOpenVolumeControlClick();
+    case HotKeyOpenVolumeControl:
+      host_.OpenVolumeControl();
       break;
-    case 9:
-      pmnWindowsVolumeClick();
+    case HotKeyWindowsVolume:
+      host_.WindowsVolume();
       break;
-    case 10:
-      pmnMultimediaControlClick();
+    case HotKeyMultimediaControl:
+      host_.MultimediaControl();
       break;
     default:
       break;  // not one of ours

@@ -1,11 +1,32 @@
 #pragma once
-// The key table of the global hot keys and the registration of one hot-key entry.
+// The ten global hot keys: the key table that names their keys, and the part of the main window
+// that registers them, runs what each one does and releases them.
 
 #include <array>
+#include <cstdint>
 #include <string_view>
+
+#include "platform/services.h"
+#include "tray/trayhost.h"
+#include "ui/form.h"
 
 inline constexpr int KeyTableSize = 101;
 inline constexpr int HotKeyCount = 10;
+
+// The identifiers of the ten hot keys, as the settings record orders them.
+enum HotKeyId : int {
+  HotKeyVolumeUp = 1,
+  HotKeyVolumeDown,
+  HotKeyBalanceLeft,
+  HotKeyBalanceRight,
+  HotKeyBalanceCentre,
+  HotKeyMute,
+  HotKeyTestSound,
+  HotKeyOpenVolumeControl,
+  HotKeyWindowsVolume,
+  HotKeyMultimediaControl,
+};
+static_assert(HotKeyMultimediaControl == HotKeyCount);
 
 struct KeyTableRow {
   const char* Name;  // as the user sees it and the settings store it
@@ -28,8 +49,25 @@ inline constexpr unsigned ModShift = 4;
 
 unsigned HotKeyModifiers(bool ctrl, bool alt, bool shift);
 
-// Registers Settings.HotKeys[id] for the main window, whether enabled or not; true when the
-// system accepted it.
-bool RegisterHotKeyEntry(int id);
-// The system's answer is of no interest.
-void UnregisterHotKeyEntry(int id);
+class THotKeys {
+ public:
+  // The hot keys are the window's; their actions work on host.
+  THotKeys(platform::HotKeys& system, ui::Form& window, TrayHost& host);
+
+  // Registers Settings.HotKey(id), whether enabled or not; true when the system accepted it.
+  bool RegisterHotKeyEntry(int id);
+  // The system's answer is of no interest.
+  void UnregisterHotKeyEntry(int id);
+  // At start: every enabled entry. A combination the system refuses (another program holds it)
+  // stays off until the user enables it again; the next save stores it so.
+  void RegisterEnabled();
+  // At the end: the enabled entries only.
+  void UnregisterEnabled();
+  // What the hot key with identifier id does; nothing for one that is not ours.
+  void WMHotKey(std::uintptr_t id);
+
+ private:
+  platform::HotKeys& system_;
+  ui::Form& window_;
+  TrayHost& host_;
+};

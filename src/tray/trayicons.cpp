@@ -1,10 +1,6 @@
-// The tray pictures, the double-click action and the volume ramp of a held mouse button.
+#include "tray/trayicons.h"
+
 #include <cmath>
-
-#include "app/settings.h"
-#include "mainwindow/form1.h"
-
-std::int32_t MouseStep = 0;
 
 namespace {
 
@@ -13,63 +9,62 @@ int LevelOf(int volume) {
   return static_cast<int>(std::nearbyint(volume * 14 / 100.0));
 }
 
-const ui::Icon& IconAt(const std::vector<ui::Icon>& icons, std::size_t index) {
-  // A skin always leaves the lists complete; an empty picture stands in otherwise.
-  static const ui::Icon none;
-  return index < icons.size() ? icons[index] : none;
-}
-
 }  // namespace
 
-void TForm1::UpdateTrayIcons() {
-  int level = LevelOf(VolumeSlider.Value());
-  const bool silent =
-      (MuteBox.Tag == 0 && MuteBox.Checked()) || (MuteBox.Tag == 1 && !MuteBox.Checked());
-  if (silent) level += 15;
-  const std::size_t sign = Settings.SwapButtons ? 1 : 0;
-  const auto levelIndex = static_cast<std::size_t>(level);
-  if (Settings.TrayMode == 2) {
-    Tray2.SetIcon(IconAt(Tray1.Icons, levelIndex));
-    Tray1.SetIcon(IconAt(Tray2.Icons, sign));
+bool ShowsOptionsIcon(TrayIconMode mode) {
+  return mode == TrayIconMode::Classic || mode == TrayIconMode::SingleOptions;
+}
+
+bool ShowsAdjustIcon(TrayIconMode mode) {
+  return mode == TrayIconMode::Classic || mode == TrayIconMode::SingleAdjust;
+}
+
+TTrayIcons::TTrayIcons(ui::Form& owner, TrayHost& host, const TSkinSet& skins,
+                       platform::KeyState& keys)
+    : Tray1(owner, "Tray1"),
+      Tray2(owner, "Tray2"),
+      Timer(owner, "Timer", 100),
+      host_(host),
+      skins_(skins),
+      keys_(keys) {
+  Tray2.SetHint("Adjust volume - Left/Right mouse button");
+  Tray2.OnMouseDown = [this](ui::MouseButton button) { Tray2MouseDown(button); };
+  Tray2.OnMouseUp = [this](ui::MouseButton button) { Tray2MouseUp(button); };
+  Timer.OnTimer = [this] { TimerTimer(); };
+  // The timer only does something while a ramp runs; until then it need not wake the process.
+  Timer.SetResting(true);
+}
+
+void TTrayIcons::SetMode(TrayIconMode mode) {
+  Tray1.SetActive(false);
+  Tray2.SetActive(false);
+  Tray1.SetActive(ShowsOptionsIcon(mode));
+  Tray2.SetActive(ShowsAdjustIcon(mode));
+}
+
+void TTrayIcons::UpdateTrayIcons() {
+  int level = LevelOf(host_.Volume());
+  if (host_.Silent()) level += 15;
+  const ui::Icon& sign = skins_.Sign(Settings.SwapButtons);
+  // With the adjustment icon alone, it is the one that shows the level.
+  if (Settings.IconMode() == TrayIconMode::SingleAdjust) {
+    Tray2.SetIcon(skins_.Level(level));
+    Tray1.SetIcon(sign);
   } else {
-    Tray1.SetIcon(IconAt(Tray1.Icons, levelIndex));
-    Tray2.SetIcon(IconAt(Tray2.Icons, sign));
+    Tray1.SetIcon(skins_.Level(level));
+    Tray2.SetIcon(sign);
   }
 }
 
-ui::MenuItem* TForm1::DefaultTrayItem() {
-  switch (Settings.DoubleClickAction) {
-    case 0:
-      return &pmnOpenVolumeControl;
-    case 1:
-      return &pmnTestSound;
-    case 2:
-      return &pmnMuteSelect;
-    case 3:
-      return &pmnWindowsVolume;
-    case 4:
-      return &pmnMultimediaControl;
-    default:
-      return nullptr;
-  }
-}
-
-void TForm1::MarkDefaultTrayAction() {
-  ui::MenuItem* chosen = DefaultTrayItem();
-  if (!chosen) return;
-  PopupMenu.ForEach([&](ui::MenuItem& item) { item.SetDefault(&item == chosen); });
-}
-
-void TForm1::Tray2MouseDown(ui::MouseButton button) {
+void TTrayIcons::Tray2MouseDown(ui::MouseButton button) {
   const bool left = button == ui::MouseButton::Left;
-  if (left && Services.Keys->ShiftDown() && Settings.TrayMode != 1) {
-    pmnOpenVolumeControlClick();
+  const TrayIconMode mode = Settings.IconMode();
+  if (left && keys_.ShiftDown() && mode != TrayIconMode::Classic) {
+    host_.OpenVolumeControl();
     return;
   }
-  if (left && Services.Keys->CtrlDown() && Settings.TrayMode == 2) {
-    if (ui::MenuItem* item = DefaultTrayItem()) {
-      if (item->OnClick) item->OnClick();
-    }
+  if (left && keys_.CtrlDown() && mode == TrayIconMode::SingleAdjust) {
+    host_.DefaultTrayAction();
     return;
   }
   MouseStep = Settings.VolumeStep;
@@ -78,23 +73,23 @@ void TForm1::Tray2MouseDown(ui::MouseButton button) {
   Timer.SetResting(MouseStep == 0);
 }
 
-void TForm1::Tray2MouseUp(ui::MouseButton) {
+void TTrayIcons::Tray2MouseUp(ui::MouseButton) {
   MouseStep = 0;
   Timer.SetResting(true);
-  if (Settings.PlaySound) PlayTestSound();
+  if (Settings.PlaySound) host_.TestSound();
 }
 
-void TForm1::TimerTimer() {
+void TTrayIcons::TimerTimer() {
   if (MouseStep == 0) return;
-  if (VolumeSlider.Value() + MouseStep > 100) {
-    VolumeSlider.SetValue(100);
+  if (host_.Volume() + MouseStep > 100) {
+    host_.SetVolume(100);
     MouseStep = 0;
   }
-  if (VolumeSlider.Value() + MouseStep < 0) {
-    VolumeSlider.SetValue(0);
+  if (host_.Volume() + MouseStep < 0) {
+    host_.SetVolume(0);
     MouseStep = 0;
   }
-  const int next = VolumeSlider.Value() + MouseStep;
-  if (next >= 0 && next <= 100) VolumeSlider.SetValue(next);
+  const int next = host_.Volume() + MouseStep;
+  if (next >= 0 && next <= 100) host_.SetVolume(next);
   Timer.SetResting(MouseStep == 0);
 }

@@ -17,7 +17,6 @@ class CheckBox : public Control {
   // The user's click: toggles the box (only an enabled, visible box can be clicked).
   void Click();
 
-  int Tag = 0;
   std::function<void()> OnClick;
 
  private:

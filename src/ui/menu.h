@@ -53,7 +53,6 @@ class MenuItem {
   // The user chose the item: only an enabled, visible item without sub-items does anything.
   void Click();
 
-  int Tag = 0;
   std::function<void()> OnClick;
 
  private:

@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "ui/component.h"
 #include "ui/icon.h"
@@ -28,9 +27,6 @@ class TrayIcon : public Component {
   const std::string& Hint() const { return hint_; }
   void SetHint(const std::string& hint);
   std::uint64_t Generation() const { return generation_; }
-
-  // The pictures of the current skin, kept here for the program to pick from.
-  std::vector<Icon> Icons;
 
   // Opened when the right button is released over the icon.
   PopupMenu* Menu = nullptr;

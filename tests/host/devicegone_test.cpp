@@ -1,8 +1,8 @@
 // A sound device unplugged while its line is the one under control, and plugged in again.
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
 #include "mainwindow/form1.h"
+#include "settings/settings.h"
 #include "support/windowfixture.h"
 
 namespace {
@@ -33,7 +33,7 @@ class DeviceGone : public WindowTest {
 
 TEST_F(DeviceGone, ReadsAndWritesFailQuietlyAndTheLineComesBackOnRefresh) {
   TForm1& f = Open();
-  ASSERT_EQ(CurrentLine.Mixer, 1);
+  ASSERT_EQ(f.CurrentLine.Mixer, 1);
   ASSERT_TRUE(f.VolumeSlider.Enabled());
   EXPECT_EQ(f.VolumeSlider.Value(), 75);
 
@@ -42,9 +42,9 @@ TEST_F(DeviceGone, ReadsAndWritesFailQuietlyAndTheLineComesBackOnRefresh) {
   f.VolumeSlider.SetValue(40);  // the user moves on: nothing to write to, nothing reported
   f.MuteBox.Click();
   f.HotKey(1);
-  f.Tray2MouseDown(ui::MouseButton::Left);
-  f.Timer.Tick();
-  f.Tray2MouseUp(ui::MouseButton::Left);
+  f.Tray.Tray2MouseDown(ui::MouseButton::Left);
+  f.Tray.Timer.Tick();
+  f.Tray.Tray2MouseUp(ui::MouseButton::Left);
   EXPECT_EQ(driver.Sets.size(), writes);
   // The next read of the line (a notification, a language switch, a choice) finds nothing.
   f.ReadLineToPanel();

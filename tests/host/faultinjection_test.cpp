@@ -10,8 +10,8 @@
 #include <random>
 #include <string>
 
-#include "app/settings.h"
 #include "mainwindow/form1.h"
+#include "settings/settings.h"
 #include "skins/iconfile.h"
 #include "support/windowfixture.h"
 
@@ -107,9 +107,10 @@ class FaultInjection : public WindowTest {
     faulty.faults = false;
     form->ReadLineToPanel();
     mixer::LineVolume line;
-    if (form->AudioMixer.MixerId() != CurrentLine.Mixer)
-      form->AudioMixer.SetMixerId(CurrentLine.Mixer);
-    form->AudioMixer.ReadLineVolume(CurrentLine.Destination, CurrentLine.Connection, line);
+    if (form->AudioMixer.MixerId() != form->CurrentLine.Mixer)
+      form->AudioMixer.SetMixerId(form->CurrentLine.Mixer);
+    form->AudioMixer.ReadLineVolume(form->CurrentLine.Destination, form->CurrentLine.Connection,
+                                    line);
     EXPECT_EQ(form->VolumeSlider.Enabled(), !line.VolumeDisabled);
     EXPECT_EQ(form->BalanceSlider.Enabled(), line.Stereo);
     EXPECT_EQ(form->MuteBox.Enabled(), !line.MuteDisabled);
@@ -135,8 +136,6 @@ class FaultInjection : public WindowTest {
     std::memset(&Settings, 0, sizeof Settings);
     SetDefaultSettings();
     Settings.LaunchAtStartup = false;
-    CurrentLine = {};
-    MouseStep = 0;
     faulty.Devices = {sim::ClassicCodec(), sim::SimpleDevice("USB Headset")};
     faulty.Queue.clear();
     faulty.random.seed(seed);
@@ -163,10 +162,10 @@ class FaultInjection : public WindowTest {
           form->MuteBox.Click();
           break;
         case 4: {  // a ramp with either button
-          form->Tray2MouseDown(random() % 2 ? ui::MouseButton::Left : ui::MouseButton::Right);
+          form->Tray.Tray2MouseDown(random() % 2 ? ui::MouseButton::Left : ui::MouseButton::Right);
           for (int t = std::uniform_int_distribution<int>(0, 40)(random); t > 0; --t)
-            form->Timer.Tick();
-          form->Tray2MouseUp(ui::MouseButton::Left);
+            form->Tray.Timer.Tick();
+          form->Tray.Tray2MouseUp(ui::MouseButton::Left);
           break;
         }
         case 5:

@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-#include "app/asciicase.h"
-#include "app/settings.h"
+#include "base/asciicase.h"
 #include "mainwindow/form1.h"
+#include "settings/settings.h"
 #include "support/windowfixture.h"
 #include "tray/hotkeys.h"
 

@@ -10,12 +10,12 @@
 #include <streambuf>
 #include <string>
 
-#include "app/settings.h"
-#include "app/trim.h"
+#include "base/trim.h"
 #include "i18n/langstrings.h"
 #include "i18n/languagefile.h"
 #include "i18n/languagefiles.h"
 #include "mainwindow/form1.h"
+#include "settings/settings.h"
 #include "support/windowfixture.h"
 #include "ui/application.h"
 
@@ -274,7 +274,7 @@ TEST_F(Languages, SwitchingRecaptionsEverythingAndAPartialFileFallsBackToEnglish
       {f.mnSkins.Caption(), "Skins"},
       {f.Help1.Caption(), "Help"},
       {f.mnAbout.Caption(), "About Lorvanquil..."},
-      {f.Tray2.Hint(), "Adjust volume - Left/Right mouse button"},
+      {f.Tray.Tray2.Hint(), "Adjust volume - Left/Right mouse button"},
       {f.mnLaunch.Caption(), "Launch at Startup"},
       {f.pmnRefresh.Caption(), "Refresh"},
       {f.MuteBox.Caption(), "Mute"},
@@ -283,7 +283,7 @@ TEST_F(Languages, SwitchingRecaptionsEverythingAndAPartialFileFallsBackToEnglish
       {f.pmnSkins.Items().front()->Caption(), "Refresh"},
       {f.Caption(), "Lautst\xE4rke - 75%"},
       {ui::App().Title(), "Lautst\xE4rke - 75%"},
-      {f.Tray1.Hint().substr(0, 16), "Lautst\xE4rke - 75%"},
+      {f.Tray.Tray1.Hint().substr(0, 16), "Lautst\xE4rke - 75%"},
       {f.TreeView.Items().front()->Children().front()->Children().front()->Text(), "Wiedergabe"},
       {f.TreeView.Items().front()->Children().front()->Children()[1]->Text(), "Recording Control"},
   };
@@ -297,16 +297,17 @@ TEST_F(Languages, SwitchingRecaptionsEverythingAndAPartialFileFallsBackToEnglish
 
 TEST_F(Languages, NamesAreMatchedIgnoringTheCaseOfLettersOnly) {
   TForm1& f = Open();
-  f.SetLanguage("PART");
+  f.Languages.SetLanguage("PART");
   EXPECT_TRUE(LanguageItem("Part")->Checked());
   EXPECT_EQ(Settings.LanguageName, "PART");
-  f.SetLanguage("Klingon");  // no such file: English, no check mark, the name still stored
+  f.Languages.SetLanguage(
+      "Klingon");  // no such file: English, no check mark, the name still stored
   EXPECT_FALSE(LanguageItem("Part")->Checked());
   EXPECT_FALSE(LanguageItem("Full")->Checked());
   EXPECT_EQ(Settings.LanguageName, "Klingon");
   EXPECT_EQ(LangStrings[2], "Volume");
   EXPECT_TRUE(backend.errors.empty());
-  f.SetLanguage(std::string(300, 'n'));
+  f.Languages.SetLanguage(std::string(300, 'n'));
   EXPECT_EQ(Settings.LanguageName.Size(), 255u);
 }
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <optional>
 
-#include "app/settings.h"
 #include "i18n/langstrings.h"
 #include "mainwindow/form1.h"
+#include "settings/settings.h"
 #include "skins/skinfolders.h"
 #include "support/fakes.h"
 #include "support/fakeservices.h"
@@ -83,9 +83,9 @@ TEST_F(MainWindow, TreeShowsEveryLineByPosition) {
   EXPECT_EQ(Node({0, 0, 0}).ImageIndex(), 4);
   EXPECT_EQ(f.TreeView.Selected(), &Node({0, 0, 0}));
   EXPECT_EQ(MarkedCount(), 1);
-  EXPECT_EQ(CurrentLine.ConnectionName, "Master Volume");
-  EXPECT_EQ(CurrentLine.DestinationName, "Volume Control");
-  EXPECT_EQ(CurrentLine.MixerName, "Sim Codec 97");
+  EXPECT_EQ(f.CurrentLine.ConnectionName, "Master Volume");
+  EXPECT_EQ(f.CurrentLine.DestinationName, "Volume Control");
+  EXPECT_EQ(f.CurrentLine.MixerName, "Sim Codec 97");
 }
 
 TEST_F(MainWindow, DoubleClickOrEnterChoosesALine) {
@@ -98,21 +98,21 @@ TEST_F(MainWindow, DoubleClickOrEnterChoosesALine) {
     } else {
       f.TreeView.DoubleClick();
     }
-    EXPECT_EQ(CurrentLine.Mixer, 0);
-    EXPECT_EQ(CurrentLine.Destination, 1);
-    EXPECT_EQ(CurrentLine.Connection, 0);
-    EXPECT_EQ(CurrentLine.ConnectionName, "CD Audio");
-    EXPECT_EQ(CurrentLine.DestinationName, "Recording Control");
+    EXPECT_EQ(f.CurrentLine.Mixer, 0);
+    EXPECT_EQ(f.CurrentLine.Destination, 1);
+    EXPECT_EQ(f.CurrentLine.Connection, 0);
+    EXPECT_EQ(f.CurrentLine.ConnectionName, "CD Audio");
+    EXPECT_EQ(f.CurrentLine.DestinationName, "Recording Control");
     EXPECT_EQ(MarkedCount(), 1);
     EXPECT_EQ(f.FindMarkedNode(), &Node({0, 1, 0}));
     EXPECT_EQ(f.TreeView.Selected(), &Node({0, 1, 0}));
     // A recording source: the box selects it for recording.
     EXPECT_EQ(f.MuteBox.Caption(), "Select");
-    EXPECT_EQ(f.MuteBox.Tag, 1);
+    EXPECT_EQ(f.LineIsSelector, 1);
     EXPECT_EQ(f.pmnMuteSelect.Caption(), "Select");
     EXPECT_FALSE(f.MuteBox.Checked());  // the microphone is the selected source
     EXPECT_EQ(f.pmnMuteSelect.Checked(), f.MuteBox.Checked());
-    EXPECT_EQ(f.Tray1.Hint(), "Volume - 46% (Recording Control - CD Audio)");
+    EXPECT_EQ(f.Tray.Tray1.Hint(), "Volume - 46% (Recording Control - CD Audio)");
     form.reset();
   }
 }
@@ -126,8 +126,8 @@ TEST_F(MainWindow, DoubleClickOnRootDeviceOrDestinationChoosesNothing) {
     f.TreeView.UserSelect(node);
     f.TreeView.DoubleClick();
     EXPECT_EQ(f.TreeView.Generation(), generation);
-    EXPECT_EQ(CurrentLine.Connection, -1);
-    EXPECT_EQ(CurrentLine.Destination, 0);
+    EXPECT_EQ(f.CurrentLine.Connection, -1);
+    EXPECT_EQ(f.CurrentLine.Destination, 0);
   }
 }
 
@@ -146,7 +146,7 @@ TEST_F(MainWindow, RefreshKeepsTheLineAndLeavesTheLastDeviceOpen) {
     }
     EXPECT_NE(f.TreeView.Generation(), generation);
     EXPECT_EQ(f.AudioMixer.MixerId(), 1);
-    EXPECT_EQ(CurrentLine.Connection, 1);
+    EXPECT_EQ(f.CurrentLine.Connection, 1);
     EXPECT_EQ(f.FindMarkedNode(), &Node({0, 0, 2}));
     EXPECT_EQ(f.TreeView.Selected(), &Node({0, 0, 2}));
   }
@@ -170,7 +170,7 @@ TEST_F(MainWindow, InvalidSavedLinesFallBackToTheFirstDestination) {
     EXPECT_EQ(Settings.LineMixer, 0);
     EXPECT_EQ(Settings.LineDestination, 0);
     EXPECT_EQ(Settings.LineConnection, -1);
-    EXPECT_EQ(CurrentLine.Connection, -1);
+    EXPECT_EQ(form->CurrentLine.Connection, -1);
     ASSERT_NE(form->FindMarkedNode(), nullptr);
     EXPECT_EQ(form->FindMarkedNode()->Text(), "Master Volume");
     form.reset();
@@ -209,18 +209,18 @@ TEST_F(MainWindow, SlidersAndBoxWriteTheLineAndTheEchoMovesNothing) {
 
   f.VolumeSlider.SetValue(60);  // the same position writes nothing
   EXPECT_EQ(driver.Sets.size(), writes);
-  ReadingMixer = true;
+  f.ReadingMixer = true;
   f.VolumeSlider.SetValue(20);
-  ReadingMixer = false;
+  f.ReadingMixer = false;
   EXPECT_EQ(driver.Sets.size(), writes);
 }
 
 TEST_F(MainWindow, NotificationDuringAWriteIsDropped) {
   TForm1& f = Open();
-  WritingMixer = true;
+  f.WritingMixer = true;
   driver.ChangeFromOutside(0, 1, {0, 0});
   driver.Pump();
-  WritingMixer = false;
+  f.WritingMixer = false;
   EXPECT_EQ(f.VolumeSlider.Value(), 75);
 }
 

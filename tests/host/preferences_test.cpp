@@ -10,10 +10,10 @@
 
 #include "about/aboutform.h"
 #include "about/aboutinfo.h"
-#include "app/settings.h"
 #include "mainwindow/form1.h"
 #include "prefs/form2.h"
 #include "prefs/prefsrules.h"
+#include "settings/settings.h"
 #include "support/windowfixture.h"
 #include "ui/application.h"
 
@@ -175,8 +175,8 @@ TEST_F(Preferences, TheTrayIconsChangeOnlyWithTheMode) {
     Settings.TrayMode = c.from;
     TForm1& f = Open();
     std::vector<bool> tray1, tray2;
-    f.Tray1.SetPeer(std::make_unique<ActivityPeer>(f.Tray1, tray1));
-    f.Tray2.SetPeer(std::make_unique<ActivityPeer>(f.Tray2, tray2));
+    f.Tray.Tray1.SetPeer(std::make_unique<ActivityPeer>(f.Tray.Tray1, tray1));
+    f.Tray.Tray2.SetPeer(std::make_unique<ActivityPeer>(f.Tray.Tray2, tray2));
     Run([&](TForm2& d) {
       d.PageControl1.SelectPage(2);
       (d.*c.choice).Click();
@@ -184,8 +184,8 @@ TEST_F(Preferences, TheTrayIconsChangeOnlyWithTheMode) {
     });
     EXPECT_EQ(tray1, c.tray1) << c.from;
     EXPECT_EQ(tray2, c.tray2) << c.from;
-    f.Tray1.DestroyPeer();
-    f.Tray2.DestroyPeer();
+    f.Tray.Tray1.DestroyPeer();
+    f.Tray.Tray2.DestroyPeer();
     form.reset();
   }
 }

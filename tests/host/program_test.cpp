@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/program.h"
-#include "app/settings.h"
 #include "i18n/languagefiles.h"
 #include "mainwindow/form1.h"
+#include "settings/settings.h"
 #include "skins/skinfolders.h"
 #include "support/fakes.h"
 #include "support/fakeservices.h"
@@ -17,6 +17,11 @@
 #include "ui/application.h"
 
 namespace {
+
+// The main window of the program now running; null when none is.
+TForm1* MainWindow() {
+  return dynamic_cast<TForm1*>(ui::App().MainForm());
+}
 
 using Bytes = std::vector<unsigned char>;
 
@@ -90,31 +95,30 @@ class StartUp : public ::testing::Test {
 TEST_F(StartUp, FirstStartRunsHiddenAndCloseSavesDefaults) {
   bool checked = false;
   const int code = Run([&] {
-    ASSERT_NE(Form1, nullptr);
-    EXPECT_EQ(ui::App().MainForm(), Form1);
+    ASSERT_NE(MainWindow(), nullptr);
     // The codec's master line stands at 49151 of 65535.
     EXPECT_EQ(ui::App().Title(), "Volume - 75%");
-    EXPECT_EQ(Form1->Caption(), "Volume - 75%");
-    EXPECT_EQ(Form1->Tray1.Hint(), "Volume - 75% (Volume Control - Master Volume)");
-    EXPECT_TRUE(Form1->Tray1.Active());
-    EXPECT_TRUE(Form1->Tray2.Active());
-    EXPECT_TRUE(Form1->mnLaunch.Checked());
-    EXPECT_FALSE(Form1->Visible());
-    EXPECT_TRUE(Form1->Timer.Enabled());
-    EXPECT_EQ(Form1->Timer.Interval(), 100u);
-    EXPECT_EQ(Form1->Left(), 100);
-    EXPECT_EQ(Form1->Top(), 70);
+    EXPECT_EQ(MainWindow()->Caption(), "Volume - 75%");
+    EXPECT_EQ(MainWindow()->Tray.Tray1.Hint(), "Volume - 75% (Volume Control - Master Volume)");
+    EXPECT_TRUE(MainWindow()->Tray.Tray1.Active());
+    EXPECT_TRUE(MainWindow()->Tray.Tray2.Active());
+    EXPECT_TRUE(MainWindow()->mnLaunch.Checked());
+    EXPECT_FALSE(MainWindow()->Visible());
+    EXPECT_TRUE(MainWindow()->Tray.Timer.Enabled());
+    EXPECT_EQ(MainWindow()->Tray.Timer.Interval(), 100u);
+    EXPECT_EQ(MainWindow()->Left(), 100);
+    EXPECT_EQ(MainWindow()->Top(), 70);
     EXPECT_TRUE(held.count("lorvanquil_mutex"));
     EXPECT_FALSE(std::filesystem::exists(IniPath()));
     checked = true;
-    Form1->Close();
+    MainWindow()->Close();
   });
   EXPECT_TRUE(checked);
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(backend.errors.empty());
   EXPECT_EQ(backend.terminateCalls, 1);
   EXPECT_FALSE(stillHolding);
-  EXPECT_EQ(Form1, nullptr);
+  EXPECT_EQ(ui::App().MainForm(), nullptr);
 
   // The defaults, but for the slider positions, which are what the line read.
   TSettings expected = Defaults();
@@ -150,10 +154,10 @@ TEST_F(StartUp, NoSoundCardEndsWithItsMessageAndNothingElse) {
 TEST_F(StartUp, MixerDeviceZeroIsOpenWhileRunningAndClosedAtTheEnd) {
   driver.Devices.push_back(sim::SimpleDevice("Second"));
   Run([&] {
-    EXPECT_EQ(Form1->AudioMixer.MixerId(), 0);
-    EXPECT_EQ(Form1->AudioMixer.DeviceCount(), 2);
+    EXPECT_EQ(MainWindow()->AudioMixer.MixerId(), 0);
+    EXPECT_EQ(MainWindow()->AudioMixer.DeviceCount(), 2);
     EXPECT_EQ(driver.OpenHandles.size(), 1u);
-    Form1->Close();
+    MainWindow()->Close();
   });
   EXPECT_TRUE(driver.OpenHandles.empty());
 }
@@ -175,7 +179,7 @@ TEST_F(StartUp, SecondCopyIsRefusedUnlessAllowed) {
     bool ran = false;
     EXPECT_EQ(Run([&] {
                 ran = true;
-                Form1->Close();
+                MainWindow()->Close();
               }),
               0);
     EXPECT_EQ(ran, c.runs);
@@ -214,10 +218,10 @@ TEST_F(StartUp, HideByButtonOrKeysSavesAndKeepsRunning) {
     std::filesystem::remove(IniPath());
     NewProcess();
     Run([&] {
-      Form1->Show();
-      Form1->SetPosition(250, 260);
-      hide(*Form1);
-      EXPECT_FALSE(Form1->Visible());
+      MainWindow()->Show();
+      MainWindow()->SetPosition(250, 260);
+      hide(*MainWindow());
+      EXPECT_FALSE(MainWindow()->Visible());
       EXPECT_FALSE(ui::App().Terminated());
       const Bytes saved = ReadIni();
       ASSERT_EQ(saved.size(), 1528u);
@@ -227,7 +231,7 @@ TEST_F(StartUp, HideByButtonOrKeysSavesAndKeepsRunning) {
       EXPECT_EQ(left, 250);
       EXPECT_EQ(top, 260);
       std::filesystem::remove(IniPath());
-      Form1->Close();
+      MainWindow()->Close();
     });
     EXPECT_TRUE(std::filesystem::exists(IniPath()));  // the close saves again
   }
@@ -240,17 +244,17 @@ TEST_F(StartUp, StoredWindowPositionIsUsedAsIs) {
   WriteIni(s);
   NewProcess();
   Run([] {
-    EXPECT_EQ(Form1->Left(), -3000);
-    EXPECT_EQ(Form1->Top(), 5000);
-    Form1->Close();
+    EXPECT_EQ(MainWindow()->Left(), -3000);
+    EXPECT_EQ(MainWindow()->Top(), 5000);
+    MainWindow()->Close();
   });
 }
 
 TEST_F(StartUp, EndOfSessionSavesWithoutClosing) {
   bool closed = false;
   Run([&] {
-    Form1->OnClose = [&](ui::CloseAction&) { closed = true; };
-    Form1->SetPosition(640, 480);
+    MainWindow()->OnClose = [&](ui::CloseAction&) { closed = true; };
+    MainWindow()->SetPosition(640, 480);
     Settings.SkinName = "Chosen since the last save";
     ui::App().EndSession();
   });
@@ -275,7 +279,7 @@ TEST_F(StartUp, ClampedValuesAreWhatTheNextSaveStores) {
   s.VolumeStep = -1;
   WriteIni(s);
   NewProcess();
-  Run([] { Form1->Close(); });
+  Run([] { MainWindow()->Close(); });
   TSettings saved;
   const Bytes b = ReadIni();
   std::memcpy(&saved, b.data(), sizeof saved);

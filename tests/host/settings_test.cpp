@@ -5,8 +5,8 @@
 #include <iterator>
 #include <vector>
 
-#include "app/atomicfile.h"
-#include "app/settings.h"
+#include "base/atomicfile.h"
+#include "settings/settings.h"
 #include "support/fakes.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <memory>
 
-#include "app/settings.h"
 #include "mainwindow/form1.h"
+#include "settings/settings.h"
 #include "skins/iconfile.h"
 #include "skins/skinfolders.h"
 #include "support/fakes.h"
@@ -62,7 +62,7 @@ class Skins : public WindowTest {
   }
   // The colour the options icon shows now: which skin it came from.
   std::uint32_t ShownColor() {
-    const ui::Icon& icon = form->Tray1.GetIcon();
+    const ui::Icon& icon = form->Tray.Tray1.GetIcon();
     if (!icon.Images) return 0;
     return skins::DecodeImage(icon.Images->front())->At(0, 0);
   }
@@ -81,9 +81,9 @@ TEST_F(Skins, WithoutASkinsFolderTheMenusHoldTheFixedItems) {
   EXPECT_EQ(Captions(f.pmnSkins), fixed);
   EXPECT_EQ(Checked(f.mnSkins), std::vector<std::string>{"Default"});
   EXPECT_EQ(Checked(f.pmnSkins), std::vector<std::string>{"Default"});
-  EXPECT_EQ(f.Tray1.Icons.size(), 30u);
-  EXPECT_EQ(f.Tray2.Icons.size(), 2u);
-  EXPECT_FALSE(f.Tray1.GetIcon().Empty());
+  EXPECT_EQ(f.Skins.Levels.size(), 30u);
+  EXPECT_EQ(f.Skins.Signs.size(), 2u);
+  EXPECT_FALSE(f.Tray.Tray1.GetIcon().Empty());
 }
 
 TEST_F(Skins, FoldersAreListedAndFilesAreNot) {
@@ -108,14 +108,14 @@ TEST_F(Skins, ChoosingAFolderLoadsItsFilesAndChecksIt) {
   EXPECT_EQ(Checked(f.pmnSkins), std::vector<std::string>{"Blue"});
   Item("Default").Click();
   EXPECT_EQ(Settings.SkinName.Str(), "Default");
-  EXPECT_TRUE(f.Tray1.GetIcon().Drawn);
+  EXPECT_TRUE(f.Tray.Tray1.GetIcon().Drawn);
 }
 
 TEST_F(Skins, AFolderNamedDefaultLoadsTheBuiltInSetAndLowerCaseLoadsItsFiles) {
   MakeSkin("Default", 0xFF00FF00);
   TForm1& f = Open();
   Item("Default").Click();  // the first "Default" is the built-in item
-  EXPECT_TRUE(f.Tray1.GetIcon().Drawn);
+  EXPECT_TRUE(f.Tray.Tray1.GetIcon().Drawn);
   EXPECT_EQ(Checked(f.mnSkins), (std::vector<std::string>{"Default", "Default"}));
   form.reset();
 
@@ -145,7 +145,7 @@ TEST_F(Skins, ABrokenSkinKeepsThePreviousOne) {
     EXPECT_EQ(Settings.SkinName.Str(), "Blue");
     EXPECT_EQ(ShownColor(), 0xFF0000FFu);
     EXPECT_EQ(Checked(f.mnSkins), std::vector<std::string>{"Blue"});
-    EXPECT_EQ(f.Tray1.Icons.size(), 30u);
+    EXPECT_EQ(f.Skins.Levels.size(), 30u);
     form.reset();
   }
 }
@@ -155,7 +155,7 @@ TEST_F(Skins, AStoredSkinThatVanishedFallsBackToTheBuiltInSetOnce) {
   TForm1& f = Open();
   EXPECT_EQ(backend.errors.size(), 1u);
   EXPECT_EQ(Settings.SkinName.Str(), "Default");
-  EXPECT_EQ(f.Tray1.Icons.size(), 30u);
+  EXPECT_EQ(f.Skins.Levels.size(), 30u);
   EXPECT_EQ(Checked(f.mnSkins), std::vector<std::string>{"Default"});
 }
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <memory>
 
-#include "app/settings.h"
 #include "mainwindow/form1.h"
+#include "settings/settings.h"
 #include "skins/skinfolders.h"
 #include "support/fakes.h"
 #include "support/fakeservices.h"
@@ -36,16 +36,16 @@ class Tray : public WindowTest {
   // The window with pictures that tell which list position they came from.
   TForm1& Open() {
     WindowTest::Open();
-    form->Tray1.Icons.clear();
-    form->Tray2.Icons.clear();
-    for (int i = 0; i < 30; ++i) form->Tray1.Icons.push_back(Marked(i));
-    for (int i = 100; i < 102; ++i) form->Tray2.Icons.push_back(Marked(i));
-    form->UpdateTrayIcons();
+    form->Skins.Levels.clear();
+    form->Skins.Signs.clear();
+    for (int i = 0; i < 30; ++i) form->Skins.Levels.push_back(Marked(i));
+    for (int i = 100; i < 102; ++i) form->Skins.Signs.push_back(Marked(i));
+    form->Tray.UpdateTrayIcons();
     return *form;
   }
   // Ticks the timer n times.
   void Tick(int n = 1) {
-    for (int i = 0; i < n; ++i) form->Timer.Tick();
+    for (int i = 0; i < n; ++i) form->Tray.Timer.Tick();
   }
 };
 
@@ -57,8 +57,8 @@ TEST_F(Tray, LevelPictureForEveryVolume) {
   for (int volume = 0; volume <= 100; ++volume) {
     if (volume > lastOfLevel[level]) ++level;
     f.VolumeSlider.SetValue(volume);
-    f.UpdateTrayIcons();
-    ASSERT_EQ(PositionOf(f.Tray1.GetIcon()), level) << volume;
+    f.Tray.UpdateTrayIcons();
+    ASSERT_EQ(PositionOf(f.Tray.Tray1.GetIcon()), level) << volume;
   }
 }
 
@@ -66,14 +66,14 @@ TEST_F(Tray, MutedAndSelectorPictures) {
   TForm1& f = Open();
   f.VolumeSlider.SetValue(50);
   f.MuteBox.SetChecked(true);  // a mute switch, checked: silent
-  f.UpdateTrayIcons();
-  EXPECT_EQ(PositionOf(f.Tray1.GetIcon()), 22);
-  f.MuteBox.Tag = 1;  // a selector, checked: selected, so not silent
-  f.UpdateTrayIcons();
-  EXPECT_EQ(PositionOf(f.Tray1.GetIcon()), 7);
+  f.Tray.UpdateTrayIcons();
+  EXPECT_EQ(PositionOf(f.Tray.Tray1.GetIcon()), 22);
+  f.LineIsSelector = true;  // a selector, checked: selected, so not silent
+  f.Tray.UpdateTrayIcons();
+  EXPECT_EQ(PositionOf(f.Tray.Tray1.GetIcon()), 7);
   f.MuteBox.SetChecked(false);
-  f.UpdateTrayIcons();
-  EXPECT_EQ(PositionOf(f.Tray1.GetIcon()), 22);
+  f.Tray.UpdateTrayIcons();
+  EXPECT_EQ(PositionOf(f.Tray.Tray1.GetIcon()), 22);
 }
 
 TEST_F(Tray, SignPicturesAndTheSingleIconMode) {
@@ -90,10 +90,10 @@ TEST_F(Tray, SignPicturesAndTheSingleIconMode) {
     Settings.TrayMode = c.mode;
     Settings.SwapButtons = c.swap;
     TForm1& f = Open();
-    EXPECT_EQ(PositionOf(f.Tray1.GetIcon()), c.tray1);
-    EXPECT_EQ(PositionOf(f.Tray2.GetIcon()), c.tray2);
-    EXPECT_EQ(f.Tray1.Active(), c.mode != 2);
-    EXPECT_EQ(f.Tray2.Active(), c.mode != 3);
+    EXPECT_EQ(PositionOf(f.Tray.Tray1.GetIcon()), c.tray1);
+    EXPECT_EQ(PositionOf(f.Tray.Tray2.GetIcon()), c.tray2);
+    EXPECT_EQ(f.Tray.Tray1.Active(), c.mode != 2);
+    EXPECT_EQ(f.Tray.Tray2.Active(), c.mode != 3);
     form.reset();
   }
 }
@@ -120,22 +120,22 @@ TEST_F(Tray, DefaultTrayAction) {
 TEST_F(Tray, DoubleClickOnTheOptionsIconRunsTheDefaultItemOnce) {
   Settings.DoubleClickAction = 1;
   TForm1& f = Open();
-  f.Tray1.LeftDoubleClick();
+  f.Tray.Tray1.LeftDoubleClick();
   EXPECT_EQ(sound.beeps, 1);
 }
 
 TEST_F(Tray, HoldingTheLeftButtonRampsUpToTheEnd) {
   TForm1& f = Open();
   f.VolumeSlider.SetValue(98);
-  f.Tray2.MouseDown(MouseButton::Left);
+  f.Tray.Tray2.MouseDown(MouseButton::Left);
   EXPECT_EQ(f.VolumeSlider.Value(), 98);  // the first change comes with the next tick
   Tick();
   EXPECT_EQ(f.VolumeSlider.Value(), 100);
-  EXPECT_EQ(MouseStep, 0);  // the ramp ended at the edge
+  EXPECT_EQ(f.Tray.MouseStep, 0);  // the ramp ended at the edge
   f.VolumeSlider.SetValue(80);
   Tick(3);
   EXPECT_EQ(f.VolumeSlider.Value(), 80);  // and does not start again while the button is down
-  f.Tray2.MouseUp(MouseButton::Left, 0, 0);
+  f.Tray.Tray2.MouseUp(MouseButton::Left, 0, 0);
 }
 
 TEST_F(Tray, RampStepsByButtonAndSwap) {
@@ -151,10 +151,10 @@ TEST_F(Tray, RampStepsByButtonAndSwap) {
     Settings.SwapButtons = c.swap;
     TForm1& f = Open();
     f.VolumeSlider.SetValue(50);
-    f.Tray2.MouseDown(c.button);
+    f.Tray.Tray2.MouseDown(c.button);
     Tick(2);
     EXPECT_EQ(f.VolumeSlider.Value(), 50 + 2 * c.step);
-    f.Tray2.MouseUp(c.button, 0, 0);
+    f.Tray.Tray2.MouseUp(c.button, 0, 0);
     Tick();
     EXPECT_EQ(f.VolumeSlider.Value(), 50 + 2 * c.step);
     form.reset();
@@ -166,10 +166,10 @@ TEST_F(Tray, RampDownClampsAtZeroAndEachTickWritesOnce) {
   TForm1& f = Open();
   f.VolumeSlider.SetValue(25);
   driver.Sets.clear();
-  f.Tray2.MouseDown(MouseButton::Right);
+  f.Tray.Tray2.MouseDown(MouseButton::Right);
   Tick(5);
   EXPECT_EQ(f.VolumeSlider.Value(), 0);
-  EXPECT_EQ(MouseStep, 0);
+  EXPECT_EQ(f.Tray.MouseStep, 0);
   int volumeWrites = 0;
   for (const auto& set : driver.Sets) volumeWrites += set.ControlId == 1;
   EXPECT_EQ(volumeWrites, 3);  // 15, 5, then 0
@@ -178,12 +178,12 @@ TEST_F(Tray, RampDownClampsAtZeroAndEachTickWritesOnce) {
 TEST_F(Tray, RightButtonReversesARunningRampAndAnyReleaseStopsIt) {
   TForm1& f = Open();
   f.VolumeSlider.SetValue(50);
-  f.Tray2.MouseDown(MouseButton::Left);
+  f.Tray.Tray2.MouseDown(MouseButton::Left);
   Tick();
-  f.Tray2.MouseDown(MouseButton::Right);
+  f.Tray.Tray2.MouseDown(MouseButton::Right);
   Tick();
   EXPECT_EQ(f.VolumeSlider.Value(), 50);
-  f.Tray2.MouseUp(MouseButton::Left, 0, 0);
+  f.Tray.Tray2.MouseUp(MouseButton::Left, 0, 0);
   Tick();
   EXPECT_EQ(f.VolumeSlider.Value(), 50);
 }
@@ -192,8 +192,8 @@ TEST_F(Tray, AReleaseBeforeTheTickChangesNothingButPlaysTheSound) {
   Settings.PlaySound = true;
   TForm1& f = Open();
   const int before = f.VolumeSlider.Value();
-  f.Tray2.MouseDown(MouseButton::Left);
-  f.Tray2.MouseUp(MouseButton::Left, 0, 0);
+  f.Tray.Tray2.MouseDown(MouseButton::Left);
+  f.Tray.Tray2.MouseUp(MouseButton::Left, 0, 0);
   Tick();
   EXPECT_EQ(f.VolumeSlider.Value(), before);
   EXPECT_EQ(sound.beeps, 1);
@@ -222,14 +222,13 @@ TEST_F(Tray, ShiftAndCtrlClicksByMode) {
     Settings.TrayMode = c.mode;
     Settings.DoubleClickAction = 1;
     sound.beeps = 0;
-    MouseStep = 0;
     TForm1& f = Open();
     keys.Shift = c.shift;
     keys.Ctrl = c.ctrl;
-    f.Tray2.MouseDown(MouseButton::Left);
+    f.Tray.Tray2.MouseDown(MouseButton::Left);
     EXPECT_EQ(f.Visible(), c.shows);
     EXPECT_EQ(sound.beeps, c.beeps ? 1 : 0);
-    EXPECT_EQ(MouseStep != 0, c.ramps);
+    EXPECT_EQ(f.Tray.MouseStep != 0, c.ramps);
     keys = fakes::FakeKeys{};
     form.reset();
   }
@@ -237,10 +236,10 @@ TEST_F(Tray, ShiftAndCtrlClicksByMode) {
 
 TEST_F(Tray, HintsOfBothIcons) {
   TForm1& f = Open();
-  EXPECT_EQ(f.Tray1.Hint(), "Volume - 75% (Volume Control - Master Volume)");
-  EXPECT_EQ(f.Tray2.Hint(), "Adjust volume - Left/Right mouse button");
-  EXPECT_EQ(f.Tray1.Menu, &f.PopupMenu);
-  EXPECT_EQ(f.Tray2.Menu, nullptr);
+  EXPECT_EQ(f.Tray.Tray1.Hint(), "Volume - 75% (Volume Control - Master Volume)");
+  EXPECT_EQ(f.Tray.Tray2.Hint(), "Adjust volume - Left/Right mouse button");
+  EXPECT_EQ(f.Tray.Tray1.Menu, &f.PopupMenu);
+  EXPECT_EQ(f.Tray.Tray2.Menu, nullptr);
 }
 
 }  // namespace
@@ -259,22 +258,22 @@ TEST(TimerGrid, TheFirstTickAfterARestLandsOnTheGrid) {
 
 TEST_F(Tray, TheTimerRestsExceptWhileARampRuns) {
   TForm1& f = Open();
-  EXPECT_TRUE(f.Timer.Resting());
-  f.Tray2MouseDown(ui::MouseButton::Left);
-  EXPECT_FALSE(f.Timer.Resting());
-  f.Tray2MouseUp(ui::MouseButton::Left);
-  EXPECT_TRUE(f.Timer.Resting());
+  EXPECT_TRUE(f.Tray.Timer.Resting());
+  f.Tray.Tray2MouseDown(ui::MouseButton::Left);
+  EXPECT_FALSE(f.Tray.Timer.Resting());
+  f.Tray.Tray2MouseUp(ui::MouseButton::Left);
+  EXPECT_TRUE(f.Tray.Timer.Resting());
   // A ramp that reaches the end rests the timer by itself.
   f.VolumeSlider.SetValue(98);
   Settings.VolumeStep = 5;
-  f.Tray2MouseDown(ui::MouseButton::Left);
+  f.Tray.Tray2MouseDown(ui::MouseButton::Left);
   Tick();
   EXPECT_EQ(f.VolumeSlider.Value(), 100);
-  EXPECT_TRUE(f.Timer.Resting());
+  EXPECT_TRUE(f.Tray.Timer.Resting());
   // A step of 0 is no ramp.
   Settings.VolumeStep = 0;
-  f.Tray2MouseDown(ui::MouseButton::Right);
-  EXPECT_TRUE(f.Timer.Resting());
+  f.Tray.Tray2MouseDown(ui::MouseButton::Right);
+  EXPECT_TRUE(f.Tray.Timer.Resting());
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <memory>
 
-#include "app/settings.h"
 #include "i18n/languagefiles.h"
 #include "mainwindow/form1.h"
+#include "settings/settings.h"
 #include "skins/skinfolders.h"
 #include "support/fakes.h"
 #include "support/fakeservices.h"
@@ -24,8 +24,6 @@ class WindowTest : public ::testing::Test {
     std::memset(&Settings, 0, sizeof Settings);
     SetDefaultSettings();
     SetProgramFolder(folder.Path());
-    CurrentLine = {};
-    MouseStep = 0;
     driver.Devices = {sim::ClassicCodec()};
     services.Location = &location;
     services.Mixer = &driver;

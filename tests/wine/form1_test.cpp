@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "app/settings.h"
 #include "mainwindow/form1.h"
+#include "settings/settings.h"
 #include "ui/application.h"
 #include "win32/backend.h"
 #include "win32/dpi.h"
@@ -54,21 +54,21 @@ TEST_F(NativeForm1, IsCreatedHiddenWhereTheSettingsSay) {
 }
 
 TEST_F(NativeForm1, TheTimerRestsUntilARampRunsAndKeepsItsGrid) {
-  EXPECT_EQ(form->Timer.Interval(), 100u);
-  EXPECT_TRUE(form->Timer.Resting());
+  EXPECT_EQ(form->Tray.Timer.Interval(), 100u);
+  EXPECT_TRUE(form->Tray.Timer.Resting());
   std::vector<ULONGLONG> ticks;
-  form->Timer.OnTimer = [&] { ticks.push_back(GetTickCount64()); };
+  form->Tray.Timer.OnTimer = [&] { ticks.push_back(GetTickCount64()); };
   Pump(350);
   EXPECT_TRUE(ticks.empty());  // no ramp: no wake-ups
 
-  form->Timer.SetResting(false);  // hidden or not, it ticks while needed
+  form->Tray.Timer.SetResting(false);  // hidden or not, it ticks while needed
   ASSERT_TRUE(PumpUntil([&] { return ticks.size() >= 3; }));
-  form->Timer.SetResting(true);
+  form->Tray.Timer.SetResting(true);
   const ULONGLONG grid = ticks.front();
   Pump(250);
   const std::size_t rested = ticks.size();
   EXPECT_LE(rested, 4u);  // at most one tick already queued when it went to rest
-  form->Timer.SetResting(false);
+  form->Tray.Timer.SetResting(false);
   ASSERT_TRUE(PumpUntil([&] { return ticks.size() >= rested + 3; }));
   // Each tick after the rest is still on the 100 ms grid of the first ones, give or take the
   // timer's resolution.
@@ -76,7 +76,7 @@ TEST_F(NativeForm1, TheTimerRestsUntilARampRunsAndKeepsItsGrid) {
     const ULONGLONG offset = (ticks[i] - grid) % 100;
     EXPECT_TRUE(offset <= 40 || offset >= 60) << "tick " << i << " is " << offset << " ms off";
   }
-  form->Timer.SetEnabled(false);
+  form->Tray.Timer.SetEnabled(false);
   const std::size_t stopped = ticks.size();
   Pump(350);
   EXPECT_EQ(ticks.size(), stopped);
@@ -122,7 +122,7 @@ TEST_F(NativeForm1, EndOfSessionSavesOnlyWhenTheSessionReallyEnds) {
   int saves = 0;
   ui::App().OnEndSession = [&] {
     ++saves;
-    SaveSettings();
+    form->SaveSettings();
   };
   EXPECT_TRUE(SendMessageW(hwnd, WM_QUERYENDSESSION, 0, 0));
   SendMessageW(hwnd, WM_ENDSESSION, FALSE, 0);  // someone cancelled the log-off

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/settings.h"
 #include "mainwindow/form1.h"
+#include "settings/settings.h"
 #include "support/simmixer.h"
 #include "tray/hotkeys.h"
 #include "wine/messageloop.h"
@@ -101,11 +101,11 @@ TEST_F(NativeHotKeysHeldElsewhere, ARefusedCombinationIsSwitchedOffSilently) {
   EXPECT_EQ(FindWindowW(L"#32770", nullptr), nullptr);  // no message
 
   // Asked again, the system still says no; once the other program lets go, yes.
-  EXPECT_FALSE(RegisterHotKeyEntry(3));
+  EXPECT_FALSE(form->HotKeys.RegisterHotKeyEntry(3));
   holder->Release();
-  EXPECT_TRUE(RegisterHotKeyEntry(3));
+  EXPECT_TRUE(form->HotKeys.RegisterHotKeyEntry(3));
   EXPECT_TRUE(HeldByAnother(CtrlAlt, VK_LEFT));
-  UnregisterHotKeyEntry(3);
+  form->HotKeys.UnregisterHotKeyEntry(3);
   EXPECT_FALSE(HeldByAnother(CtrlAlt, VK_LEFT));
 }
 

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/settings.h"
 #include "mainwindow/form1.h"
 #include "mainwindow/levels.h"
+#include "settings/settings.h"
 #include "support/simmixer.h"
 #include "ui/application.h"
 #include "win32/backend.h"
@@ -76,9 +76,9 @@ TEST_F(NativeMainWindow, DoubleClickAndEnterOnATreeItemChooseTheLine) {
   SendMessageW(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
   SendMessageW(tree, WM_LBUTTONUP, 0, point);
   Pump(100);
-  EXPECT_EQ(CurrentLine.Destination, 0);
-  EXPECT_EQ(CurrentLine.Connection, 0);
-  EXPECT_EQ(CurrentLine.ConnectionName, "Wave");
+  EXPECT_EQ(form->CurrentLine.Destination, 0);
+  EXPECT_EQ(form->CurrentLine.Connection, 0);
+  EXPECT_EQ(form->CurrentLine.ConnectionName, "Wave");
 
   // Enter on another item: the tree was rebuilt, so look the item up again.
   HTREEITEM mic = FindItem(tree, TreeView_GetRoot(tree), L"Stereo Mix");
@@ -87,8 +87,8 @@ TEST_F(NativeMainWindow, DoubleClickAndEnterOnATreeItemChooseTheLine) {
   SetFocus(tree);
   PostMessageW(tree, WM_KEYDOWN, VK_RETURN, 0);
   PostMessageW(tree, WM_KEYUP, VK_RETURN, 0xC0000001);
-  EXPECT_TRUE(PumpUntil([] { return CurrentLine.ConnectionName == "Stereo Mix"; }));
-  EXPECT_EQ(CurrentLine.Destination, 1);
+  EXPECT_TRUE(PumpUntil([&] { return form->CurrentLine.ConnectionName == "Stereo Mix"; }));
+  EXPECT_EQ(form->CurrentLine.Destination, 1);
   wchar_t caption[64] = L"";
   GetWindowTextW(win32::HandleOf(form->MuteBox), caption, 64);
   EXPECT_STREQ(caption, L"Select");
@@ -105,7 +105,7 @@ TEST_F(NativeMainWindow, EnterOnATreeLineHidesTheWindowAndChoosesTheLine) {
   SetFocus(tree);
   // Only the press: the default button hides the window, so the release goes elsewhere.
   PostMessageW(tree, WM_KEYDOWN, VK_RETURN, 1);
-  EXPECT_TRUE(PumpUntil([] { return CurrentLine.ConnectionName == "Wave"; }));
+  EXPECT_TRUE(PumpUntil([&] { return form->CurrentLine.ConnectionName == "Wave"; }));
   EXPECT_FALSE(form->Visible());
   EXPECT_TRUE(std::filesystem::exists(folder / "lorvanquil.ini"));
 }
@@ -128,7 +128,7 @@ TEST_F(NativeMainWindow, CheckBoxClickMutesTheLine) {
 }
 
 TEST_F(NativeMainWindow, HoldingTheLeftButtonOnTheAdjustmentIconRampsOnTheRealTimer) {
-  HWND tray = win32::HandleOf(form->Tray2);
+  HWND tray = win32::HandleOf(form->Tray.Tray2);
   ASSERT_TRUE(IsWindow(tray));
   form->VolumeSlider.SetValue(50);
   SendMessageW(tray, win32::TrayIconPeer::CallbackMessage, 0, WM_LBUTTONDOWN);

@@ -10,8 +10,8 @@
 #include <memory>
 #include <random>
 
-#include "app/settings.h"
 #include "mainwindow/form1.h"
+#include "settings/settings.h"
 #include "ui/application.h"
 #include "win32/backend.h"
 #include "win32/hotkeys.h"

@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "about/aboutform.h"
-#include "app/settings.h"
 #include "mainwindow/form1.h"
 #include "prefs/form2.h"
+#include "settings/settings.h"
 #include "support/simmixer.h"
 #include "tray/hotkeys.h"
 #include "ui/application.h"
@@ -150,7 +150,7 @@ TEST_F(NativePreferences, ApplyHandsTheFocusOnAndCtrlTabTurnsPagesFromTheButtons
     EXPECT_EQ(GetFocus(), win32::HandleOf(d.PageControl1));
     d.Button2.Click();
   });
-  UnregisterHotKeyEntry(1);
+  form->HotKeys.UnregisterHotKeyEntry(1);
 }
 
 TEST_F(NativePreferences, TheAboutBoxClosesWithEnterAndWithEscape) {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "win32/services.h"
 
 namespace {

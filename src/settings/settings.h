@@ -7,7 +7,14 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "app/shortstring.h"
+#include "base/shortstring.h"
+
+// Which tray icons show, as the record stores it.
+enum class TrayIconMode : std::int32_t {
+  Classic = 1,        // the options icon and the adjustment icon
+  SingleAdjust = 2,   // the adjustment icon alone, showing the level
+  SingleOptions = 3,  // the options icon alone; hot keys adjust
+};
 
 #pragma pack(push, 1)
 
@@ -44,6 +51,8 @@ struct TSettings {
   THotKeySetting HotKeys[10];  // hot key identifier i is HotKeys[i - 1]
   std::uint8_t Fill2[2];
 
+  TrayIconMode IconMode() const { return static_cast<TrayIconMode>(TrayMode); }
+  void SetIconMode(TrayIconMode mode) { TrayMode = static_cast<std::int32_t>(mode); }
   THotKeySetting& HotKey(int id) { return HotKeys[id - 1]; }
   const THotKeySetting& HotKey(int id) const { return HotKeys[id - 1]; }
 };
@@ -79,7 +88,8 @@ static_assert(offsetof(THotKeySetting, KeyName) == 4);
 
 using TSettingsBuffer = std::array<std::byte, sizeof(TSettings)>;
 
-// The one process-wide record.
+// The one process-wide record: the settings file as the program holds it between reading and
+// writing. Every form reads and changes it in place.
 extern TSettings Settings;
 
 inline constexpr const char* SettingsFileName = "lorvanquil.ini";
@@ -94,9 +104,21 @@ void SetDefaultSettings();
 // True when a whole record could be read into buffer; never reports anything to the user.
 bool LoadSettings(TSettingsBuffer& buffer);
 void ClampSettings();
-// Copies the main window's live values into Settings and writes the file. Always true; a failed
-// write is silent and leaves the old file.
-bool SaveSettings();
-// Writes the record as it stands. The live values of the main window are copied in by its owner
-// before this is called. The file is replaced atomically: a failed write keeps the old file.
+// What the main window holds live rather than in the record: its position, the line under
+// control and the panel's slider positions.
+struct TLiveSettings {
+  std::int32_t WindowLeft;
+  std::int32_t WindowTop;
+  std::int32_t LineMixer;
+  std::int32_t LineDestination;
+  std::int32_t LineConnection;
+  std::int32_t Volume;
+  std::int32_t Balance;
+};
+
+// Copies the live values into Settings and writes the file. Always true; a failed write is
+// silent and leaves the old file.
+bool SaveSettings(const TLiveSettings& live);
+// Writes the record as it stands. The file is replaced atomically: a failed write keeps the old
+// file.
 bool WriteSettingsFile(const TSettings& settings);

@@ -1,9 +1,9 @@
-#include "app/settings.h"
+#include "settings/settings.h"
 
 #include <cstring>
 #include <fstream>
 
-#include "app/atomicfile.h"
+#include "base/atomicfile.h"
 
 TSettings Settings{};
 
@@ -48,7 +48,7 @@ void SetDefaultSettings() {
   Settings.VolumeControlApp = "default";
   Settings.MultimediaApp = "default";
   Settings.AllowMultipleCopies = false;
-  Settings.TrayMode = 1;
+  Settings.SetIconMode(TrayIconMode::Classic);
   Settings.RestoreVolume = false;
   Settings.LanguageName = "English";
   Settings.LaunchAtStartup = true;
@@ -73,10 +73,22 @@ void ClampSettings() {
   if (Settings.DoubleClickAction < 0 || Settings.DoubleClickAction > 4)
     Settings.DoubleClickAction = 0;
   if (Settings.VolumeStep < 0 || Settings.VolumeStep > 10) Settings.VolumeStep = 5;
-  if (Settings.TrayMode < 1 || Settings.TrayMode > 3) Settings.TrayMode = 1;
+  if (Settings.TrayMode < 1 || Settings.TrayMode > 3) Settings.SetIconMode(TrayIconMode::Classic);
 }
 
 bool WriteSettingsFile(const TSettings& settings) {
   const auto* bytes = reinterpret_cast<const std::byte*>(&settings);
   return WriteFileAtomically(SettingsPath(), {bytes, sizeof settings});
+}
+
+bool SaveSettings(const TLiveSettings& live) {
+  Settings.WindowLeft = live.WindowLeft;
+  Settings.WindowTop = live.WindowTop;
+  Settings.LineMixer = live.LineMixer;
+  Settings.LineDestination = live.LineDestination;
+  Settings.LineConnection = live.LineConnection;
+  Settings.Volume = live.Volume;
+  Settings.Balance = live.Balance;
+  WriteSettingsFile(Settings);
+  return true;
 }

@@ -1,8 +1,0 @@
-#include "app/settings.h"
-#include "mainwindow/form1.h"
-
-bool SaveSettings() {
-  if (Form1) Form1->CopyLiveSettings();
-  WriteSettingsFile(Settings);
-  return true;
-}

@@ -1,0 +1,21 @@
+#pragma once
+// What the Preferences dialog asks of the main window when the user applies a change: the
+// dialog keeps the settings record, the main window what shows them.
+
+#include "settings/settings.h"
+
+class PreferencesHost {
+ public:
+  virtual ~PreferencesHost() = default;
+  // Shows the tray icons of mode and stores it.
+  virtual void ApplyTrayMode(TrayIconMode mode) = 0;
+  // Marks the tray menu's command that the double-click action names.
+  virtual void MarkDefaultTrayAction() = 0;
+  // Draws the tray pictures anew (the sign follows the swapped buttons).
+  virtual void RedrawTray() = 0;
+  // The hot key with identifier id, as Settings now holds it.
+  virtual bool RegisterHotKeyEntry(int id) = 0;
+  virtual void UnregisterHotKeyEntry(int id) = 0;
+  // Writes the settings file with the main window's live values.
+  virtual void SaveSettings() = 0;
+};
