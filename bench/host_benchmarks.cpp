@@ -20,6 +20,7 @@
 #include "support/fakes.h"
 #include "support/fakeservices.h"
 #include "support/simmixer.h"
+#include "support/wiring.h"
 #include "ui/application.h"
 
 namespace {
@@ -53,15 +54,8 @@ class Program {
     Settings.LaunchAtStartup = false;
     SetProgramFolder(folder_.Path());
     driver.Devices = std::move(devices);
-    services_.Location = &location_;
-    services_.Mixer = &driver;
-    services_.Registry = &registry_;
-    services_.Shell = &shell_;
-    services_.Sound = &sound_;
-    services_.Keys = &keys_;
-    services_.Skins = &skins_;
-    services_.HotKeys = &hotKeys_;
-    services_.Languages = &languages_;
+    services_ = WireServices(location_, driver, registry_, shell_, sound_, keys_, skins_, hotKeys_,
+                             languages_);
     form = std::make_unique<TForm1>(services_);
     ui::App().CreateForm(*form);
   }

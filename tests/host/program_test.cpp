@@ -14,6 +14,7 @@
 #include "support/fakes.h"
 #include "support/fakeservices.h"
 #include "support/simmixer.h"
+#include "support/wiring.h"
 #include "ui/application.h"
 
 namespace {
@@ -44,17 +45,8 @@ class StartUp : public ::testing::Test {
     backend.Loop = std::move(whileRunning);
     fakes::FakeInstance instance(held);
     fakes::FakeLocation location(folder.Path() / "lorvanquil.exe");
-    platform::Services services;
-    services.Instance = &instance;
-    services.Location = &location;
-    services.Mixer = &driver;
-    services.Registry = &registry;
-    services.Shell = &shell;
-    services.Sound = &sound;
-    services.Keys = &keys;
-    services.Skins = &skins;
-    services.HotKeys = &hotKeys;
-    services.Languages = &languages;
+    platform::Services services = WireServices(instance, location, driver, registry, shell, sound,
+                                               keys, skins, hotKeys, languages);
     const int code = ProgramMain(services, &backend);
     stillHolding = instance.Holding();
     return code;

@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "mainwindow/form1.h"
 #include "settings/settings.h"
@@ -11,6 +13,7 @@
 #include "support/fakeservices.h"
 #include "support/simmixer.h"
 #include "support/windowfixture.h"
+#include "tray/trayicons.h"
 #include "ui/application.h"
 
 namespace {
@@ -274,6 +277,82 @@ TEST_F(Tray, TheTimerRestsExceptWhileARampRuns) {
   Settings.VolumeStep = 0;
   f.Tray.Tray2MouseDown(ui::MouseButton::Right);
   EXPECT_TRUE(f.Tray.Timer.Resting());
+}
+
+// The tray part over a stand-in for the main window: it needs no window of ours, only what the
+// host answers and records.
+class RecordingHost : public TrayHost {
+ public:
+  int Volume() const override { return volume; }
+  void SetVolume(int v) override { volumes.push_back(volume = v); }
+  int Balance() const override { return 30; }
+  void SetBalance(int) override {}
+  bool Silent() const override { return silent; }
+  void OpenVolumeControl() override { calls.push_back("open"); }
+  void TestSound() override { calls.push_back("sound"); }
+  void ToggleMute() override { calls.push_back("mute"); }
+  void WindowsVolume() override { calls.push_back("windows"); }
+  void MultimediaControl() override { calls.push_back("multimedia"); }
+  void DefaultTrayAction() override { calls.push_back("default"); }
+
+  int volume = 50;
+  bool silent = false;
+  std::vector<int> volumes;
+  std::vector<std::string> calls;
+};
+
+TEST(TrayPart, WorksOverAnyHostAndShortPictureLists) {
+  ui::App().Reset();
+  std::memset(&Settings, 0, sizeof Settings);
+  SetDefaultSettings();
+  fakes::TempFolder folder;
+  FileSkinFolders folders{folder.Path()};
+  fakes::FakeKeys keys;
+  RecordingHost host;
+  ui::Form window("Window");
+  ui::ImageList images(window, "Images");
+  ui::MainMenu menu(&window, "Menu");
+  ui::MenuItem mainSkins(menu, nullptr, "mainSkins", "Skins");
+  ui::MenuItem traySkins(menu, nullptr, "traySkins", "Skins");
+  TSkinSet skins(folders, images, 0, mainSkins, traySkins);
+  TTrayIcons tray(window, host, skins, keys);
+
+  // Lists shorter than a skin leaves them: the missing pictures are empty, never read past.
+  skins.Levels = {Marked(0), Marked(1)};
+  host.volume = 7;  // level 1
+  tray.UpdateTrayIcons();
+  EXPECT_EQ(PositionOf(tray.Tray1.GetIcon()), 1);
+  EXPECT_TRUE(tray.Tray2.GetIcon().Empty());  // no signs at all
+  host.silent = true;                         // level 16: beyond the list
+  tray.UpdateTrayIcons();
+  EXPECT_TRUE(tray.Tray1.GetIcon().Empty());
+
+  // The ramp moves the host's volume to the edge and stops; the release asks for the sound.
+  host.volume = 97;
+  Settings.PlaySound = true;
+  tray.Tray2MouseDown(MouseButton::Left);
+  tray.Timer.Tick();
+  EXPECT_EQ(host.volume, 100);
+  EXPECT_EQ(tray.MouseStep, 0);
+  const std::size_t asked = host.volumes.size();
+  tray.Timer.Tick();  // the ramp has ended: nothing more is asked
+  EXPECT_EQ(host.volumes.size(), asked);
+  tray.Tray2MouseUp(MouseButton::Left);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"sound"}));
+
+  // With the adjustment icon alone, Shift and Ctrl clicks are the host's commands.
+  Settings.SetIconMode(TrayIconMode::SingleAdjust);
+  tray.SetMode(Settings.IconMode());
+  EXPECT_FALSE(tray.Tray1.Active());
+  EXPECT_TRUE(tray.Tray2.Active());
+  keys.Shift = true;
+  tray.Tray2MouseDown(MouseButton::Left);
+  keys.Shift = false;
+  keys.Ctrl = true;
+  tray.Tray2MouseDown(MouseButton::Left);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"sound", "open", "default"}));
+  EXPECT_EQ(tray.MouseStep, 0);
+  ui::App().Reset();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "support/fakes.h"
 #include "support/fakeservices.h"
 #include "support/simmixer.h"
+#include "support/wiring.h"
 #include "ui/application.h"
 
 class WindowTest : public ::testing::Test {
@@ -25,15 +26,8 @@ class WindowTest : public ::testing::Test {
     SetDefaultSettings();
     SetProgramFolder(folder.Path());
     driver.Devices = {sim::ClassicCodec()};
-    services.Location = &location;
-    services.Mixer = &driver;
-    services.Registry = &registry;
-    services.Shell = &shell;
-    services.Sound = &sound;
-    services.Keys = &keys;
-    services.Skins = &skins;
-    services.HotKeys = &hotKeys;
-    services.Languages = &languages;
+    services =
+        WireServices(location, driver, registry, shell, sound, keys, skins, hotKeys, languages);
   }
   void TearDown() override {
     form.reset();

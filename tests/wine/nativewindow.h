@@ -12,6 +12,7 @@
 
 #include "mainwindow/form1.h"
 #include "settings/settings.h"
+#include "support/wiring.h"
 #include "ui/application.h"
 #include "win32/backend.h"
 #include "win32/hotkeys.h"
@@ -37,16 +38,9 @@ class NativeWindowTest : public ::testing::Test {
     ui::App().Reset();
     ui::App().SetBackend(&backend);
     skins = std::make_unique<win32::Win32SkinFolders>(folder);
-    services.Mixer = &driver;
-    services.Location = &location;
-    services.Registry = &registry;
-    services.Shell = &shell;
-    services.Sound = &sound;
-    services.Keys = &keys;
-    services.Skins = skins.get();
     languages = std::make_unique<win32::Win32LanguageFiles>(folder);
-    services.Languages = languages.get();
-    services.HotKeys = &hotKeys;
+    services =
+        WireServices(driver, location, registry, shell, sound, keys, *skins, *languages, hotKeys);
     PrepareSettings();
     PrepareDriver();
     form = std::make_unique<TForm1>(services);
