@@ -24,7 +24,7 @@
 #include "ui/radiobutton.h"
 #include "win32/backend.h"
 #include "win32/dpi.h"
-#include "win32/editpeers.h"
+#include "win32/filenameeditpeer.h"
 
 #include "wine/messageloop.h"
 

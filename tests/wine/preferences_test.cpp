@@ -14,7 +14,7 @@
 #include "tray/hotkeys.h"
 #include "ui/application.h"
 #include "win32/backend.h"
-#include "win32/editpeers.h"
+#include "win32/filenameeditpeer.h"
 #include "wine/messageloop.h"
 #include "wine/nativewindow.h"
 
