@@ -1,9 +1,7 @@
-// Native menus: the form's menu bar and pop-up menus, made anew from the items whenever they
-// change (menus are small).
+#include "win32/menupeer.h"
+
 #include <algorithm>
 
-#include "ui/form.h"
-#include "win32/peers2.h"
 #include "win32/text.h"
 
 namespace win32 {

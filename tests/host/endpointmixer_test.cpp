@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mixer/endpointmixer.h"
+#include "support/mixernotice.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ using mixer::MixerHandle;
 using mixer::MixerLine;
 using mixer::MixerListText;
 using mixer::MMResult;
+using support::Notice;
 
 enum class Op {
   ChannelCount,
@@ -124,18 +126,6 @@ class FakeEndpoint : public AudioEndpoint {
 
   std::shared_ptr<EndpointState> s_;
 };
-
-struct Notice {
-  std::uint32_t message;
-  MixerHandle handle;
-  std::uint32_t id;
-  bool operator==(const Notice&) const = default;
-};
-
-void PrintTo(const Notice& n, std::ostream* os) {
-  *os << "{0x" << std::hex << n.message << std::dec << ", handle " << n.handle << ", id " << n.id
-      << "}";
-}
 
 constexpr std::uint32_t Volume = EndpointMixerDriver::VolumeControlId;
 constexpr std::uint32_t Mute = EndpointMixerDriver::MuteControlId;

@@ -21,7 +21,9 @@
 #include "ui/treeview.h"
 #include "win32/backend.h"
 #include "win32/dpi.h"
-#include "win32/peers2.h"
+#include "win32/imagelistpeer.h"
+#include "win32/menupeer.h"
+#include "win32/treeviewpeer.h"
 
 #include "wine/messageloop.h"
 

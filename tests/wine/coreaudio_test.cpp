@@ -13,12 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include "support/mixernotice.h"
 #include "win32/coreaudio.h"
 
 namespace {
 
 using mixer::ControlDetails;
 using mixer::MixerHandle;
+using support::Notice;
 
 // Every stand-in alive, so a test can see that the driver let go of all it took.
 std::atomic<int> LiveFakes{0};
@@ -252,18 +254,6 @@ class FakeEnumerator : public FakeUnknown<IMMDeviceEnumerator> {
   UINT claimedCount = 0;
   bool captureFails = false;
 };
-
-struct Notice {
-  std::uint32_t message;
-  MixerHandle handle;
-  std::uint32_t id;
-  bool operator==(const Notice&) const = default;
-};
-
-void PrintTo(const Notice& n, std::ostream* os) {
-  *os << "{0x" << std::hex << n.message << std::dec << ", handle " << n.handle << ", id " << n.id
-      << "}";
-}
 
 // Runs what is waiting in this thread's queue, as the program's message loop would.
 void Pump() {

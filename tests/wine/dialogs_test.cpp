@@ -24,9 +24,10 @@
 #include "ui/radiobutton.h"
 #include "win32/backend.h"
 #include "win32/dpi.h"
-#include "win32/editpeers.h"
+#include "win32/filenameeditpeer.h"
 
 #include "wine/messageloop.h"
+#include "wine/modalsteps.h"
 
 namespace {
 
@@ -315,22 +316,8 @@ TEST_F(NativeDialog, ListSelectionByClickKeyAndProgramReportsChanges) {
 TEST_F(NativeDialog, FileButtonOpensTheFileDialog) {
   HWND button = static_cast<win32::FileNameEditPeer*>(dialog->FileEdit.GetPeer())->Button();
   ASSERT_TRUE(IsWindowVisible(button));
-  PostMessageW(button, BM_CLICK, 0, 0);
-  // The dialog runs its own loop; a timer of ours finds it there and cancels it.
-  static HWND found = nullptr;
-  found = nullptr;
-  const UINT_PTR timer = SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR, DWORD) {
-    HWND open = FindWindowW(L"#32770", nullptr);
-    if (open && !found) {
-      found = open;
-      PostMessageW(open, WM_COMMAND, IDCANCEL, 0);
-    }
-  });
   dialog->FileEdit.SetText("keep me");
-  PumpUntil([] { return found != nullptr; }, 8000);
-  Pump(300);
-  KillTimer(nullptr, timer);
-  EXPECT_TRUE(found != nullptr);
+  EXPECT_TRUE(CancelFileDialogOf(button) != nullptr);
   EXPECT_EQ(dialog->FileEdit.Text(), "keep me");
 }
 
@@ -404,91 +391,76 @@ class MainForm : public ui::Form {
   ui::Button Open{*this, "Open", {8, 8, 75, 25}};
 };
 
-TEST(NativeModal, OwnerIsDisabledWhileTheDialogRunsAndTheButtonsResultIsReturned) {
-  ui::App().Reset();
-  win32::Win32Backend backend{GetModuleHandleW(nullptr)};
-  ui::App().SetBackend(&backend);
-  MainForm main;
-  ui::App().CreateForm(main);
-  main.Show();
-  TestDialog dialog;
-  ui::App().CreateForm(dialog);
-  HWND owner = win32::HandleOf(main);
+// A main window and the test dialog, not shown yet.
+class NativeModal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::App().Reset();
+    ui::App().SetBackend(&backend);
+    main = std::make_unique<MainForm>();
+    ui::App().CreateForm(*main);
+    main->Show();
+    dialog = std::make_unique<TestDialog>();
+    ui::App().CreateForm(*dialog);
+  }
+  void TearDown() override { ui::App().Reset(); }
 
+  win32::Win32Backend backend{GetModuleHandleW(nullptr)};
+  std::unique_ptr<MainForm> main;
+  std::unique_ptr<TestDialog> dialog;
+};
+
+TEST_F(NativeModal, OwnerIsDisabledWhileTheDialogRunsAndTheButtonsResultIsReturned) {
+  HWND owner = win32::HandleOf(*main);
   bool ownerEnabledInside = true;
   HWND dialogOwner = nullptr;
-  int ticks = 0;
-  dialog.Ok.OnClick = [&] {
+  dialog->Ok.OnClick = [&] {
     ownerEnabledInside = IsWindowEnabled(owner) != FALSE;
-    dialogOwner = GetWindow(win32::HandleOf(dialog), GW_OWNER);
-    dialog.SetModalResult(1);
+    dialogOwner = GetWindow(win32::HandleOf(*dialog), GW_OWNER);
+    dialog->SetModalResult(1);
   };
   // Other windows' messages keep flowing: a timer on the main window ticks inside the loop.
   const UINT_PTR timer = SetTimer(owner, 77, 30, nullptr);
-  static int* tickCount = nullptr;
-  tickCount = &ticks;
-  SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR id, DWORD) {
-    if (tickCount && ++*tickCount == 5) {
-      KillTimer(nullptr, id);
-      // The user presses OK.
-      PostMessageW(FindWindowW(nullptr, L"Test Dialog"), WM_KEYDOWN, VK_RETURN, 1);
-    }
-  });
-  const int result = dialog.ShowModal();
-  tickCount = nullptr;
+  // The user presses OK on the fifth tick of a timer of the loop.
+  int ticks = 0;
+  StepsInside pressOk([&] { return ++ticks == 5 ? win32::HandleOf(*dialog) : nullptr; },
+                      [](HWND window) { PostMessageW(window, WM_KEYDOWN, VK_RETURN, 1); }, 30);
+  const int result = dialog->ShowModal();
   KillTimer(owner, timer);
   EXPECT_EQ(result, 1);
   EXPECT_EQ(ticks, 5);
   EXPECT_FALSE(ownerEnabledInside);
   EXPECT_EQ(dialogOwner, owner);
   EXPECT_TRUE(IsWindowEnabled(owner));
-  EXPECT_FALSE(IsWindowVisible(win32::HandleOf(dialog)));
+  EXPECT_FALSE(IsWindowVisible(win32::HandleOf(*dialog)));
   EXPECT_EQ(GetActiveWindow(), owner);
 
   // The close box gives the cancel result.
-  PostMessageW(win32::HandleOf(dialog), WM_CLOSE, 0, 0);
-  EXPECT_EQ(dialog.ShowModal(), 2);
+  PostMessageW(win32::HandleOf(*dialog), WM_CLOSE, 0, 0);
+  EXPECT_EQ(dialog->ShowModal(), 2);
   EXPECT_TRUE(IsWindowEnabled(owner));
-  ui::App().Reset();
 }
 
-}  // namespace
-
-namespace {
-
-HWND errorOwner = nullptr;
-HWND errorBox = nullptr;
-
-// Finds the error box once it is up, notes its owner and presses OK.
-void CALLBACK PressErrorBox(HWND, UINT, UINT_PTR id, DWORD) {
-  HWND box = FindWindowW(L"#32770", L"Lorvanquil");
-  if (!box) return;
-  KillTimer(nullptr, id);
-  errorBox = box;
-  errorOwner = GetWindow(box, GW_OWNER);
-  PostMessageW(box, WM_COMMAND, IDOK, 0);
-}
-
-TEST(NativeModal, ErrorBoxShownInsideAModalDialogIsOwnedByIt) {
-  ui::App().Reset();
-  win32::Win32Backend backend{GetModuleHandleW(nullptr)};
-  ui::App().SetBackend(&backend);
-  MainForm main;
-  ui::App().CreateForm(main);
-  main.Show();
-  TestDialog dialog;
-  ui::App().CreateForm(dialog);
-  errorOwner = errorBox = nullptr;
-  dialog.Ok.OnClick = [&] {
-    SetTimer(nullptr, 0, 100, &PressErrorBox);
+TEST_F(NativeModal, ErrorBoxShownInsideAModalDialogIsOwnedByIt) {
+  HWND errorOwner = nullptr;
+  HWND errorBox = nullptr;
+  dialog->Ok.OnClick = [&] {
+    // The user finds the error box once it is up and presses its OK.
+    StepsInside pressOk(
+        SystemDialog(L"Lorvanquil"),
+        [&](HWND box) {
+          errorOwner = GetWindow(box, GW_OWNER);
+          PostMessageW(box, WM_COMMAND, IDOK, 0);
+        },
+        100);
     ui::App().ShowError("Lorvanquil - Can not write registry entry!");
-    dialog.SetModalResult(1);
+    errorBox = pressOk.Window();
+    dialog->SetModalResult(1);
   };
-  PostMessageW(win32::HandleOf(dialog.Ok), BM_CLICK, 0, 0);
-  EXPECT_EQ(dialog.ShowModal(), 1);
+  PostMessageW(win32::HandleOf(dialog->Ok), BM_CLICK, 0, 0);
+  EXPECT_EQ(dialog->ShowModal(), 1);
   EXPECT_TRUE(errorBox != nullptr);
-  EXPECT_EQ(errorOwner, win32::HandleOf(dialog));
-  ui::App().Reset();
+  EXPECT_EQ(errorOwner, win32::HandleOf(*dialog));
 }
 
 }  // namespace

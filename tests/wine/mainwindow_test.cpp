@@ -16,7 +16,7 @@
 #include "ui/application.h"
 #include "win32/backend.h"
 #include "win32/services.h"
-#include "win32/traypeer.h"
+#include "win32/trayiconpeer.h"
 #include "wine/messageloop.h"
 #include "wine/nativewindow.h"
 

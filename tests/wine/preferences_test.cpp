@@ -14,35 +14,20 @@
 #include "tray/hotkeys.h"
 #include "ui/application.h"
 #include "win32/backend.h"
-#include "win32/editpeers.h"
+#include "win32/filenameeditpeer.h"
 #include "wine/messageloop.h"
+#include "wine/modalsteps.h"
 #include "wine/nativewindow.h"
 
 namespace {
-
-// The steps a user takes inside the next modal dialog; run from a timer of the dialog's own loop.
-std::function<void()> inside;
-
-void CALLBACK RunInside(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(nullptr, id);
-  if (!ui::App().ModalForm()) return;
-  auto steps = std::move(inside);
-  inside = nullptr;
-  if (steps) steps();
-  // A test that went wrong must not leave the dialog up.
-  if (ui::Form* dialog = ui::App().ModalForm(); dialog && dialog->ModalResult() == 0)
-    dialog->SetModalResult(2);
-}
 
 class NativePreferences : public NativeWindowTest<sim::SimMixerDriver> {
  protected:
   void PrepareDriver() override { driver.Devices = {sim::ClassicCodec()}; }
 
   // Opens a dialog with item and runs steps inside it.
-  void Open(ui::MenuItem& item, std::function<void()> steps) {
-    inside = std::move(steps);
-    SetTimer(nullptr, 0, 50, &RunInside);
-    item.Click();
+  void Open(ui::MenuItem& item, const std::function<void()>& steps) {
+    RunModal([&item] { item.Click(); }, steps);
   }
   template <class Dialog>
   Dialog& Current() {
@@ -100,24 +85,13 @@ TEST_F(NativePreferences, EnterElsewherePressesOkWhichSaves) {
 }
 
 TEST_F(NativePreferences, TheSoundFileButtonOpensTheFileDialog) {
-  static HWND found = nullptr;
-  found = nullptr;
+  HWND found = nullptr;
   Open(form->mnPreferences, [&] {
     TForm2& d = Current<TForm2>();
     auto* peer = static_cast<win32::FileNameEditPeer*>(d.FileEdit3.GetPeer());
     ASSERT_TRUE(IsWindowVisible(peer->Button()));
-    const UINT_PTR timer = SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR, DWORD) {
-      HWND open = FindWindowW(L"#32770", nullptr);
-      if (open && !found) {
-        found = open;
-        PostMessageW(open, WM_COMMAND, IDCANCEL, 0);
-      }
-    });
     d.FileEdit3.SetText("C:\\keep.wav");
-    PostMessageW(peer->Button(), BM_CLICK, 0, 0);
-    PumpUntil([] { return found != nullptr; }, 8000);
-    Pump(300);
-    KillTimer(nullptr, timer);
+    found = CancelFileDialogOf(peer->Button());
     EXPECT_EQ(d.FileEdit3.Text(), "C:\\keep.wav");  // cancelled: the box keeps its text
     d.Button2.Click();
   });

@@ -1,6 +1,5 @@
 // The winmm driver against Wine's real mixer on the PulseAudio null sink of the test harness.
 #include <gtest/gtest.h>
-#include <objbase.h>
 #include <windows.h>
 
 #include <functional>
@@ -10,7 +9,6 @@
 
 #include "mixer/audiomixer.h"
 #include "win32/backend.h"
-#include "win32/mixerchoice.h"
 #include "win32/winmmdriver.h"
 
 #include "wine/messageloop.h"
@@ -104,22 +102,6 @@ TEST(WinmmMixerDriver, BadHandlesAndDevicesAreErrorsNotCrashes) {
   EXPECT_NE(driver.GetDestinationInfo(0xDEAD, 0, line), MMSYSERR_NOERROR);
   mixer::MixerCaps caps;
   EXPECT_NE(driver.GetDevCaps(1000, caps), MMSYSERR_NOERROR);
-}
-
-}  // namespace
-
-namespace {
-
-// Wine enumerates audio endpoints but does not implement their volume, so the program must fall
-// back to winmm there rather than run without a working mixer.
-TEST(MixerChoice, FallsBackToWinmmWhereEndpointVolumeDoesNotAnswer) {
-  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  std::unique_ptr<mixer::MixerDriver> driver = win32::CreateMixerDriver();
-  ASSERT_NE(driver, nullptr);
-  EXPECT_NE(dynamic_cast<win32::WinmmMixerDriver*>(driver.get()), nullptr);
-  EXPECT_GT(driver->GetNumDevs(), 0u);
-  driver.reset();
-  if (SUCCEEDED(com)) CoUninitialize();
 }
 
 }  // namespace

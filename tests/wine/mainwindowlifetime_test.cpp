@@ -1,4 +1,5 @@
-// The real main window on the native backend: windows created, messages sent.
+// The real main window on the native backend over the winmm driver: how its window is created,
+// shown, hidden, moved and closed, what is saved on the way, and its resting timer.
 #include <gtest/gtest.h>
 #include <windows.h>
 

@@ -1,10 +1,9 @@
-// The tree view's native peer: items made from the nodes, and the user's selection, expansion,
-// clicks and keys handed back to the component.
+#include "win32/treeviewpeer.h"
+
 #include <algorithm>
 
-#include "ui/form.h"
 #include "win32/dpi.h"
-#include "win32/peers2.h"
+#include "win32/imagelistpeer.h"
 #include "win32/text.h"
 
 namespace win32 {

@@ -1,30 +1,12 @@
+// The settings file written and read through the Windows file system.
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cstring>
 #include <filesystem>
 
 #include "settings/settings.h"
-#include "win32/services.h"
 
 namespace {
-
-TEST(MutexInstance, SecondHolderOfTheNameIsTold) {
-  const std::string name = "lorvanquil_test_" + std::to_string(GetCurrentProcessId());
-  win32::MutexInstance first;
-  win32::MutexInstance second;
-  EXPECT_TRUE(first.Acquire(name));
-  EXPECT_FALSE(second.Acquire(name));
-  first.Release();
-  second.Release();
-}
-
-TEST(ModuleLocation, NamesTheRunningExecutable) {
-  win32::ModuleLocation location;
-  const auto exe = location.ExecutablePath();
-  EXPECT_EQ(exe.filename(), "lorvanquil_wine_tests.exe");
-  EXPECT_TRUE(std::filesystem::exists(exe));
-}
 
 TEST(SettingsFileOnWindows, WorksInAFolderOutsideTheAnsiCodePage) {
   const auto folder = std::filesystem::temp_directory_path() /

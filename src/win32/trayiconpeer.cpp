@@ -1,4 +1,4 @@
-#include "win32/traypeer.h"
+#include "win32/trayiconpeer.h"
 
 #include <shellapi.h>
 

@@ -18,7 +18,7 @@
 #include "ui/trayicon.h"
 #include "win32/backend.h"
 #include "win32/dpi.h"
-#include "win32/traypeer.h"
+#include "win32/trayiconpeer.h"
 
 #include "wine/messageloop.h"
 

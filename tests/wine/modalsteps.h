@@ -1,0 +1,96 @@
+#pragma once
+// The user's steps inside a modal loop. A modal dialog (one of the program's, a message box, the
+// file dialog) runs a loop of its own and returns to the test only when it closes, so the steps
+// run from a timer that the dialog's loop dispatches.
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <utility>
+
+#include "ui/application.h"
+#include "ui/form.h"
+#include "win32/backend.h"
+#include "wine/messageloop.h"
+
+// Runs steps once, from a thread timer, as soon as find() names a window; the steps get that
+// window. The timer ends with the object at the latest, so the steps may use the test's locals.
+class StepsInside {
+ public:
+  StepsInside(std::function<HWND()> find, std::function<void(HWND)> steps, UINT periodMs = 50)
+      : find_(std::move(find)), steps_(std::move(steps)) {
+    id_ = SetTimer(nullptr, 0, periodMs, &StepsInside::Tick);
+    Waiting()[id_] = this;
+  }
+  ~StepsInside() { Stop(); }
+  StepsInside(const StepsInside&) = delete;
+  StepsInside& operator=(const StepsInside&) = delete;
+
+  // The window the steps ran on; null until they have run.
+  HWND Window() const { return window_; }
+
+ private:
+  // A thread timer's callback gets only its id.
+  static std::map<UINT_PTR, StepsInside*>& Waiting() {
+    static std::map<UINT_PTR, StepsInside*> waiting;
+    return waiting;
+  }
+
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
+    const auto it = Waiting().find(id);
+    if (it == Waiting().end()) return;
+    StepsInside& self = *it->second;
+    HWND window = self.find_();
+    if (!window) return;
+    self.Stop();  // the steps may pump messages, this timer's among them
+    self.window_ = window;
+    self.steps_(window);
+  }
+
+  void Stop() {
+    if (!id_) return;
+    KillTimer(nullptr, id_);
+    Waiting().erase(id_);
+    id_ = 0;
+  }
+
+  std::function<HWND()> find_;
+  std::function<void(HWND)> steps_;
+  UINT_PTR id_ = 0;
+  HWND window_ = nullptr;
+};
+
+// Finds a system dialog (a message box, the file dialog) by its caption, or any when null.
+inline std::function<HWND()> SystemDialog(const wchar_t* caption = nullptr) {
+  return [caption] { return FindWindowW(L"#32770", caption); };
+}
+
+// Clicks a button that opens the system's file dialog and cancels the dialog once it is up.
+// Returns the dialog's window, or null when none came up.
+inline HWND CancelFileDialogOf(HWND button) {
+  StepsInside cancel(
+      SystemDialog(), [](HWND open) { PostMessageW(open, WM_COMMAND, IDCANCEL, 0); }, 200);
+  PostMessageW(button, BM_CLICK, 0, 0);
+  PumpUntil([&] { return cancel.Window() != nullptr; }, 8000);
+  Pump(300);
+  return cancel.Window();
+}
+
+// The window of the program's innermost modal form; null while there is none.
+inline HWND ModalFormWindow() {
+  ui::Form* form = ui::App().ModalForm();
+  return form ? win32::HandleOf(*form) : nullptr;
+}
+
+// Opens a modal form of the program's through open (its ShowModal, or the click that leads to
+// it) and runs the user's steps inside its loop once it is up. A form the steps leave open is
+// cancelled, so that a test that went wrong does not hang.
+inline void RunModal(const std::function<void()>& open, const std::function<void()>& steps) {
+  StepsInside inside(ModalFormWindow, [&steps](HWND) {
+    steps();
+    if (ui::Form* form = ui::App().ModalForm(); form && form->ModalResult() == 0)
+      form->SetModalResult(2);
+  });
+  open();
+}
