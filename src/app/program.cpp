@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/diaglog.h"
 #include "mainwindow/form1.h"
 #include "settings/settings.h"
 #include "ui/application.h"
@@ -11,8 +12,13 @@ namespace {
 void PrepareSettings() {
   TSettingsBuffer buffer{};
   SetDefaultSettings();
-  if (LoadSettings(buffer)) std::memcpy(&Settings, buffer.data(), sizeof Settings);
+  const bool loaded = LoadSettings(buffer);
+  if (loaded) std::memcpy(&Settings, buffer.data(), sizeof Settings);
   ClampSettings();
+  diag::Log([&] {
+    return (loaded ? "settings read from " : "settings: defaults, none readable at ") +
+           SettingsPath().string();
+  });
 }
 
 }  // namespace
@@ -22,6 +28,8 @@ int ProgramMain(platform::Services& services, ui::Backend* backend) {
   app.SetBackend(backend);
   SetProgramFolder(services.Location->ExecutablePath().parent_path());
 
+  // The log lives beside the settings; what was logged before now waits in memory.
+  if (diag::Enabled()) diag::OpenFile(SettingsPath().parent_path() / diag::LogFileName);
   PrepareSettings();
 
   const bool firstInstance = services.Instance->Acquire(InstanceMutexName);

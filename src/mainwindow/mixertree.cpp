@@ -1,5 +1,6 @@
 // The tree of every mixer device with its destination and source lines, and the choice of the
 // line under control.
+#include "base/diaglog.h"
 #include "i18n/langstrings.h"
 #include "mainwindow/form1.h"
 #include "mainwindow/treepictures.h"
@@ -12,6 +13,13 @@ ui::TreeNode* ChildWithData(ui::TreeNode& parent, std::int32_t data) {
     if (child->Data() == data) found = child.get();  // when several match, the last
   }
   return found;
+}
+
+// "Name: line, line, ..." for the log.
+std::string NodeList(const ui::TreeNode& node) {
+  std::string text = "\"" + node.Text() + "\":";
+  for (const auto& child : node.Children()) text += " \"" + child->Text() + "\"";
+  return text;
 }
 
 }  // namespace
@@ -32,6 +40,7 @@ void TForm1::BuildMixerTree() {
                  : std::string();
     }
     ui::TreeNode& device = TreeView.Add(&root, name, ImageDevice, m);
+    diag::Log([&] { return "device " + std::to_string(m) + ": \"" + name + "\""; });
     const mixer::TMixerDestinations& destinations = *AudioMixer.MixerDestinations();
     for (std::int32_t d = 0; d < destinations.Count(); ++d) {
       const mixer::TMixerDestination& destination = *destinations.Get(d);
@@ -43,6 +52,7 @@ void TForm1::BuildMixerTree() {
       const mixer::TMixerConnections& connections = *destination.LineConnections;
       for (std::int32_t c = 0; c < connections.Count(); ++c)
         TreeView.Add(&node, mixer::GetText(connections.Get(c)->LineInfo.szName), ImageLine, c);
+      diag::Log([&] { return "  destination " + std::to_string(d) + ": " + NodeList(node); });
     }
   }
   root.Expand();

@@ -1,5 +1,7 @@
 #include "win32/coreaudio.h"
 
+#include "base/diaglog.h"
+
 #include <endpointvolume.h>
 #include <propidl.h>
 #include <propsys.h>
@@ -285,7 +287,14 @@ std::unique_ptr<CoreAudioMixerDriver> CoreAudioMixerDriver::Create(
   std::unique_ptr<CoreAudioMixerDriver> driver(
       new CoreAudioMixerDriver(std::move(endpoints), std::move(target)));
   // Without the window no change could be reported.
-  if (driver->EndpointCount() == 0 || !driver->window_) return nullptr;
+  if (driver->EndpointCount() == 0 || !driver->window_) {
+    diag::Log([&] {
+      return driver->EndpointCount() == 0
+                 ? std::string("Core Audio: no active endpoint")
+                 : "Core Audio: no notification window, error " + std::to_string(GetLastError());
+    });
+    return nullptr;
+  }
   return driver;
 }
 
@@ -341,9 +350,13 @@ void CoreAudioMixerDriver::Reported(WPARAM watch) {
 
 std::unique_ptr<CoreAudioMixerDriver> CreateSystemCoreAudioMixerDriver() {
   ComRef<IMMDeviceEnumerator> enumerator;
-  if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
-                              __uuidof(IMMDeviceEnumerator), enumerator.PutVoid())) ||
-      !enumerator) {
+  const HRESULT created = CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
+                                           __uuidof(IMMDeviceEnumerator), enumerator.PutVoid());
+  if (FAILED(created) || !enumerator) {
+    diag::Log([&] {
+      return "Core Audio: no device enumerator, CoCreateInstance " +
+             diag::Hex(static_cast<unsigned long>(created));
+    });
     return nullptr;
   }
   return CoreAudioMixerDriver::Create(enumerator.Get());

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <string>
+
+#include "base/diaglog.h"
 #include "ui/form.h"
 #include "win32/backend.h"
 
@@ -11,7 +14,12 @@ bool WindowHotKeys::Register(ui::Form& window, int id, unsigned modifiers, unsig
   // Without a window the report would go to the thread, where nothing looks for it.
   HWND hwnd = HandleOf(window);
   if (!hwnd) return false;
-  return RegisterHotKey(hwnd, id, modifiers, virtualKey) != FALSE;
+  if (RegisterHotKey(hwnd, id, modifiers, virtualKey)) return true;
+  diag::Log([&, error = GetLastError()] {
+    return "hot key " + std::to_string(id) + " (modifiers " + std::to_string(modifiers) + ", key " +
+           std::to_string(virtualKey) + "): RegisterHotKey failed, error " + std::to_string(error);
+  });
+  return false;
 }
 
 void WindowHotKeys::Unregister(ui::Form& window, int id) {

@@ -4,6 +4,9 @@
 
 #include <mmsystem.h>
 
+#include <string>
+
+#include "base/diaglog.h"
 #include "win32/text.h"
 
 namespace win32 {
@@ -15,7 +18,8 @@ bool SystemSound::IsFile(const std::string& name) {
 }
 
 void SystemSound::PlayAsync(const std::string& name) {
-  sndPlaySoundW(AnsiToWide(name).c_str(), SND_ASYNC);
+  if (!sndPlaySoundW(AnsiToWide(name).c_str(), SND_ASYNC))
+    diag::Log([&] { return "sound: sndPlaySound failed for \"" + name + "\""; });
 }
 
 void SystemSound::Beep() {

@@ -1,7 +1,11 @@
 #include <objbase.h>
 #include <windows.h>
 
+#include <string>
+
 #include "app/program.h"
+#include "base/diaglog.h"
+#include "mixer/loggedmixerdriver.h"
 #include "win32/backend.h"
 #include "win32/hotkeys.h"
 #include "win32/languagefiles.h"
@@ -12,7 +16,14 @@
 #include "win32/skinfolders.h"
 #include "win32/sound.h"
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
+  // Only the switch's ASCII letters matter; anything else cannot spell it.
+  std::string ascii;
+  for (const wchar_t* c = commandLine; c && *c; ++c)
+    ascii += *c < 128 ? static_cast<char>(*c) : '?';
+  if (diag::AsksForLog(ascii)) diag::Enable();
+  diag::Log([&] { return "started: \"" + ascii + "\""; });
+
   // Core Audio is COM; its objects live on this, the one user-interface thread.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   int code = 0;
@@ -20,6 +31,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     win32::MutexInstance mutex;
     win32::ModuleLocation location;
     std::unique_ptr<mixer::MixerDriver> mixerDriver = win32::CreateMixerDriver();
+    if (diag::Enabled())
+      mixerDriver = std::make_unique<mixer::LoggedMixerDriver>(std::move(mixerDriver));
     win32::RunKeyRegistry registry;
     win32::ShellOpener shell;
     win32::SystemSound sound;
