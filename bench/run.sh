@@ -172,7 +172,7 @@ switches() {
 wakeups_per_second() {
   local pid=$1 detail=$2 before after
   before=$(switches "$pid")
-  sleep "$IDLE"
+  sleep "$IDLE" # the measured idle window itself
   after=$(switches "$pid")
   awk -v idle="$IDLE" -v detail="$detail" 'NR == FNR { b[$1] = $2; next }
     { d = $2 - ($1 in b ? b[$1] : 0); s += d; printf "  thread %s %s: %.1f/s\n", $1, $3, d / idle >> detail }
