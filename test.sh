@@ -4,7 +4,7 @@
 # Ends with the line "N passed, N failed"; exits non-zero on any failure or a ring that
 # could not run.
 set -uo pipefail
-cd "$(dirname "$0")"
+cd "$(dirname "$0")" || exit 1
 ROOT=$PWD
 LOGS=$ROOT/build/test-logs
 passed=0
@@ -48,11 +48,25 @@ rm -rf "$LOGS" build/e2e
 mkdir -p "$LOGS" build/e2e
 
 # Formatting is part of the build's cleanliness.
-if find src tests tools bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror 2>"$LOGS/format.log"; then
+if find src tests tools bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
+  xargs -0 clang-format --dry-run --Werror 2>"$LOGS/format.log"; then
   passed=$((passed + 1))
 else
   echo "format: files differ from .clang-format:"
   grep -o '^[^:]*:' "$LOGS/format.log" | sort -u | head
+  failed=$((failed + 1))
+fi
+
+# So is shellcheck's silence on every shell script (-x: with the files they source).
+mapfile -t scripts < <(git ls-files '*.sh' .ci/run 2>/dev/null)
+if [[ ${#scripts[@]} -eq 0 ]]; then # not a git checkout
+  mapfile -t scripts < <(find . \( -path ./build -o -path ./dist \) -prune -o \( -name '*.sh' -o -path ./.ci/run \) -print)
+fi
+if shellcheck -x "${scripts[@]}" >"$LOGS/shellcheck.log" 2>&1; then
+  passed=$((passed + 1))
+else
+  echo "shellcheck: warnings in (see $LOGS/shellcheck.log):"
+  sed -n 's/^In \(.*\) line [0-9]*:$/\1/p' "$LOGS/shellcheck.log" | sort -u | head
   failed=$((failed + 1))
 fi
 

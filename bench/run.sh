@@ -116,6 +116,9 @@ if [[ $ONLY == host ]]; then
 fi
 # shellcheck source=tests/harness/wine-env.sh
 source tests/harness/wine-env.sh
+# For `retry`, the one helper of the scripts' waits, and `ended`.
+# shellcheck source=tests/e2e/lib.sh
+source tests/e2e/lib.sh
 echo "bench: starting the Wine harness" >&2
 harness_start "$OUT/wine" >"$OUT/harness.log" 2>&1
 WIN=$ROOT/build/win64
@@ -135,20 +138,20 @@ tray_width() {
 now_ns() { date +%s%N; }
 
 # The pid of the process among the launcher and its descendants whose name is the exe's.
-exe_pid() {
-  local launcher=$1 name=$2 pid comm i
-  for ((i = 0; i < 100; i++)); do
-    for pid in $launcher $(ps -o pid= --ppid "$launcher" 2>/dev/null); do
-      comm=$(cat "/proc/$pid/comm" 2>/dev/null) || continue
-      if [[ $comm == "${name:0:15}" ]]; then
-        echo "$pid"
-        return 0
-      fi
-    done
-    sleep 0.05
+exe_pid_now() {
+  local launcher=$1 name=$2 pid comm
+  for pid in $launcher $(ps -o pid= --ppid "$launcher" 2>/dev/null); do
+    comm=$(cat "/proc/$pid/comm" 2>/dev/null) || continue
+    if [[ $comm == "${name:0:15}" ]]; then
+      echo "$pid"
+      return 0
+    fi
   done
   return 1
 }
+exe_pid() { retry 5 exe_pid_now "$1" "$2"; }
+# tray_width_at_most <width>: the tray is no wider than that (0: no tray).
+tray_width_at_most() { (($(tray_width) <= $1)); }
 
 private_kib() {
   awk '/^Private_Dirty:/ { s += $2 } END { print s + 0 }' "/proc/$1/smaps_rollup"
@@ -169,7 +172,7 @@ switches() {
 wakeups_per_second() {
   local pid=$1 detail=$2 before after
   before=$(switches "$pid")
-  sleep "$IDLE"
+  sleep "$IDLE" # the measured idle window itself
   after=$(switches "$pid")
   awk -v idle="$IDLE" -v detail="$detail" 'NR == FNR { b[$1] = $2; next }
     { d = $2 - ($1 in b ? b[$1] : 0); s += d; printf "  thread %s %s: %.1f/s\n", $1, $3, d / idle >> detail }
@@ -187,6 +190,7 @@ measure() {
   wine "$exe" "${args[@]}" >>"$log" 2>&1 &
   launcher=$!
   t1=""
+  # Not a wait but the measurement: its 20 ms step is the figure's resolution, finer than retry's.
   for ((i = 0; i < 3000; i++)); do
     width=$(tray_width)
     if ((width > base)); then
@@ -201,25 +205,19 @@ measure() {
     wait "$launcher" 2>/dev/null || true
     return 1
   fi
-  sleep 2
+  sleep 2 # the figure is defined 2 s after the icon appeared
   kib=$(private_kib "$pid")
   grep -E '^(Rss|Pss|Private_Clean|Private_Dirty|Anonymous):' "/proc/$pid/smaps_rollup" |
     tr -s ' ' | paste -sd' ' | sed "s/^/$label: /" >>"$OUT/runs/details"
-  sleep 1
+  sleep 1 # the idle window is defined to start 3 s after the icon appeared
   wake=$(wakeups_per_second "$pid" "$OUT/runs/details")
   echo "$(((t1 - t0) / 1000000)) $kib $wake" >>"$OUT/runs/$label"
   wintool close "$class" >/dev/null 2>&1 || true
-  for ((i = 0; i < 100; i++)); do
-    kill -0 "$launcher" 2>/dev/null || break
-    sleep 0.1
-  done
+  retry 10 ended "$launcher" || true
   kill "$launcher" 2>/dev/null || true
   wait "$launcher" 2>/dev/null || true
   # The next start is timed against an empty tray again.
-  for ((i = 0; i < 50; i++)); do
-    (($(tray_width) <= base)) && break
-    sleep 0.1
-  done
+  retry 5 tray_width_at_most "$base" || true
 }
 
 # Warm Wine once (its DLLs in the page cache), untimed, so that the first measured run is no

@@ -6,7 +6,7 @@ lorvanquil_deps() {
     local pkgs=(
         cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev clang-format
         g++-mingw-w64-x86-64-posix wine64 wine xvfb xdotool clang libclang-rt-14-dev
-        pulseaudio pulseaudio-utils imagemagick fonts-wine zip unzip
+        pulseaudio pulseaudio-utils imagemagick fonts-wine zip unzip shellcheck
     )
     local missing=() p status
     for p in "${pkgs[@]}"; do

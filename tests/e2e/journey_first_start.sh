@@ -4,6 +4,7 @@
 # for autostart, and when the user chooses Exit from the tray menu it leaves a settings file
 # holding exactly the settings that were in force.
 set -u
+# shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
 wine reg delete "$RUN_KEY" /v Lorvanquil /f >/dev/null 2>&1
@@ -13,7 +14,7 @@ work=$(dirname "$folder")
 
 # The user starts the program for the first time.
 start_program "$folder"
-pid=$LAST_PID
+pid=$!
 line=$(wait_for_window "$FORM_CLASS")
 expect_eq "the program runs without showing its window" hidden "${line##* }"
 title=$(main_title)
@@ -27,16 +28,15 @@ expect_eq "the Run value names the executable" \
 
 # The tray: two icons (classic mode); the options icon shows the level picture, a green bar as
 # high as the level (12 pixels at level 14), the adjustment icon the plus-minus sign.
-if ! find_tray; then
+if ! tray=$(find_tray); then
   not_ok "the tray icons appear"
   e2e_finish
   exit
 fi
-sleep 0.5
-tray_slot_picture 0 "$work/options.png"
-tray_slot_picture 1 "$work/adjust.png"
-tray_slot_picture 2 "$work/third.png"
-colours() { convert "$1" -format %k info:; }
+retry 30 tray_slots_drawn "$tray" 2
+tray_slot_picture "$tray" 0 "$work/options.png"
+tray_slot_picture "$tray" 1 "$work/adjust.png"
+tray_slot_picture "$tray" 2 "$work/third.png"
 check "the tray holds two icons" test "$(colours "$work/options.png")" -gt 1 \
   -a "$(colours "$work/adjust.png")" -gt 1 -a "$(colours "$work/third.png")" -eq 1
 green_rows() { convert "$1" txt:- | grep -i '#7CE07C' | sed 's/^[0-9]*,\([0-9]*\):.*/\1/' | sort -u | wc -l; }
@@ -48,33 +48,34 @@ check "the options icon's bar shows level $level ($rows rows, about $expected_ro
 expect_eq "the adjustment icon has no level bar" 0 "$(green_rows "$work/adjust.png")"
 
 # The user right-clicks the options icon and chooses Exit, the last item of the tray menu.
-xdotool mousemove $((TRAY_X + 10)) $((TRAY_Y + 10)) click 3
-sleep 0.8
+point_at_tray_slot "$tray" 0
+xdotool click 3
+retry 30 menus_open && wait_still root
 import -window root "$E2E_ROOT/build/tray-menu.png"
 xdotool key Up Return
 wait_exit "$pid" 20
-expect_eq "Exit from the tray menu ends the program with exit code 0" 0 "$EXIT_CODE"
+expect_eq "Exit from the tray menu ends the program with exit code 0" 0 "$?"
 
 # The settings file: the defaults, with the volume read from the line, every other byte 0.
 expected=$work/expected.ini
-head -c 1528 /dev/zero >"$expected"
-put_int "$expected" 8 -1         # the destination line itself
-put_int "$expected" 12 "$volume" # the volume slider as read at start
-put_int "$expected" 16 30        # balance centred
-put_int "$expected" 20 100       # window left
-put_int "$expected" 24 70        # window top
-put_int "$expected" 32 5         # volume step
-put_string "$expected" 37 Default
-put_string "$expected" 550 default
-put_string "$expected" 806 default
-put_int "$expected" 1064 1 # tray mode
-put_string "$expected" 1069 English
-put_byte "$expected" 1325 1 # launch at startup
+head -c "$SETTINGS_SIZE" /dev/zero >"$expected"
+put_int "$expected" "$OFFSET_LINE_CONNECTION" -1 # the destination line itself
+put_int "$expected" "$OFFSET_VOLUME" "$volume"    # the volume slider as read at start
+put_int "$expected" "$OFFSET_BALANCE" 30          # centred
+put_int "$expected" "$OFFSET_WINDOW_LEFT" 100
+put_int "$expected" "$OFFSET_WINDOW_TOP" 70
+put_int "$expected" "$OFFSET_VOLUME_STEP" 5
+put_string "$expected" "$OFFSET_SKIN_NAME" Default
+put_string "$expected" "$OFFSET_VOLUME_CONTROL_APP" default
+put_string "$expected" "$OFFSET_MULTIMEDIA_APP" default
+put_int "$expected" "$OFFSET_TRAY_MODE" 1
+put_string "$expected" "$OFFSET_LANGUAGE_NAME" English
+put_byte "$expected" "$OFFSET_LAUNCH_AT_STARTUP" 1
 names=(Up Down Left Right End Home T 'Numpad*' W M)
 for ((i = 0; i < 10; i++)); do
-  put_byte "$expected" $((1326 + 20 * i + 1)) 1 # Ctrl
-  put_byte "$expected" $((1326 + 20 * i + 2)) 1 # Alt
-  put_string "$expected" $((1326 + 20 * i + 4)) "${names[i]}"
+  put_byte "$expected" "$(hot_key_at $((i + 1)) "$HOT_KEY_CTRL")" 1
+  put_byte "$expected" "$(hot_key_at $((i + 1)) "$HOT_KEY_ALT")" 1
+  put_string "$expected" "$(hot_key_at $((i + 1)) "$HOT_KEY_NAME")" "${names[i]}"
 done
 check "the settings file holds exactly the settings in force" cmp "$expected" "$ini"
 if ! cmp -s "$expected" "$ini"; then cmp -l "$expected" "$ini" | head -5; fi

@@ -3,6 +3,7 @@
 # chosen step until 100 or until the button is released; with the test sound switched on, the
 # sound plays when the button is let go. The volume is read from the settings saved at Hide.
 set -u
+# shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
 folder=$(new_program_folder app)
@@ -18,47 +19,49 @@ PY
 # Settings as a user left them: restore volume 20 at start, the "Medium" step (3), the test
 # sound on after an adjustment.
 start_and_wait "$folder"
-close_and_wait "$LAST_PID"
-put_byte "$ini" $((0x52D)) 0 # no autostart changes
-put_byte "$ini" $((0x42C)) 1 # RestoreVolume
-put_int "$ini" 12 20
-put_int "$ini" 32 3
-put_byte "$ini" $((0x225)) 1 # PlaySound
-put_string "$ini" $((0x125)) "$(wine winepath -w "$folder/test.wav" 2>/dev/null | tr -d '\r')"
+close_and_wait "$!"
+put_byte "$ini" "$OFFSET_LAUNCH_AT_STARTUP" 0 # no autostart changes
+put_byte "$ini" "$OFFSET_RESTORE_VOLUME" 1
+put_int "$ini" "$OFFSET_VOLUME" 20
+put_int "$ini" "$OFFSET_VOLUME_STEP" 3
+put_byte "$ini" "$OFFSET_PLAY_SOUND" 1
+put_string "$ini" "$OFFSET_SOUND_FILE" "$(wine winepath -w "$folder/test.wav" 2>/dev/null | tr -d '\r')"
 
 start_and_wait "$folder"
-pid=$LAST_PID
+pid=$!
 main_title >/dev/null
-find_tray || not_ok "the tray icons appear"
+tray=$(find_tray) || not_ok "the tray icons appear"
+retry 30 tray_slots_drawn "$tray" 2
 streams() { pactl list short sink-inputs 2>/dev/null | wc -l; }
+more_streams() { (($(streams) > $1)); }
 before=$(streams)
 
 # Hold the left button on the adjustment icon (the second slot) for about half a second.
-xdotool mousemove $((TRAY_X + 30)) $((TRAY_Y + 10)) mousedown 1
-sleep 0.5
+point_at_tray_slot "$tray" 1
+xdotool mousedown 1
+sleep 0.5 # the hold; long enough, too, for a sound that came too early to show
 check "no sound while the button is held" test "$(streams)" -eq "$before"
 xdotool mouseup 1
 played=no
-for ((i = 0; i < 30; i++)); do
-  if [[ $(streams) -gt $before ]]; then played=yes && break; fi
-  sleep 0.1
-done
+retry 10 more_streams "$before" && played=yes
 expect_eq "the test sound plays at release (a stream in pactl list sink-inputs)" yes "$played"
 show_main_window
 check "Hide saves the settings" hide_and_wait_saved "$ini"
-volume=$(int_at "$ini" 12)
+volume=$(int_at "$ini" "$OFFSET_VOLUME")
 check "a short hold raised the volume by steps of 3 ($volume)" \
   test "$volume" -gt 20 -a "$volume" -lt 100 -a $(((volume - 20) % 3)) -eq 0
 
 # Hold it long enough to pass the top: the ramp stops at 100.
-xdotool mousemove $((TRAY_X + 30)) $((TRAY_Y + 10)) mousedown 1
-sleep 3
+point_at_tray_slot "$tray" 1
+xdotool mousedown 1
+# The hold: twice the 2.7 s that 27 ticks of 100 ms need from the lowest start, since nothing
+# outside shows the volume while the window is hidden.
+sleep 6
 xdotool mouseup 1
-sleep 0.3
 show_main_window
 check "Hide saves the settings" hide_and_wait_saved "$ini"
-expect_eq "a long hold ends at 100" 100 "$(int_at "$ini" 12)"
+expect_eq "a long hold ends at 100" 100 "$(int_at "$ini" "$OFFSET_VOLUME")"
 
 close_and_wait "$pid"
-expect_eq "the program ends with exit code 0" 0 "$EXIT_CODE"
+expect_eq "the program ends with exit code 0" 0 "$?"
 e2e_finish

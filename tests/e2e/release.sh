@@ -2,6 +2,7 @@
 # The release zip: what a Windows user unpacks. It holds the program, both language files, the
 # sample skin and the read-me, and the program runs from the unpacked folder.
 set -u
+# shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
 zip=$("$E2E_ROOT/scripts/dist.sh" 2>/dev/null | tail -1)
@@ -19,8 +20,8 @@ check "the executable carries its version" bash -c "strings -el '$unpacked/lorva
 
 # Unpacked anywhere, it starts, finds its files and keeps its settings beside itself.
 start_and_wait "$unpacked"
-pid=$LAST_PID
+pid=$!
 close_and_wait "$pid"
-expect_eq "the unpacked program ends with exit code 0" 0 "$EXIT_CODE"
+expect_eq "the unpacked program ends with exit code 0" 0 "$?"
 check "its settings are saved beside it" test -s "$unpacked/lorvanquil.ini"
 e2e_finish

@@ -3,41 +3,42 @@
 # on the adjustment icon ramps the volume down, and choosing the sample skin from the Skins menu
 # changes the picture.
 set -u
+# shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
 folder=$(new_program_folder_with_skins app)
 ini=$folder/lorvanquil.ini
 shots=$E2E_ROOT/build
 start_and_wait "$folder"
-pid=$LAST_PID
+pid=$!
 
-if ! find_tray; then
+if ! tray=$(find_tray); then
   not_ok "the tray icons appear"
   e2e_finish
   exit
 fi
 ok "the tray icons appear"
-sleep 0.5
-import -window "$TRAY_WINDOW" "$shots/tray-default.png"
-check "the tray shows two icons" test "$(xdotool getwindowgeometry --shell "$TRAY_WINDOW" | sed -n 's/^WIDTH=//p')" -ge 40
+retry 30 tray_slots_drawn "$tray" 2
+import -window "$tray" "$shots/tray-default.png"
+check "the tray shows two icons" test "$(xdotool getwindowgeometry --shell "$tray" | sed -n 's/^WIDTH=//p')" -ge 40
 
 # Hold the right button on the adjustment icon (the second slot) for a second.
-xdotool mousemove $((TRAY_X + 30)) $((TRAY_Y + 10)) mousedown 3
-sleep 1
+point_at_tray_slot "$tray" 1
+xdotool mousedown 3
+sleep 1 # the hold: some ten ticks of the ramp, which nothing outside shows
 xdotool mouseup 3
-sleep 0.3
 
 # The Skins menu: Refresh, Default, then the sample skin.
 show_main_window
-xdotool key alt && sleep 0.2 && xdotool key Right && sleep 0.2 && xdotool key Down && sleep 0.3
+open_menu 1
 xdotool key Down Down Return
-sleep 1
-import -window "$TRAY_WINDOW" "$shots/tray-contrast.png"
-check "the sample skin changes the tray picture" \
-  bash -c "! compare -metric AE '$shots/tray-default.png' '$shots/tray-contrast.png' null: 2>/dev/null"
+tray_changed() {
+  import -window "$tray" "$shots/tray-contrast.png" && pictures_differ "$shots/tray-default.png" "$shots/tray-contrast.png"
+}
+check "the sample skin changes the tray picture" retry 30 tray_changed
 
 close_and_wait "$pid"
-expect_eq "the program ends with exit code 0" 0 "$EXIT_CODE"
-check "the held right button lowered the volume" test "$(int_at "$ini" 12)" -lt 100
-expect_eq "the chosen skin is saved" Contrast "$(string_at "$ini" 37)"
+expect_eq "the program ends with exit code 0" 0 "$?"
+check "the held right button lowered the volume" test "$(int_at "$ini" "$OFFSET_VOLUME")" -lt 100
+expect_eq "the chosen skin is saved" Contrast "$(string_at "$ini" "$OFFSET_SKIN_NAME")"
 e2e_finish

@@ -22,6 +22,21 @@ HARNESS_WINE_STARTED=${HARNESS_WINE_STARTED:-}
 
 _harness_log() { echo "harness: $*" >&2; }
 
+# _harness_retry SECONDS COMMAND...: runs COMMAND until it succeeds or SECONDS have passed, and
+# returns the status of its last run. The same helper as `retry` of tests/e2e/lib.sh, which this
+# file cannot source: it is sourced itself by test.sh, run.sh and interactive shells.
+_harness_retry() {
+    local seconds=$1 deadline status
+    shift
+    deadline=$((${EPOCHREALTIME//[!0-9]/} + seconds * 1000000))
+    while true; do
+        "$@" && return 0
+        status=$?
+        ((${EPOCHREALTIME//[!0-9]/} < deadline)) || return "$status"
+        sleep 0.1
+    done
+}
+
 # Alive and not a zombie (a zombie child still answers kill -0).
 _harness_alive() {
     local pid=$1 state
@@ -36,21 +51,16 @@ _harness_cmd_is() {
     [[ -r /proc/$pid/cmdline ]] && tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | grep -- "$word" >/dev/null
 }
 
+_harness_gone() { ! _harness_alive "$1"; }
+
 # TERM, wait up to 5 s, then KILL; reap it if it is our child.
 _harness_kill() {
-    local pid=$1 i
+    local pid=$1
     _harness_alive "$pid" || { wait "$pid" 2>/dev/null || true; return 0; }
     kill -TERM "$pid" 2>/dev/null || true
-    for ((i = 0; i < 50; i++)); do
-        _harness_alive "$pid" || break
-        sleep 0.1
-    done
-    if _harness_alive "$pid"; then
+    if ! _harness_retry 5 _harness_gone "$pid"; then
         kill -KILL "$pid" 2>/dev/null || true
-        for ((i = 0; i < 20; i++)); do
-            _harness_alive "$pid" || break
-            sleep 0.1
-        done
+        _harness_retry 2 _harness_gone "$pid" || true
     fi
     wait "$pid" 2>/dev/null || true
 }
@@ -87,37 +97,38 @@ _harness_reap_stale() {
     rm -f "$file"
 }
 
+# The display number Xvfb wrote to the file, once it is there.
+_harness_display_number() {
+    local num
+    [[ -s $1 ]] && num=$(head -n1 "$1") && [[ $num =~ ^[0-9]+$ ]] && echo "$num"
+}
+# Xvfb has written its display number, or has died trying.
+_harness_xvfb_answered() { [[ -n $(_harness_display_number "$1") ]] || ! _harness_alive "$2"; }
+_harness_display_answers() { xdotool getdisplaygeometry >/dev/null 2>&1; }
+
 _harness_start_xvfb() {
-    local dfile=$HARNESS_DIR/xvfb.display i num=""
+    local dfile=$HARNESS_DIR/xvfb.display num
     rm -f "$dfile"
     # -displayfd: Xvfb picks a free display number itself and writes it once it accepts clients.
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dfile" \
         >"$HARNESS_DIR/xvfb.log" 2>&1 </dev/null &
     HARNESS_XVFB_PID=$!
-    for ((i = 0; i < 100; i++)); do
-        if [[ -s $dfile ]] && num=$(head -n1 "$dfile") && [[ $num =~ ^[0-9]+$ ]]; then
-            break
-        fi
-        num=""
-        _harness_alive "$HARNESS_XVFB_PID" || break
-        sleep 0.1
-    done
-    if [[ -z $num ]]; then
+    _harness_retry 10 _harness_xvfb_answered "$dfile" "$HARNESS_XVFB_PID" || true
+    if ! num=$(_harness_display_number "$dfile"); then
         _harness_log "Xvfb did not start (see $HARNESS_DIR/xvfb.log)"
         return 1
     fi
     HARNESS_DISPLAY=:$num
     export DISPLAY=$HARNESS_DISPLAY
-    for ((i = 0; i < 100; i++)); do
-        xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
+    _harness_retry 10 _harness_display_answers && return 0
     _harness_log "display $HARNESS_DISPLAY does not answer"
     return 1
 }
 
+_harness_pulse_answers() { pactl info >/dev/null 2>&1; }
+
 _harness_start_pulse() {
-    local sock=$XDG_RUNTIME_DIR/pulse/native i
+    local sock=$XDG_RUNTIME_DIR/pulse/native
     # sun_path holds 108 bytes; a deep state dir would make the socket unreachable.
     if ((${#sock} > 100)); then
         _harness_log "state dir too deep for a unix socket path: $sock"
@@ -137,10 +148,7 @@ _harness_start_pulse() {
     }
     HARNESS_PULSE_PID=$(cat "$XDG_RUNTIME_DIR/pulse/pid" 2>/dev/null) || HARNESS_PULSE_PID=""
     export PULSE_SERVER=unix:$sock
-    for ((i = 0; i < 100; i++)); do
-        pactl info >/dev/null 2>&1 && [[ -n $HARNESS_PULSE_PID ]] && return 0
-        sleep 0.1
-    done
+    [[ -n $HARNESS_PULSE_PID ]] && _harness_retry 10 _harness_pulse_answers && return 0
     _harness_log "pulseaudio does not answer on $sock"
     return 1
 }
