@@ -13,7 +13,7 @@ E2E_TMP=$E2E_ROOT/build/e2e/tmp.$$
 FORM_CLASS=Lorvanquil.Form
 
 # The settings file is the packed record TSettings byte for byte; these offsets are the ones its
-# static_assert(offsetof(TSettings, ...)) lines state (src/app/settings.h when this was written).
+# static_assert(offsetof(TSettings, ...)) lines state in src/settings/settings.h.
 # shellcheck disable=SC2034  # read by the scenarios that source this file
 {
   readonly SETTINGS_SIZE=1528
