@@ -8,6 +8,7 @@
 
 #include "win32/registry.h"
 #include "win32/text.h"
+#include "wine/standinrunkeys.h"
 
 namespace {
 
@@ -171,67 +172,13 @@ TEST(RunKeyRegistryMissing, OpenFailsAndCreatesNothing) {
   EXPECT_EQ(subkeys, 0u);
 }
 
-// A standard user's view of the machine-wide key: readable, but full access refused. Played by
-// a key of the test's own, with a security descriptor that grants reading only, standing in for
-// HKEY_LOCAL_MACHINE.
-class ReadOnlyMachineKey : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, scratch_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &root_, nullptr),
-              ERROR_SUCCESS);
-    HKEY run = nullptr;
-    ASSERT_EQ(
-        RegCreateKeyExW(root_, RunKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &run, nullptr),
-        ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(run, L"Lorvanquil", 0, REG_SZ,
-                             reinterpret_cast<const BYTE*>(L"\"C:\\x.exe\""), 22),
-              ERROR_SUCCESS);
-    // Everyone may read; nobody may write.
-    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
-    PSID everyone = nullptr;
-    ASSERT_TRUE(
-        AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
-    alignas(DWORD) BYTE aclBytes[256];
-    auto* acl = reinterpret_cast<ACL*>(aclBytes);
-    InitializeAcl(acl, sizeof aclBytes, ACL_REVISION);
-    AddAccessAllowedAce(acl, ACL_REVISION, KEY_READ, everyone);
-    SECURITY_DESCRIPTOR descriptor;
-    InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
-    SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE);
-    const LSTATUS set = RegSetKeySecurity(run, DACL_SECURITY_INFORMATION, &descriptor);
-    FreeSid(everyone);
-    RegCloseKey(run);
-    ASSERT_EQ(set, ERROR_SUCCESS);
-    ASSERT_EQ(RegOverridePredefKey(HKEY_LOCAL_MACHINE, root_), ERROR_SUCCESS);
-  }
-
-  void TearDown() override {
-    RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
-    if (root_) {
-      // The owner may always rewrite the descriptor: give full access back to remove the key.
-      HKEY run = nullptr;
-      if (RegOpenKeyExW(root_, RunKeyPath, 0, WRITE_DAC, &run) == ERROR_SUCCESS) {
-        SECURITY_DESCRIPTOR open;
-        InitializeSecurityDescriptor(&open, SECURITY_DESCRIPTOR_REVISION);
-        SetSecurityDescriptorDacl(&open, TRUE, nullptr, FALSE);
-        RegSetKeySecurity(run, DACL_SECURITY_INFORMATION, &open);
-        RegCloseKey(run);
-      }
-      RegCloseKey(root_);
-      RegDeleteTreeW(HKEY_CURRENT_USER, scratch_.c_str());
-    }
-  }
-
-  const std::wstring scratch_ =
-      L"Software\\LorvanquilTest" + std::to_wstring(GetCurrentProcessId()) + L"Machine";
-  HKEY root_ = nullptr;
-  win32::RunKeyRegistry registry_;
-};
-
-TEST_F(ReadOnlyMachineKey, FullAccessIsRefusedAndReadingWorks) {
-  EXPECT_EQ(registry_.OpenRunKey(RegistryRoot::LocalMachine), nullptr);
-  auto key = registry_.OpenRunKeyForReading(RegistryRoot::LocalMachine);
+// A standard user's view of the machine-wide key: readable, but full access refused.
+TEST(ReadOnlyMachineKey, FullAccessIsRefusedAndReadingWorks) {
+  StandInRunKeys keys(L"\"C:\\x.exe\"", std::nullopt, true);
+  ASSERT_TRUE(keys.Ready());
+  win32::RunKeyRegistry registry;
+  EXPECT_EQ(registry.OpenRunKey(RegistryRoot::LocalMachine), nullptr);
+  auto key = registry.OpenRunKeyForReading(RegistryRoot::LocalMachine);
   ASSERT_NE(key, nullptr);
   std::wstring value;
   ASSERT_TRUE(key->ReadString("Lorvanquil", value));
