@@ -10,6 +10,9 @@ user_run_value() {
   wine reg query "$USER_RUN_KEY" /v Lorvanquil 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p'
 }
 
+# The stand-in mixer of a run that stopped half-way must not answer for the missing one.
+mixer=$WINEPREFIX/drive_c/windows/system32/SndVol.exe
+rm -f "$mixer"
 wine reg delete "$RUN_KEY" /v Lorvanquil /f >/dev/null 2>&1
 # Left by an earlier run as a standard user: with the machine-wide value it would start a second
 # copy at each logon.
@@ -35,7 +38,6 @@ expect_eq "Wine has no volume mixer program: the message names the current one" 
 check "the message box is dismissed" wintool msgbox-ok Lorvanquil 30000
 
 # A system with the current mixer: Notepad stands in for it.
-mixer=$WINEPREFIX/drive_c/windows/system32/SndVol.exe
 cp /usr/lib/x86_64-linux-gnu/wine/x86_64-windows/notepad.exe "$mixer"
 check "Windows Volume Control is chosen again" choose_in_options_menu 3
 check "the system's mixer starts" wait_for_window Notepad 60
