@@ -1,4 +1,6 @@
 // The commands of the menus and buttons that no other part of the window owns.
+#include <algorithm>
+
 #include "about/aboutform.h"
 #include "base/trim.h"
 #include "mainwindow/form1.h"
@@ -10,14 +12,50 @@ namespace {
 
 constexpr const char* AutostartValue = "Lorvanquil";
 
-// Makes sure the value in this Run key names the executable; false when it cannot.
-bool EnableIn(platform::RegistryKey& key, const std::wstring& exe) {
+// The path in quotes: unquoted, a space in it would let Windows start "C:\Program.exe" first.
+std::wstring RunCommand(const std::wstring& exe) {
+  return L'"' + exe + L'"';
+}
+
+// Paths compare as Windows compares file names; only "A" to "Z" are folded here, which is what
+// the program's paths differ by in practice.
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+  const auto fold = [](wchar_t ch) { return ch >= L'A' && ch <= L'Z' ? ch - L'A' + L'a' : ch; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [&](wchar_t x, wchar_t y) { return fold(x) == fold(y); });
+}
+
+// A value from this program, quoted as written now or unquoted as written before.
+bool NamesExecutable(const std::wstring& value, const std::wstring& exe) {
+  if (value.size() >= 2 && value.front() == L'"' && value.back() == L'"')
+    return SamePath(value.substr(1, value.size() - 2), exe);
+  return SamePath(value, exe);
+}
+
+bool HoldsOwnValue(platform::RegistryKey& key, const std::wstring& exe) {
+  std::wstring current;
+  return key.ValueExists(AutostartValue) && key.ReadString(AutostartValue, current) &&
+         NamesExecutable(current, exe);
+}
+
+// Makes the value in this Run key the quoted command; false when it cannot. A value that is not
+// a string is left alone.
+bool EnableIn(platform::RegistryKey& key, const std::wstring& command) {
   if (key.ValueExists(AutostartValue)) {
     std::wstring current;
     if (!key.ReadString(AutostartValue, current)) return false;
-    if (current == exe) return true;
+    if (current == command) return true;
   }
-  return key.WriteString(AutostartValue, exe);
+  return key.WriteString(AutostartValue, command);
+}
+
+// Removes the value from a Run key where that is allowed; true when none is left there.
+bool RemoveFrom(platform::Registry& registry, platform::RegistryRoot root) {
+  if (auto key = registry.OpenRunKey(root))
+    return !key->ValueExists(AutostartValue) || key->DeleteValue(AutostartValue);
+  if (auto key = registry.OpenRunKeyForReading(root)) return !key->ValueExists(AutostartValue);
+  return true;
 }
 
 void RunProgram(platform::Shell& shell, const std::string& program, const std::string& parameters,
@@ -52,9 +90,14 @@ void TForm1::pmnMuteSelectClick() {
 
 void TForm1::pmnWindowsVolumeClick() {
   // Compared as stored: " default" is a program name here, unlike for the control panel.
-  const std::string program = Settings.VolumeControlApp == "default"
-                                  ? std::string("sndvol32.exe")
-                                  : Trimmed(Settings.VolumeControlApp.View());
+  if (Settings.VolumeControlApp == "default") {
+    // sndvol32.exe is gone since Windows Vista, whose mixer is SndVol.exe: the old one is asked
+    // for first, without a box of the shell's own when it is not there.
+    if (Services.Shell->OpenQuietly("sndvol32.exe", "") > 32) return;
+    RunProgram(*Services.Shell, "SndVol.exe", "", "SndVol.exe");
+    return;
+  }
+  const std::string program = Trimmed(Settings.VolumeControlApp.View());
   RunProgram(*Services.Shell, program, "", program);
 }
 
@@ -76,29 +119,41 @@ void TForm1::mnLaunchClick() {
       Settings.LaunchAtStartup = false;
       ui::App().ShowError("Lorvanquil - Can not write registry entry!");
     }
-  } else {
-    DisableAutostart();
+  } else if (!DisableAutostart()) {
+    // A value the user may not remove still starts the program: the check mark stays true.
+    mnLaunch.SetChecked(true);
+    Settings.LaunchAtStartup = true;
+    ui::App().ShowError("Lorvanquil - Can not write registry entry!");
   }
 }
 
 // The machine-wide Run key first; a standard user may not open it with full access, and then
-// the user's own Run key serves, so that autostart works without administrator rights.
+// the user's own Run key serves, so that autostart works without administrator rights. One value
+// only, or two copies would start at each logon: the other key's value goes where it may.
 bool TForm1::EnableAutostart() {
+  platform::Registry& registry = *Services.Registry;
   const std::wstring exe = Services.Location->ExecutablePath().wstring();
-  if (auto key = Services.Registry->OpenRunKey(platform::RegistryRoot::LocalMachine))
-    return EnableIn(*key, exe);
-  if (auto key = Services.Registry->OpenRunKey(platform::RegistryRoot::CurrentUser))
-    return EnableIn(*key, exe);
+  if (auto key = registry.OpenRunKey(platform::RegistryRoot::LocalMachine)) {
+    if (!EnableIn(*key, RunCommand(exe))) return false;
+    RemoveFrom(registry, platform::RegistryRoot::CurrentUser);
+    return true;
+  }
+  // A machine-wide value of this program, written by an elevated run, already starts it.
+  if (auto key = registry.OpenRunKeyForReading(platform::RegistryRoot::LocalMachine)) {
+    if (HoldsOwnValue(*key, exe)) {
+      RemoveFrom(registry, platform::RegistryRoot::CurrentUser);
+      return true;
+    }
+  }
+  if (auto key = registry.OpenRunKey(platform::RegistryRoot::CurrentUser))
+    return EnableIn(*key, RunCommand(exe));
   return false;
 }
 
-void TForm1::DisableAutostart() {
-  for (const auto root :
-       {platform::RegistryRoot::LocalMachine, platform::RegistryRoot::CurrentUser}) {
-    if (auto key = Services.Registry->OpenRunKey(root)) {
-      if (key->ValueExists(AutostartValue)) key->DeleteValue(AutostartValue);
-    }
-  }
+bool TForm1::DisableAutostart() {
+  const bool machineClear = RemoveFrom(*Services.Registry, platform::RegistryRoot::LocalMachine);
+  const bool userClear = RemoveFrom(*Services.Registry, platform::RegistryRoot::CurrentUser);
+  return machineClear && userClear;
 }
 
 void TForm1::pmnExitClick() {

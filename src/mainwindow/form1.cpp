@@ -173,8 +173,10 @@ void TForm1::FormCreate() {
     } else {
       Settings.LaunchAtStartup = false;
     }
-  } else {
-    DisableAutostart();
+  } else if (!DisableAutostart()) {
+    // A value that may not be removed still starts the program; the menu says so.
+    mnLaunch.SetChecked(true);
+    Settings.LaunchAtStartup = true;
   }
 
   Tray.SetMode(Settings.IconMode());

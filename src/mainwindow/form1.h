@@ -138,7 +138,8 @@ class TForm1 : public ui::Form, public TrayHost, public PreferencesHost {
   void pmnMultimediaControlClick();
   void mnLaunchClick();
   bool EnableAutostart();
-  void DisableAutostart();
+  // True when no Run value is left.
+  bool DisableAutostart();
   void pmnExitClick();
   void mnPreferencesClick();
   void mnAboutClick();

@@ -27,8 +27,9 @@ namespace platform {
 class SingleInstance {
  public:
   virtual ~SingleInstance() = default;
-  // Creates the named marker and keeps it. True when this process created it; false when
-  // another process already holds the name or the creation failed.
+  // Creates the named marker and keeps it. False exactly when the marker is there already
+  // (another process holds it, even one whose marker this process may not open); any other
+  // failure leaves this process without a marker but lets it run.
   virtual bool Acquire(const std::string& name) = 0;
   // Lets the marker go; nothing when none is held.
   virtual void Release() = 0;
@@ -41,7 +42,8 @@ class ProgramLocation {
   virtual std::filesystem::path ExecutablePath() = 0;
 };
 
-// The Run key of the registry, opened with full access and never created.
+// The Run key of the registry, never created. Through a key opened for reading only, writes and
+// deletions fail.
 class RegistryKey {
  public:
   virtual ~RegistryKey() = default;
@@ -49,7 +51,8 @@ class RegistryKey {
   // False when the value cannot be read or is not a string.
   virtual bool ReadString(const std::string& name, std::wstring& value) = 0;
   virtual bool WriteString(const std::string& name, const std::wstring& value) = 0;
-  virtual void DeleteValue(const std::string& name) = 0;
+  // True when the value is gone afterwards, also when there was none.
+  virtual bool DeleteValue(const std::string& name) = 0;
 };
 
 enum class RegistryRoot { LocalMachine, CurrentUser };
@@ -57,9 +60,12 @@ enum class RegistryRoot { LocalMachine, CurrentUser };
 class Registry {
  public:
   virtual ~Registry() = default;
-  // "SOFTWARE\Microsoft\Windows\CurrentVersion\Run" under root; null when it is missing or
-  // full access is refused.
+  // "SOFTWARE\Microsoft\Windows\CurrentVersion\Run" under root with full access; null when it
+  // is missing or full access is refused.
   virtual std::unique_ptr<RegistryKey> OpenRunKey(RegistryRoot root) = 0;
+  // The same key for reading only (a standard user may read the machine-wide key); null when it
+  // is missing or reading is refused.
+  virtual std::unique_ptr<RegistryKey> OpenRunKeyForReading(RegistryRoot root) = 0;
 };
 
 class Shell {
@@ -68,6 +74,9 @@ class Shell {
   // Opens file (a program, or a document with its program) with the verb "open", owned by the
   // main window. The result is ShellExecute's: 32 or less means failure.
   virtual std::intptr_t Open(const std::string& file, const std::string& parameters) = 0;
+  // The same, but a failure shows no box of the shell's own: for a program that may be absent
+  // and has a stand-in.
+  virtual std::intptr_t OpenQuietly(const std::string& file, const std::string& parameters) = 0;
 };
 
 class Sound {

@@ -1,8 +1,18 @@
 #include "ui/trayicon.h"
 
+#include <algorithm>
+
 #include "ui/menu.h"
 
 namespace ui {
+
+unsigned TrayRetries::Refused() {
+  if (refusals_ >= Attempts) return 0;
+  unsigned delay = FirstDelay;
+  for (int i = 0; i < refusals_ && delay < LongestDelay; ++i) delay *= 2;
+  ++refusals_;
+  return std::min(delay, LongestDelay);
+}
 
 void TrayIcon::SetActive(bool active) {
   if (active == active_) return;

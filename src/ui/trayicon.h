@@ -12,6 +12,24 @@ class PopupMenu;
 
 enum class MouseButton { Left, Right, Middle };
 
+// When to ask the shell again for an icon it refused (Explorer busy, or not there yet at logon):
+// soon at first, then less and less often, and not for ever. A shell that starts later says so
+// with "TaskbarCreated" anyway.
+class TrayRetries {
+ public:
+  static constexpr unsigned FirstDelay = 1000;  // milliseconds
+  static constexpr unsigned LongestDelay = 16000;
+  static constexpr int Attempts = 15;
+
+  // After a refusal: the milliseconds until the next attempt, or 0 once the attempts are spent.
+  unsigned Refused();
+  // The shell took the icon, or the icon left the tray: the next refusal starts afresh.
+  void Reset() { refusals_ = 0; }
+
+ private:
+  int refusals_ = 0;
+};
+
 // An icon in the notification area.
 class TrayIcon : public Component {
  public:

@@ -20,6 +20,15 @@ UINT SystemDpi() {
 
 }  // namespace
 
+UINT ForSystem() {
+  using GetDpiForSystemFn = UINT(WINAPI*)();
+  static const auto getDpiForSystem = Lookup<GetDpiForSystemFn>("GetDpiForSystem");
+  if (getDpiForSystem) {
+    if (const UINT value = getDpiForSystem()) return value;
+  }
+  return SystemDpi();
+}
+
 UINT ForWindow(HWND window) {
   using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
   static const auto getDpiForWindow = Lookup<GetDpiForWindowFn>("GetDpiForWindow");

@@ -9,6 +9,8 @@ namespace win32::dpi {
 constexpr UINT Base = 96;
 
 UINT ForWindow(HWND window);
+// The DPI of the system: the primary monitor's at logon, at which the taskbar is drawn.
+UINT ForSystem();
 // Outer window rectangle for a client rectangle at the given DPI.
 void AdjustRect(RECT& rect, DWORD style, DWORD exStyle, bool menu, UINT dpi);
 inline int Scale(int value, UINT dpi) {

@@ -67,16 +67,30 @@ bool RunKey::WriteString(const std::string& name, const std::wstring& value) {
                         static_cast<DWORD>(bytes)) == ERROR_SUCCESS;
 }
 
-void RunKey::DeleteValue(const std::string& name) {
-  RegDeleteValueW(key_, AnsiToWide(name).c_str());
+bool RunKey::DeleteValue(const std::string& name) {
+  const LSTATUS status = RegDeleteValueW(key_, AnsiToWide(name).c_str());
+  return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
 }
 
-std::unique_ptr<platform::RegistryKey> RunKeyRegistry::OpenRunKey(platform::RegistryRoot root) {
+namespace {
+
+std::unique_ptr<platform::RegistryKey> Open(platform::RegistryRoot root, REGSAM access) {
   HKEY rootKey =
       root == platform::RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
   HKEY key = nullptr;
-  if (RegOpenKeyExW(rootKey, RunKeyPath, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return nullptr;
+  if (RegOpenKeyExW(rootKey, RunKeyPath, 0, access, &key) != ERROR_SUCCESS) return nullptr;
   return std::make_unique<RunKey>(key);
+}
+
+}  // namespace
+
+std::unique_ptr<platform::RegistryKey> RunKeyRegistry::OpenRunKey(platform::RegistryRoot root) {
+  return Open(root, KEY_ALL_ACCESS);
+}
+
+std::unique_ptr<platform::RegistryKey> RunKeyRegistry::OpenRunKeyForReading(
+    platform::RegistryRoot root) {
+  return Open(root, KEY_READ);
 }
 
 }  // namespace win32

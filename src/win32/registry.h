@@ -18,7 +18,7 @@ class RunKey : public platform::RegistryKey {
   // REG_SZ and REG_EXPAND_SZ count as strings; the latter is returned as stored, unexpanded.
   bool ReadString(const std::string& name, std::wstring& value) override;
   bool WriteString(const std::string& name, const std::wstring& value) override;
-  void DeleteValue(const std::string& name) override;
+  bool DeleteValue(const std::string& name) override;
 
  private:
   HKEY key_;
@@ -27,6 +27,7 @@ class RunKey : public platform::RegistryKey {
 class RunKeyRegistry : public platform::Registry {
  public:
   std::unique_ptr<platform::RegistryKey> OpenRunKey(platform::RegistryRoot root) override;
+  std::unique_ptr<platform::RegistryKey> OpenRunKeyForReading(platform::RegistryRoot root) override;
 };
 
 }  // namespace win32

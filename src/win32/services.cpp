@@ -13,7 +13,11 @@ bool MutexInstance::Acquire(const std::string& name) {
   SetLastError(0);
   mutex_ = CreateMutexA(nullptr, TRUE, name.c_str());
   const DWORD error = GetLastError();
-  return mutex_ != nullptr && error == 0;
+  // The handle of an existing marker is kept too: while any copy runs, the marker stays.
+  if (mutex_) return error != ERROR_ALREADY_EXISTS;
+  // A marker made by another user or at another integrity level refuses full access; any other
+  // failure (a name taken by another kind of object, no resources) is no sign of a copy.
+  return error != ERROR_ACCESS_DENIED;
 }
 
 void MutexInstance::Release() {

@@ -11,16 +11,42 @@
 
 namespace win32 {
 
+namespace {
+
+// ShellExecute's own error boxes then belong to our window rather than the desktop.
+HWND Owner() {
+  if (ui::Form* main = ui::App().MainForm()) return HandleOf(*main);
+  return nullptr;
+}
+
+}  // namespace
+
 std::intptr_t ShellOpener::Open(const std::string& file, const std::string& parameters) {
-  // ShellExecute's own error boxes then belong to our window rather than the desktop.
-  HWND owner = nullptr;
-  if (ui::Form* main = ui::App().MainForm()) owner = HandleOf(*main);
   const std::wstring wideFile = AnsiToWide(file);
   const std::wstring wideParameters = AnsiToWide(parameters);
   const HINSTANCE result =
-      ShellExecuteW(owner, L"open", wideFile.c_str(),
+      ShellExecuteW(Owner(), L"open", wideFile.c_str(),
                     wideParameters.empty() ? nullptr : wideParameters.c_str(), L"", SW_SHOWDEFAULT);
   return reinterpret_cast<INT_PTR>(result);
+}
+
+std::intptr_t ShellOpener::OpenQuietly(const std::string& file, const std::string& parameters) {
+  const std::wstring wideFile = AnsiToWide(file);
+  const std::wstring wideParameters = AnsiToWide(parameters);
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_FLAG_NO_UI;
+  info.hwnd = Owner();
+  info.lpVerb = L"open";
+  info.lpFile = wideFile.c_str();
+  info.lpParameters = wideParameters.empty() ? nullptr : wideParameters.c_str();
+  info.lpDirectory = L"";
+  info.nShow = SW_SHOWDEFAULT;
+  const bool started = ShellExecuteExW(&info) != FALSE;
+  // hInstApp holds ShellExecute's result; keep its meaning even where it was left unset.
+  const auto code = reinterpret_cast<INT_PTR>(info.hInstApp);
+  if (started) return code > 32 ? code : 33;
+  return code <= 32 ? code : 0;
 }
 
 }  // namespace win32

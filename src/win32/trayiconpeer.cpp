@@ -105,10 +105,14 @@ int TrayIconPeer::TraySize(UINT dpi) {
   if (size <= 0) {
     // GetSystemMetrics answers for the system DPI.
     const int system = GetSystemMetrics(SM_CXSMICON);
-    size = MulDiv(system > 0 ? system : 16, static_cast<int>(dpi),
-                  static_cast<int>(dpi::ForWindow(nullptr)));
+    size =
+        MulDiv(system > 0 ? system : 16, static_cast<int>(dpi), static_cast<int>(dpi::ForSystem()));
   }
   return std::clamp(size, 1, LargestIcon);
+}
+
+int TrayIconPeer::TaskbarSize() {
+  return TraySize(dpi::ForSystem());
 }
 
 std::wstring TrayIconPeer::TipOf(const std::string& hint) {
@@ -117,8 +121,8 @@ std::wstring TrayIconPeer::TipOf(const std::string& hint) {
   return tip.substr(0, std::min(tip.find(L'\0'), TipCharacters));
 }
 
-TrayIconPeer::TrayIconPeer(ui::TrayIcon& tray, FormPeer& form)
-    : tray_(tray), form_(form), id_(NextId()) {
+// The form's monitor does not matter: the icon is drawn in the taskbar.
+TrayIconPeer::TrayIconPeer(ui::TrayIcon& tray, FormPeer&) : tray_(tray), id_(NextId()) {
   static const bool registered = [] {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -181,7 +185,7 @@ void TrayIconPeer::Changed() {
 void TrayIconPeer::Show() {
   HICON old = nullptr;
   bool modified = false;
-  const int size = TraySize(form_.Dpi());
+  const int size = TaskbarSize();
   if (!iconMade_ || iconGeneration_ != tray_.Generation() || iconSize_ != size) {
     iconMade_ = true;
     iconGeneration_ = tray_.Generation();
@@ -202,19 +206,38 @@ void TrayIconPeer::Show() {
   NOTIFYICONDATAW data = Data(NIF_MESSAGE | NIF_ICON | NIF_TIP);
   // A failed modify means the shell lost the icon; a failed add may still have taken effect
   // when the shell was merely slow, which a modify then confirms.
-  bool shown = inTray_ && (!modified || Shell_NotifyIconW(NIM_MODIFY, &data));
+  bool shown = inTray_ && (!modified || Notify(NIM_MODIFY, &data));
   if (!shown) {
     requested_ = true;
-    shown = Shell_NotifyIconW(NIM_ADD, &data) || Shell_NotifyIconW(NIM_MODIFY, &data);
+    shown = Notify(NIM_ADD, &data) || Notify(NIM_MODIFY, &data);
   }
   inTray_ = shown;
   if (old) DestroyIcon(old);
+  if (shown) {
+    StopRetrying();
+  } else if (!retryPending_) {
+    Refused();
+  }
+}
+
+void TrayIconPeer::Refused() {
+  const unsigned delay = retries_.Refused();
+  // Spent: the next change of the picture or hint asks once more.
+  if (delay == 0) return;
+  retryPending_ = SetTimer(hwnd_, RetryTimer, delay, nullptr) != 0;
+}
+
+void TrayIconPeer::StopRetrying() {
+  if (retryPending_) KillTimer(hwnd_, RetryTimer);
+  retryPending_ = false;
+  retries_.Reset();
 }
 
 void TrayIconPeer::Remove() {
+  StopRetrying();
   if (requested_ && hwnd_) {
     NOTIFYICONDATAW data = Data(0);
-    Shell_NotifyIconW(NIM_DELETE, &data);
+    Notify(NIM_DELETE, &data);
   }
   requested_ = false;
   inTray_ = false;
@@ -266,10 +289,18 @@ LRESULT TrayIconPeer::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     Mouse(LOWORD(lParam));
     return 0;
   }
+  if (msg == WM_TIMER && wParam == RetryTimer) {
+    // One attempt per timer: the next delay depends on how this one goes.
+    KillTimer(hwnd_, RetryTimer);
+    retryPending_ = false;
+    Changed();
+    return 0;
+  }
   if (msg == TaskbarCreated() && msg != 0) {
-    // A new taskbar knows none of the icons.
+    // A new taskbar knows none of the icons, and is worth a new round of attempts.
     inTray_ = false;
     requested_ = false;
+    StopRetrying();
     Changed();
     return 0;
   }

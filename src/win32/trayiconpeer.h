@@ -1,9 +1,12 @@
 #pragma once
 // The notification-area icon of a ui::TrayIcon. Each icon has its own hidden top-level window:
 // the shell sends it the mouse messages, and being top-level it also hears "TaskbarCreated"
-// when Explorer starts again (message-only windows miss that broadcast).
+// when Explorer starts again (message-only windows miss that broadcast). An icon the shell
+// refuses is asked for again on a timer of that window, which runs only after a refusal.
 
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <cstdint>
 #include <string>
@@ -35,9 +38,18 @@ class TrayIconPeer : public NativePeer {
   int IconSize() const { return iconSize_; }
   // The tool tip last handed to the shell.
   const std::wstring& Tip() const { return tip_; }
+  // The icon is to be asked for again: the timer RetryTimer of Handle() runs.
+  bool RetryPending() const { return retryPending_; }
+  static constexpr UINT_PTR RetryTimer = 1;
 
   // The side of a notification-area icon at the given DPI.
   static int TraySize(UINT dpi);
+  // The side for the taskbar, which is drawn at the system DPI whatever monitor the program's
+  // windows are on.
+  static int TaskbarSize();
+  // Shell_NotifyIconW; the Windows tests put a stand-in here to play a busy shell.
+  using NotifyFunction = BOOL(WINAPI*)(DWORD, PNOTIFYICONDATAW);
+  static inline NotifyFunction Notify = &Shell_NotifyIconW;
   // The tool tip text for a hint: its first 63 characters, as szTip holds them.
   static std::wstring TipOf(const std::string& hint);
 
@@ -47,10 +59,11 @@ class TrayIconPeer : public NativePeer {
   void Mouse(UINT message);
   void Show();
   void Remove();
+  void Refused();
+  void StopRetrying();
   NOTIFYICONDATAW Data(UINT flags) const;
 
   ui::TrayIcon& tray_;
-  FormPeer& form_;
   HWND hwnd_ = nullptr;
   UINT id_ = 0;
   HICON icon_ = nullptr;
@@ -62,6 +75,8 @@ class TrayIconPeer : public NativePeer {
   // An add was asked for since the last delete: a timed-out add may still have taken effect.
   bool requested_ = false;
   bool inTray_ = false;
+  ui::TrayRetries retries_;
+  bool retryPending_ = false;
 };
 
 }  // namespace win32

@@ -23,8 +23,8 @@ volume=${title#Volume - }
 volume=${volume%\%}
 check "no message box is shown" no_msgbox Lorvanquil
 check "no settings file is written at start" test ! -e "$ini"
-expect_eq "the Run value names the executable" \
-  "$(wine winepath -w "$folder/lorvanquil.exe" 2>/dev/null | tr -d '\r')" "$(run_value)"
+expect_eq "the Run value names the executable, in quotes" \
+  "\"$(wine winepath -w "$folder/lorvanquil.exe" 2>/dev/null | tr -d '\r')\"" "$(run_value)"
 
 # The tray: two icons (classic mode); the options icon shows the level picture, a green bar as
 # high as the level (12 pixels at level 14), the adjustment icon the plus-minus sign.

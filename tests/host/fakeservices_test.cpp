@@ -42,13 +42,34 @@ TEST(FakeRegistry, FailingWriteReportsFalseAndKeepsTheOldValue) {
   EXPECT_TRUE(registry.currentUser.written.empty());
 }
 
+TEST(FakeRegistry, ReadOnlyKeyReadsButKeepsItsValues) {
+  fakes::FakeRegistry registry;
+  registry.localMachine.values["Lorvanquil"] = L"C:\\old.exe";
+  registry.localMachine.readOnly = true;
+  EXPECT_EQ(registry.OpenRunKey(RegistryRoot::LocalMachine), nullptr);
+  auto key = registry.OpenRunKeyForReading(RegistryRoot::LocalMachine);
+  ASSERT_NE(key, nullptr);
+  std::wstring value;
+  ASSERT_TRUE(key->ReadString("Lorvanquil", value));
+  EXPECT_EQ(value, L"C:\\old.exe");
+  EXPECT_FALSE(key->WriteString("Lorvanquil", L"C:\\new.exe"));
+  EXPECT_FALSE(key->DeleteValue("Lorvanquil"));
+  EXPECT_TRUE(key->DeleteValue("Missing"));  // nothing to remove: gone already
+  EXPECT_EQ(std::get<std::wstring>(registry.localMachine.values.at("Lorvanquil")), L"C:\\old.exe");
+
+  registry.localMachine.refused = true;  // refused reads too
+  EXPECT_EQ(registry.OpenRunKeyForReading(RegistryRoot::LocalMachine), nullptr);
+}
+
 TEST(FakeShell, ResultForAFileOverridesTheDefault) {
   fakes::FakeShell shell;
   shell.results["sndvol32.exe"] = 2;
   EXPECT_EQ(shell.Open("sndvol32.exe", ""), 2);
   EXPECT_EQ(shell.Open("control.exe", "mmsys.cpl"), 42);
+  EXPECT_EQ(shell.OpenQuietly("SndVol.exe", ""), 42);
   EXPECT_EQ(shell.calls,
-            (std::vector<fakes::ShellCall>{{"sndvol32.exe", ""}, {"control.exe", "mmsys.cpl"}}));
+            (std::vector<fakes::ShellCall>{
+                {"sndvol32.exe", ""}, {"control.exe", "mmsys.cpl"}, {"SndVol.exe", "", true}}));
 }
 
 }  // namespace

@@ -171,8 +171,8 @@ TEST_F(HotKeys, MenuActionsAndUnknownIdentifiers) {
   EXPECT_TRUE(f.Visible());
   f.HotKey(9);
   f.HotKey(10);
-  EXPECT_EQ(shell.calls,
-            (std::vector<fakes::ShellCall>{{"sndvol32.exe", ""}, {"control.exe", "mmsys.cpl"}}));
+  EXPECT_EQ(shell.calls, (std::vector<fakes::ShellCall>{{"sndvol32.exe", "", true},
+                                                        {"control.exe", "mmsys.cpl"}}));
 }
 
 }  // namespace

@@ -290,7 +290,6 @@ TEST_F(MainWindow, ExternalProgramsAndTheirFailures) {
     const char* error;
   };
   const Case cases[] = {
-      {"default", "", true, {"sndvol32.exe", ""}, "Can not run sndvol32.exe"},
       {"Default", "", true, {"Default", ""}, "Can not run Default"},
       {" default", "", true, {"default", ""}, "Can not run default"},
       {" C:\\Tools\\mix.exe ", "", true, {"C:\\Tools\\mix.exe", ""}, nullptr},
@@ -320,13 +319,47 @@ TEST_F(MainWindow, ExternalProgramsAndTheirFailures) {
             std::vector<std::string>{"Lorvanquil: Can not run control.exe mmsys.cpl"});
 }
 
+// The system's own mixer: the one of old systems where it is there, the current one otherwise,
+// and a message only when neither starts. The old one is asked for without the shell's own box.
+TEST_F(MainWindow, DefaultVolumeControlIsTheMixerTheSystemHas) {
+  TForm1& f = Open();
+  Settings.VolumeControlApp = "default";
+  const fakes::ShellCall oldMixer{"sndvol32.exe", "", true};
+  const fakes::ShellCall currentMixer{"SndVol.exe", ""};
+  struct Case {
+    const char* label;
+    std::intptr_t oldResult;
+    std::intptr_t currentResult;
+    std::vector<fakes::ShellCall> calls;
+    std::vector<std::string> errors;
+  };
+  const std::string noMixer = "Lorvanquil: Can not run SndVol.exe";
+  const Case cases[] = {
+      {"old system", 42, 2, {oldMixer}, {}},
+      {"current system", 2, 42, {oldMixer, currentMixer}, {}},
+      {"old mixer there but refused", 5, 42, {oldMixer, currentMixer}, {}},
+      {"neither", 2, 2, {oldMixer, currentMixer}, {noMixer}},
+      {"current mixer refused", 3, 31, {oldMixer, currentMixer}, {noMixer}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    shell.results = {{"sndvol32.exe", c.oldResult}, {"SndVol.exe", c.currentResult}};
+    shell.calls.clear();
+    backend.errors.clear();
+    f.pmnWindowsVolume.Click();
+    EXPECT_EQ(shell.calls, c.calls);
+    EXPECT_EQ(backend.errors, c.errors);
+  }
+}
+
 TEST_F(MainWindow, AutostartPrefersTheMachineKeyAndFallsBackToTheUsersKey) {
   const std::wstring exe = (folder.Path() / "lorvanquil.exe").wstring();
   registry.localMachine.refused = true;
   TForm1& f = Open();
   EXPECT_TRUE(f.mnLaunch.Checked());
   EXPECT_TRUE(Settings.LaunchAtStartup);
-  EXPECT_EQ(std::get<std::wstring>(registry.currentUser.values.at("Lorvanquil")), exe);
+  EXPECT_EQ(std::get<std::wstring>(registry.currentUser.values.at("Lorvanquil")),
+            L'"' + exe + L'"');
 
   f.mnLaunch.Click();  // off: removed wherever it is
   EXPECT_FALSE(f.mnLaunch.Checked());
@@ -347,8 +380,9 @@ TEST_F(MainWindow, AutostartValueCases) {
   };
   const Case cases[] = {
       {"absent", std::nullopt, false, true, true},
-      {"same path", fakes::FakeValue{exe}, false, true, false},
-      {"other letter case", fakes::FakeValue{upper}, false, true, true},
+      {"same path in quotes", fakes::FakeValue{L'"' + exe + L'"'}, false, true, false},
+      {"same path unquoted, as written before", fakes::FakeValue{exe}, false, true, true},
+      {"other letter case", fakes::FakeValue{L'"' + upper + L'"'}, false, true, true},
       {"not a string", fakes::FakeValue{std::uint32_t{7}}, false, false, false},
       {"write refused", std::nullopt, true, false, true},
   };
@@ -366,6 +400,8 @@ TEST_F(MainWindow, AutostartValueCases) {
     EXPECT_EQ(static_cast<bool>(Settings.LaunchAtStartup), c.ok);
     EXPECT_EQ(!registry.localMachine.written.empty(), c.written);
     if (c.ok) {
+      EXPECT_EQ(std::get<std::wstring>(registry.localMachine.values.at("Lorvanquil")),
+                L'"' + exe + L'"');
       EXPECT_TRUE(backend.errors.empty());
     } else {
       EXPECT_EQ(backend.errors,
@@ -373,6 +409,91 @@ TEST_F(MainWindow, AutostartValueCases) {
     }
     form.reset();
   }
+}
+
+// One Run value at most: an elevated run writes the machine-wide key, a standard user (who may
+// only read it) the user's key, and neither leaves a second value where it can remove it.
+TEST_F(MainWindow, AutostartKeepsOneValue) {
+  const std::wstring exe = (folder.Path() / "lorvanquil.exe").wstring();
+  std::wstring swapped = exe;  // every letter in the other case
+  for (auto& ch : swapped) {
+    if (ch >= L'A' && ch <= L'Z')
+      ch = static_cast<wchar_t>(ch - L'A' + L'a');
+    else if (ch >= L'a' && ch <= L'z')
+      ch = static_cast<wchar_t>(ch - L'a' + L'A');
+  }
+  const std::wstring quoted = L'"' + exe + L'"';
+  const std::wstring other = L"\"C:\\Other Place\\lorvanquil.exe\"";
+  const std::wstring withArgs = quoted + L" /x";
+  using Value = std::optional<std::wstring>;
+  struct Case {
+    const char* label;
+    bool standardUser;  // the machine-wide key is read-only
+    Value machine, user;
+    bool switchOn;  // from the menu; otherwise switched off
+    Value machineAfter, userAfter;
+    bool checked;
+    bool error;
+  };
+  // elevated: full access to both keys; standard: the machine-wide key is read-only.
+  const Case cases[] = {
+      {"on, elevated: user's value goes", false, {}, quoted, true, quoted, {}, true, false},
+      {"on, elevated: old unquoted gets quotes", false, exe, exe, true, quoted, {}, true, false},
+      {"on, standard: machine-wide starts it", true, quoted, exe, true, quoted, {}, true, false},
+      {"on, standard: unquoted is ours too", true, exe, {}, true, exe, {}, true, false},
+      {"on, standard: letter case", true, swapped, {}, true, swapped, {}, true, false},
+      {"on, standard: another program's", true, other, {}, true, other, quoted, true, false},
+      {"on, standard: with arguments", true, withArgs, {}, true, withArgs, quoted, true, false},
+      {"on, standard: none machine-wide", true, {}, {}, true, {}, quoted, true, false},
+      {"off, elevated: both go", false, quoted, exe, false, {}, {}, false, false},
+      {"off, standard: user's goes", true, {}, quoted, false, {}, {}, false, false},
+      {"off, standard: machine-wide stays", true, quoted, quoted, false, quoted, {}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    registry = fakes::FakeRegistry{};
+    Settings.LaunchAtStartup = !c.switchOn;
+    registry.localMachine.readOnly = true;  // the start-up leaves the keys as they are set next
+    registry.currentUser.refused = true;
+    TForm1& f = Open();
+    registry = fakes::FakeRegistry{};
+    registry.localMachine.readOnly = c.standardUser;
+    if (c.machine) registry.localMachine.values["Lorvanquil"] = *c.machine;
+    if (c.user) registry.currentUser.values["Lorvanquil"] = *c.user;
+    f.mnLaunch.SetChecked(!c.switchOn);
+    backend.errors.clear();
+
+    f.mnLaunch.Click();
+    const auto valueOf = [](fakes::FakeRunKey& key) -> Value {
+      const auto found = key.values.find("Lorvanquil");
+      if (found == key.values.end()) return std::nullopt;
+      return std::get<std::wstring>(found->second);
+    };
+    EXPECT_EQ(valueOf(registry.localMachine), c.machineAfter);
+    EXPECT_EQ(valueOf(registry.currentUser), c.userAfter);
+    EXPECT_EQ(f.mnLaunch.Checked(), c.checked);
+    EXPECT_EQ(static_cast<bool>(Settings.LaunchAtStartup), c.checked);
+    EXPECT_EQ(backend.errors,
+              c.error ? std::vector<std::string>{"Lorvanquil: Lorvanquil - Can not write registry "
+                                                 "entry!"}
+                      : std::vector<std::string>{});
+    form.reset();
+  }
+}
+
+// At start, switched off in the settings while a value stays that the user may not remove: the
+// menu shows what is in force, without a message.
+TEST_F(MainWindow, AutostartThatCannotBeRemovedAtStartShowsAsOn) {
+  Settings.LaunchAtStartup = false;
+  registry.localMachine.readOnly = true;
+  registry.localMachine.values["Lorvanquil"] = L"C:\\Somewhere\\lorvanquil.exe";
+  registry.currentUser.values["Lorvanquil"] = L"C:\\Somewhere\\lorvanquil.exe";
+  TForm1& f = Open();
+  EXPECT_TRUE(f.mnLaunch.Checked());
+  EXPECT_TRUE(Settings.LaunchAtStartup);
+  EXPECT_TRUE(backend.errors.empty());
+  EXPECT_FALSE(registry.currentUser.values.count("Lorvanquil"));
+  EXPECT_TRUE(registry.localMachine.values.count("Lorvanquil"));
 }
 
 TEST_F(MainWindow, AutostartRefusedAtStartIsSilent) {

@@ -118,10 +118,10 @@ TEST_F(StartUp, FirstStartRunsHiddenAndCloseSavesDefaults) {
   const Bytes saved = ReadIni();
   ASSERT_EQ(saved.size(), 1528u);
   EXPECT_EQ(0, std::memcmp(saved.data(), &expected, 1528));
-  // Autostart: the machine-wide Run key names the executable.
+  // Autostart: the machine-wide Run key names the executable, in quotes.
   ASSERT_TRUE(registry.localMachine.values.count("Lorvanquil"));
   EXPECT_EQ(std::get<std::wstring>(registry.localMachine.values["Lorvanquil"]),
-            (folder.Path() / "lorvanquil.exe").wstring());
+            L'"' + (folder.Path() / "lorvanquil.exe").wstring() + L'"');
 }
 
 TEST_F(StartUp, NoSoundCardEndsWithItsMessageAndNothingElse) {

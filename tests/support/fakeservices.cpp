@@ -7,7 +7,7 @@ namespace {
 // Lives no longer than the FakeRegistry that opened it.
 class FakeKeyHandle : public platform::RegistryKey {
  public:
-  explicit FakeKeyHandle(FakeRunKey& key) : key_(key) {}
+  FakeKeyHandle(FakeRunKey& key, bool writable) : key_(key), writable_(writable) {}
 
   bool ValueExists(const std::string& name) override { return key_.values.count(name) > 0; }
 
@@ -22,18 +22,20 @@ class FakeKeyHandle : public platform::RegistryKey {
 
   bool WriteString(const std::string& name, const std::wstring& value) override {
     key_.written.push_back(name);
-    if (key_.writesFail) return false;
+    if (!writable_ || key_.writesFail) return false;
     key_.values[name] = value;
     return true;
   }
 
-  void DeleteValue(const std::string& name) override {
+  bool DeleteValue(const std::string& name) override {
     key_.deleted.push_back(name);
-    key_.values.erase(name);
+    if (writable_) key_.values.erase(name);
+    return key_.values.count(name) == 0;
   }
 
  private:
   FakeRunKey& key_;
+  bool writable_;
 };
 
 }  // namespace
@@ -41,14 +43,28 @@ class FakeKeyHandle : public platform::RegistryKey {
 std::unique_ptr<platform::RegistryKey> FakeRegistry::OpenRunKey(platform::RegistryRoot root) {
   opened.push_back(root);
   FakeRunKey& key = Key(root);
+  if (key.refused || key.readOnly) return nullptr;
+  return std::make_unique<FakeKeyHandle>(key, true);
+}
+
+std::unique_ptr<platform::RegistryKey> FakeRegistry::OpenRunKeyForReading(
+    platform::RegistryRoot root) {
+  openedForReading.push_back(root);
+  FakeRunKey& key = Key(root);
   if (key.refused) return nullptr;
-  return std::make_unique<FakeKeyHandle>(key);
+  return std::make_unique<FakeKeyHandle>(key, false);
 }
 
 std::intptr_t FakeShell::Open(const std::string& file, const std::string& parameters) {
   calls.push_back({file, parameters});
   const auto found = results.find(file);
   return found != results.end() ? found->second : result;
+}
+
+std::intptr_t FakeShell::OpenQuietly(const std::string& file, const std::string& parameters) {
+  const std::intptr_t code = Open(file, parameters);
+  calls.back().quiet = true;
+  return code;
 }
 
 bool FakeHotKeys::Register(ui::Form&, int id, unsigned modifiers, unsigned virtualKey) {

@@ -21,14 +21,16 @@ using FakeValue = std::variant<std::wstring, std::uint32_t>;
 struct FakeRunKey {
   std::map<std::string, FakeValue> values;
   bool refused = false;              // opening fails, as for a missing key or refused access
+  bool readOnly = false;             // only reading is allowed, as for a standard user in HKLM
   bool writesFail = false;           // WriteString reports false and changes nothing
   std::vector<std::string> written;  // names passed to WriteString, failed calls included
-  std::vector<std::string> deleted;  // names passed to DeleteValue, missing ones included
+  std::vector<std::string> deleted;  // names passed to DeleteValue, missing and refused included
 };
 
 class FakeRegistry : public platform::Registry {
  public:
   std::unique_ptr<platform::RegistryKey> OpenRunKey(platform::RegistryRoot root) override;
+  std::unique_ptr<platform::RegistryKey> OpenRunKeyForReading(platform::RegistryRoot root) override;
   FakeRunKey& Key(platform::RegistryRoot root) {
     return root == platform::RegistryRoot::LocalMachine ? localMachine : currentUser;
   }
@@ -36,20 +38,23 @@ class FakeRegistry : public platform::Registry {
   FakeRunKey localMachine;
   FakeRunKey currentUser;
   std::vector<platform::RegistryRoot> opened;  // every attempt, refused ones included
+  std::vector<platform::RegistryRoot> openedForReading;
 };
 
 struct ShellCall {
   std::string file;
   std::string parameters;
+  bool quiet = false;  // through OpenQuietly
   bool operator==(const ShellCall&) const = default;
   friend void PrintTo(const ShellCall& call, std::ostream* out) {
-    *out << '"' << call.file << "\" \"" << call.parameters << '"';
+    *out << '"' << call.file << "\" \"" << call.parameters << '"' << (call.quiet ? " quiet" : "");
   }
 };
 
 class FakeShell : public platform::Shell {
  public:
   std::intptr_t Open(const std::string& file, const std::string& parameters) override;
+  std::intptr_t OpenQuietly(const std::string& file, const std::string& parameters) override;
 
   std::intptr_t result = 42;                     // above 32: success
   std::map<std::string, std::intptr_t> results;  // by file; takes precedence over result

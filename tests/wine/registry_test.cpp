@@ -8,6 +8,7 @@
 
 #include "win32/registry.h"
 #include "win32/text.h"
+#include "wine/standinrunkeys.h"
 
 namespace {
 
@@ -86,9 +87,9 @@ TEST_P(RunKeyRegistry, LongValueReadsBackWhole) {
 
 TEST_P(RunKeyRegistry, DeleteRemovesTheValueAndIgnoresAMissingOne) {
   ASSERT_TRUE(key_->WriteString(name_, L"x"));
-  key_->DeleteValue(name_);
+  EXPECT_TRUE(key_->DeleteValue(name_));
   EXPECT_FALSE(key_->ValueExists(name_));
-  key_->DeleteValue(name_);
+  EXPECT_TRUE(key_->DeleteValue(name_));  // gone already
   std::wstring value = L"untouched";
   EXPECT_FALSE(key_->ReadString(name_, value));
   EXPECT_EQ(value, L"untouched");
@@ -130,6 +131,20 @@ TEST_P(RunKeyRegistry, ReadsWhatOthersStored) {
   }
 }
 
+// Opened for reading, the key reads but neither writes nor deletes, whatever the rights.
+TEST_P(RunKeyRegistry, KeyForReadingOnlyReads) {
+  ASSERT_TRUE(key_->WriteString(name_, L"\"C:\\a b\\x.exe\""));
+  auto reading = registry_.OpenRunKeyForReading(GetParam());
+  ASSERT_NE(reading, nullptr);
+  std::wstring value;
+  ASSERT_TRUE(reading->ReadString(name_, value));
+  EXPECT_EQ(value, L"\"C:\\a b\\x.exe\"");
+  EXPECT_FALSE(reading->WriteString(name_, L"y"));
+  EXPECT_FALSE(reading->DeleteValue(name_));
+  ASSERT_TRUE(key_->ReadString(name_, value));
+  EXPECT_EQ(value, L"\"C:\\a b\\x.exe\"");
+}
+
 INSTANTIATE_TEST_SUITE_P(RunKey, RunKeyRegistry,
                          testing::Values(RegistryRoot::LocalMachine, RegistryRoot::CurrentUser),
                          [](const testing::TestParamInfo<RegistryRoot>& info) {
@@ -155,6 +170,21 @@ TEST(RunKeyRegistryMissing, OpenFailsAndCreatesNothing) {
   RegDeleteTreeW(HKEY_CURRENT_USER, scratch.c_str());
   EXPECT_FALSE(opened);
   EXPECT_EQ(subkeys, 0u);
+}
+
+// A standard user's view of the machine-wide key: readable, but full access refused.
+TEST(ReadOnlyMachineKey, FullAccessIsRefusedAndReadingWorks) {
+  StandInRunKeys keys(L"\"C:\\x.exe\"", std::nullopt, true);
+  ASSERT_TRUE(keys.Ready());
+  win32::RunKeyRegistry registry;
+  EXPECT_EQ(registry.OpenRunKey(RegistryRoot::LocalMachine), nullptr);
+  auto key = registry.OpenRunKeyForReading(RegistryRoot::LocalMachine);
+  ASSERT_NE(key, nullptr);
+  std::wstring value;
+  ASSERT_TRUE(key->ReadString("Lorvanquil", value));
+  EXPECT_EQ(value, L"\"C:\\x.exe\"");
+  EXPECT_FALSE(key->DeleteValue("Lorvanquil"));
+  EXPECT_TRUE(key->ValueExists("Lorvanquil"));
 }
 
 }  // namespace

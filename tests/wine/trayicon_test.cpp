@@ -189,6 +189,7 @@ class NativeTray : public ::testing::Test {
   void TearDown() override {
     form.reset();
     ui::App().Reset();
+    win32::TrayIconPeer::Notify = &Shell_NotifyIconW;
   }
 
   static std::string ButtonName(ui::MouseButton button) {
@@ -253,7 +254,7 @@ TEST_F(NativeTray, ShowsTheDrawnPictureAtTheTraySizeAndFreesTheOldOne) {
   tray.SetActive(true);
   ASSERT_TRUE(ShellHolds(NameOf(tray)));
 
-  const int side = win32::TrayIconPeer::TraySize(win32::dpi::ForWindow(win32::HandleOf(*form)));
+  const int side = win32::TrayIconPeer::TaskbarSize();
   EXPECT_EQ(drawnSizes, std::vector<int>{side});
   EXPECT_EQ(Peer(tray).IconSize(), side);
   const IconPixels shown = PixelsOf(Peer(tray).IconHandle());
@@ -359,7 +360,7 @@ TEST_F(NativeTray, ANewTaskbarGetsEveryActiveIconBack) {
 
 TEST_F(NativeTray, ShowsTheIconFileImageOfTheTraySize) {
   ui::TrayIcon& tray = form->Tray2;
-  const int side = win32::TrayIconPeer::TraySize(win32::dpi::ForWindow(win32::HandleOf(*form)));
+  const int side = win32::TrayIconPeer::TaskbarSize();
   tray.SetIcon(FileIcon({SolidImage(2 * side, Green), SolidImage(side, Blue)}));
   tray.SetActive(true);
   EXPECT_TRUE(Peer(tray).InTray());
@@ -430,6 +431,123 @@ TEST_F(NativeTray, HintIsCutToWhatTheTrayShows) {
     EXPECT_TRUE(Peer(tray).InTray());
     EXPECT_TRUE(ShellHolds(NameOf(tray)));
   }
+}
+
+// Plays a shell that is busy or not there yet: while refusing, it takes no icon; every add is
+// counted.
+struct BusyShell {
+  static inline bool refusing = false;
+  static inline int adds = 0;
+  static BOOL WINAPI Notify(DWORD message, PNOTIFYICONDATAW data) {
+    if (message == NIM_ADD) ++adds;
+    if (refusing && message != NIM_DELETE) return FALSE;
+    return Shell_NotifyIconW(message, data);
+  }
+  static void Install() {
+    refusing = false;
+    adds = 0;
+    win32::TrayIconPeer::Notify = &BusyShell::Notify;
+  }
+};
+
+// Whether the peer's window has its retry timer, asked of the system; the timer is gone after.
+bool RetryTimerRuns(ui::TrayIcon& tray) {
+  auto* peer = dynamic_cast<win32::TrayIconPeer*>(tray.GetPeer());
+  return peer && KillTimer(peer->Handle(), win32::TrayIconPeer::RetryTimer) != FALSE;
+}
+
+TEST_F(NativeTray, RefusedIconIsAskedForAgainUntilTheShellTakesIt) {
+  BusyShell::Install();
+  form->Tray2.SetIcon(Solid(Blue));
+  form->Tray2.SetActive(true);
+  // Nothing failed: no timer wakes the program.
+  EXPECT_TRUE(Peer(form->Tray2).InTray());
+  EXPECT_FALSE(Peer(form->Tray2).RetryPending());
+  EXPECT_FALSE(RetryTimerRuns(form->Tray2));
+
+  ui::TrayIcon& tray = form->Tray1;
+  BusyShell::refusing = true;
+  tray.SetIcon(Solid(Red));
+  tray.SetActive(true);
+  EXPECT_FALSE(Peer(tray).InTray());
+  EXPECT_TRUE(Peer(tray).RetryPending());
+  const int addsWhileRefused = BusyShell::adds;
+
+  BusyShell::refusing = false;
+  ASSERT_TRUE(PumpUntil([&] { return ShellHolds(NameOf(tray)); }, 10000));
+  EXPECT_TRUE(Peer(tray).InTray());
+  EXPECT_EQ(BusyShell::adds, addsWhileRefused + 1);
+  EXPECT_FALSE(Peer(tray).RetryPending());
+  EXPECT_FALSE(RetryTimerRuns(tray));
+}
+
+TEST_F(NativeTray, RetriesEndAndANewTaskbarOrAChangeAsksAgain) {
+  BusyShell::Install();
+  BusyShell::refusing = true;
+  ui::TrayIcon& tray = form->Tray1;
+  tray.SetIcon(Solid(Red));
+  tray.SetActive(true);
+  ASSERT_TRUE(Peer(tray).RetryPending());
+
+  // Each timer tick is one more attempt; the ticks are delivered at once rather than waited for.
+  const HWND window = Peer(tray).Handle();
+  int ticks = 0;
+  while (Peer(tray).RetryPending() && ticks < 100) {
+    SendMessageW(window, WM_TIMER, win32::TrayIconPeer::RetryTimer, 0);
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, ui::TrayRetries::Attempts);
+  EXPECT_FALSE(Peer(tray).InTray());
+  EXPECT_FALSE(RetryTimerRuns(tray));
+
+  // Spent: a change asks once, and sets no timer.
+  int adds = BusyShell::adds;
+  tray.SetHint("Volume");
+  EXPECT_GT(BusyShell::adds, adds);
+  EXPECT_FALSE(Peer(tray).RetryPending());
+
+  // A new taskbar is worth a new round.
+  adds = BusyShell::adds;
+  SendMessageW(window, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  EXPECT_GT(BusyShell::adds, adds);
+  EXPECT_TRUE(Peer(tray).RetryPending());
+
+  // An icon that leaves the tray is no longer asked for.
+  tray.SetActive(false);
+  EXPECT_FALSE(Peer(tray).RetryPending());
+  EXPECT_FALSE(RetryTimerRuns(tray));
+
+  BusyShell::refusing = false;
+  tray.SetActive(true);
+  EXPECT_TRUE(ShellHolds(NameOf(tray)));
+  EXPECT_FALSE(Peer(tray).RetryPending());
+}
+
+// The main window may sit on a monitor of another DPI than the taskbar's: the icon follows the
+// taskbar.
+TEST_F(NativeTray, PictureSizeFollowsTheTaskbarNotTheWindowsMonitor) {
+  const UINT system = win32::dpi::ForSystem();
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(static_cast<int>(system), GetDeviceCaps(screen, LOGPIXELSY));
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(win32::TrayIconPeer::TaskbarSize(), win32::TrayIconPeer::TraySize(system));
+
+  // The window moves to a monitor of twice the DPI.
+  const HWND window = win32::HandleOf(*form);
+  RECT suggested{0, 0, 200, 200};
+  const UINT doubled = 2 * system;
+  SendMessageW(window, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(doubled, doubled),
+               reinterpret_cast<LPARAM>(&suggested));
+  auto* formPeer = dynamic_cast<win32::FormPeer*>(form->GetPeer());
+  ASSERT_NE(formPeer, nullptr);
+  ASSERT_EQ(formPeer->Dpi(), doubled);
+  ASSERT_NE(win32::TrayIconPeer::TraySize(doubled), win32::TrayIconPeer::TaskbarSize());
+
+  ui::TrayIcon& tray = form->Tray1;
+  tray.SetIcon(Solid(Red));
+  tray.SetActive(true);
+  EXPECT_EQ(Peer(tray).IconSize(), win32::TrayIconPeer::TaskbarSize());
+  EXPECT_EQ(PixelsOf(Peer(tray).IconHandle()).Side, win32::TrayIconPeer::TaskbarSize());
 }
 
 }  // namespace

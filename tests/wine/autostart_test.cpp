@@ -1,0 +1,100 @@
+// Autostart through the real registry layer as a standard user meets it: the machine-wide Run
+// key readable but not writable, the user's own key writable.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "support/simmixer.h"
+#include "wine/modalsteps.h"
+#include "wine/nativewindow.h"
+#include "wine/standinrunkeys.h"
+
+namespace {
+
+// The text of a message box: its static of id 0xFFFF that is not the icon.
+std::wstring BoxText(HWND box) {
+  for (HWND c = FindWindowExW(box, nullptr, L"Static", nullptr); c;
+       c = FindWindowExW(box, c, L"Static", nullptr)) {
+    if ((GetDlgCtrlID(c) & 0xFFFF) != 0xFFFF) continue;
+    if ((GetWindowLongPtrW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) continue;
+    wchar_t text[256] = L"";
+    GetWindowTextW(c, text, 256);
+    return text;
+  }
+  return L"";
+}
+
+class StandardUserAutostart : public NativeWindowTest<sim::SimMixerDriver> {
+ protected:
+  void PrepareDriver() override { driver.Devices = {sim::ClassicCodec()}; }
+  // The keys are in place before the window starts: the start-up meets them too.
+  void PrepareSettings() override {
+    keys = std::make_unique<StandInRunKeys>(StartingMachineValue(), StartingUserValue(), true);
+    ASSERT_TRUE(keys->Ready());
+  }
+  void TearDown() override {
+    NativeWindowTest::TearDown();
+    keys.reset();
+  }
+  virtual std::optional<std::wstring> StartingMachineValue() = 0;
+  virtual std::optional<std::wstring> StartingUserValue() = 0;
+
+  std::wstring Quoted() { return L'"' + location.ExecutablePath().wstring() + L'"'; }
+
+  // Chooses Launch at Startup and answers the message box, if one comes; its text, or nothing.
+  std::wstring ChooseLaunchAtStartup() {
+    std::wstring text;
+    StepsInside answer(SystemDialog(), [&text](HWND box) {
+      text = BoxText(box);
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    form->mnLaunch.Click();
+    return text;
+  }
+
+  std::unique_ptr<StandInRunKeys> keys;
+};
+
+// Written by an elevated run: it cannot be removed, so it keeps the program starting.
+class MachineWideValueStays : public StandardUserAutostart {
+ protected:
+  std::optional<std::wstring> StartingMachineValue() override { return Quoted(); }
+  std::optional<std::wstring> StartingUserValue() override { return Quoted(); }
+};
+
+TEST_F(MachineWideValueStays, TheCheckMarkStaysAndSwitchingOffSaysWhy) {
+  // At start, switched off in the settings: the user's value goes, the machine-wide one shows.
+  EXPECT_TRUE(form->mnLaunch.Checked());
+  EXPECT_TRUE(Settings.LaunchAtStartup);
+  EXPECT_EQ(keys->UserValue(), std::nullopt);
+  EXPECT_EQ(keys->MachineValue(), Quoted());
+
+  EXPECT_EQ(ChooseLaunchAtStartup(), L"Lorvanquil - Can not write registry entry!");
+  EXPECT_TRUE(form->mnLaunch.Checked());
+  EXPECT_TRUE(Settings.LaunchAtStartup);
+  EXPECT_EQ(keys->MachineValue(), Quoted());
+  EXPECT_EQ(keys->UserValue(), std::nullopt);
+}
+
+class NothingMachineWide : public StandardUserAutostart {
+ protected:
+  std::optional<std::wstring> StartingMachineValue() override { return std::nullopt; }
+  std::optional<std::wstring> StartingUserValue() override { return std::nullopt; }
+};
+
+TEST_F(NothingMachineWide, TheUsersKeyHoldsTheOneQuotedValue) {
+  EXPECT_FALSE(form->mnLaunch.Checked());
+  EXPECT_EQ(ChooseLaunchAtStartup(), L"");
+  EXPECT_TRUE(form->mnLaunch.Checked());
+  EXPECT_EQ(keys->UserValue(), Quoted());
+  EXPECT_EQ(keys->MachineValue(), std::nullopt);
+
+  EXPECT_EQ(ChooseLaunchAtStartup(), L"");
+  EXPECT_FALSE(form->mnLaunch.Checked());
+  EXPECT_EQ(keys->UserValue(), std::nullopt);
+}
+
+}  // namespace
