@@ -1,7 +1,9 @@
 #include "win32/registry.h"
 
 #include <limits>
+#include <string>
 
+#include "base/diaglog.h"
 #include "win32/text.h"
 
 namespace win32 {
@@ -62,14 +64,22 @@ bool RunKey::ReadString(const std::string& name, std::wstring& value) {
 bool RunKey::WriteString(const std::string& name, const std::wstring& value) {
   const std::size_t bytes = (value.size() + 1) * sizeof(wchar_t);
   if (bytes > std::numeric_limits<DWORD>::max()) return false;
-  return RegSetValueExW(key_, AnsiToWide(name).c_str(), 0, REG_SZ,
-                        reinterpret_cast<const BYTE*>(value.c_str()),
-                        static_cast<DWORD>(bytes)) == ERROR_SUCCESS;
+  const LSTATUS status =
+      RegSetValueExW(key_, AnsiToWide(name).c_str(), 0, REG_SZ,
+                     reinterpret_cast<const BYTE*>(value.c_str()), static_cast<DWORD>(bytes));
+  if (status != ERROR_SUCCESS)
+    diag::Log(
+        [&] { return "registry: writing Run value failed, error " + std::to_string(status); });
+  return status == ERROR_SUCCESS;
 }
 
 bool RunKey::DeleteValue(const std::string& name) {
   const LSTATUS status = RegDeleteValueW(key_, AnsiToWide(name).c_str());
-  return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+  const bool gone = status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+  if (!gone)
+    diag::Log(
+        [&] { return "registry: deleting Run value failed, error " + std::to_string(status); });
+  return gone;
 }
 
 namespace {
@@ -78,7 +88,16 @@ std::unique_ptr<platform::RegistryKey> Open(platform::RegistryRoot root, REGSAM 
   HKEY rootKey =
       root == platform::RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
   HKEY key = nullptr;
-  if (RegOpenKeyExW(rootKey, RunKeyPath, 0, access, &key) != ERROR_SUCCESS) return nullptr;
+  const LSTATUS status = RegOpenKeyExW(rootKey, RunKeyPath, 0, access, &key);
+  if (status != ERROR_SUCCESS) {
+    diag::Log([&] {
+      return std::string("registry: opening the Run key of ") +
+             (root == platform::RegistryRoot::LocalMachine ? "HKLM" : "HKCU") +
+             (access == KEY_ALL_ACCESS ? " for writing" : " for reading") + " failed, error " +
+             std::to_string(status);
+    });
+    return nullptr;
+  }
   return std::make_unique<RunKey>(key);
 }
 

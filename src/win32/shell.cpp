@@ -4,6 +4,9 @@
 
 #include <shellapi.h>
 
+#include <string>
+
+#include "base/diaglog.h"
 #include "ui/application.h"
 #include "ui/form.h"
 #include "win32/backend.h"
@@ -27,7 +30,10 @@ std::intptr_t ShellOpener::Open(const std::string& file, const std::string& para
   const HINSTANCE result =
       ShellExecuteW(Owner(), L"open", wideFile.c_str(),
                     wideParameters.empty() ? nullptr : wideParameters.c_str(), L"", SW_SHOWDEFAULT);
-  return reinterpret_cast<INT_PTR>(result);
+  const auto code = reinterpret_cast<INT_PTR>(result);
+  if (code <= 32)
+    diag::Log([&] { return "shell: starting \"" + file + "\" failed, " + std::to_string(code); });
+  return code;
 }
 
 std::intptr_t ShellOpener::OpenQuietly(const std::string& file, const std::string& parameters) {
@@ -46,6 +52,9 @@ std::intptr_t ShellOpener::OpenQuietly(const std::string& file, const std::strin
   // hInstApp holds ShellExecute's result; keep its meaning even where it was left unset.
   const auto code = reinterpret_cast<INT_PTR>(info.hInstApp);
   if (started) return code > 32 ? code : 33;
+  diag::Log([&, error = GetLastError()] {
+    return "shell: starting \"" + file + "\" failed, error " + std::to_string(error);
+  });
   return code <= 32 ? code : 0;
 }
 

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <vector>
 
+#include "base/diaglog.h"
 #include "skins/iconfile.h"
 #include "win32/dpi.h"
 #include "win32/picturebitmap.h"
@@ -211,6 +213,8 @@ void TrayIconPeer::Show() {
     requested_ = true;
     shown = Notify(NIM_ADD, &data) || Notify(NIM_MODIFY, &data);
   }
+  if (!shown)
+    diag::Log([&] { return "tray: the shell refused icon " + std::to_string(Id()) + " for now"; });
   inTray_ = shown;
   if (old) DestroyIcon(old);
   if (shown) {

@@ -26,7 +26,7 @@ ini=$folder/lorvanquil.ini
 start_and_wait "$folder"
 pid=$!
 expect_eq "the Run value names the executable in quotes after the first start" \
-  "\"$(wine winepath -w "$folder/lorvanquil.exe" 2>/dev/null | tr -d '')\"" "$(run_value)"
+  "\"$(wine winepath -w "$folder/lorvanquil.exe" 2>/dev/null | tr -d '\r')\"" "$(run_value)"
 expect_eq "the user's Run value is gone" "" "$(user_run_value)"
 # Options: Preferences..., Language, Launch at Startup, Windows Volume Control, ...
 check "Launch at Startup is switched off from the menu" choose_in_options_menu 2
