@@ -187,6 +187,7 @@ void TForm1::FormCreate() {
     VolumeSlider.SetValue(Settings.Volume);
     BalanceSlider.SetValue(Settings.Balance);
   }
+  StartedUp = true;
 }
 
 void TForm1::FormClose(ui::CloseAction&) {
@@ -210,5 +211,6 @@ TLiveSettings TForm1::LiveSettings() const {
 }
 
 void TForm1::SaveSettings() {
+  if (!StartedUp) return;
   ::SaveSettings(LiveSettings());
 }

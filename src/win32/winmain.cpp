@@ -3,6 +3,7 @@
 
 #include "app/program.h"
 #include "win32/backend.h"
+#include "win32/files.h"
 #include "win32/hotkeys.h"
 #include "win32/languagefiles.h"
 #include "win32/mixerchoice.h"
@@ -16,6 +17,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // Core Audio is COM; its objects live on this, the one user-interface thread.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   int code = 0;
+  win32::Win32FileCalls files;
+  UseFileCalls(&files);
   {
     win32::MutexInstance mutex;
     win32::ModuleLocation location;
@@ -41,6 +44,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     win32::Win32Backend backend(instance);
     code = ProgramMain(services, &backend);
   }
+  UseFileCalls(nullptr);
   if (SUCCEEDED(com)) CoUninitialize();
   return code;
 }
