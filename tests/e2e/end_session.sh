@@ -7,7 +7,8 @@ set -u
 source "$(dirname "$0")/lib.sh"
 
 end_session() { wintool end-session "$FORM_CLASS" | tr -d '\r'; }
-seeds=$(mktemp -d "$E2E_ROOT/build/e2e/seeds.XXXXXX")
+mkdir -p "$E2E_ROOT/build/e2e"
+seeds=$(mktemp -d "$E2E_ROOT/build/e2e/seeds.XXXXXX") || exit 1
 
 # 1. Running normally: the end of the session saves, and the window stays.
 folder=$(new_program_folder app)
