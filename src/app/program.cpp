@@ -27,6 +27,9 @@ int ProgramMain(platform::Services& services, ui::Backend* backend) {
   ui::Application& app = ui::App();
   app.SetBackend(backend);
   SetProgramFolder(services.Location->ExecutablePath().parent_path());
+  // The settings' fall-back place when the program folder cannot be written.
+  const std::filesystem::path userData = services.Location->UserDataFolder();
+  ChooseSettingsFolder(userData.empty() ? userData : userData / "Lorvanquil");
 
   // The log lives beside the settings; what was logged before now waits in memory.
   if (diag::Enabled()) diag::OpenFile(SettingsPath().parent_path() / diag::LogFileName);

@@ -189,6 +189,7 @@ void TForm1::FormCreate() {
     VolumeSlider.SetValue(Settings.Volume);
     BalanceSlider.SetValue(Settings.Balance);
   }
+  StartedUp = true;
 }
 
 void TForm1::FormClose(ui::CloseAction&) {
@@ -212,5 +213,6 @@ TLiveSettings TForm1::LiveSettings() const {
 }
 
 void TForm1::SaveSettings() {
+  if (!StartedUp) return;
   ::SaveSettings(LiveSettings());
 }

@@ -99,7 +99,10 @@ class TForm1 : public ui::Form, public TrayHost, public PreferencesHost {
   // The line's switch is a selector (on means selected) rather than a mute (on means silent).
   bool LineIsSelector = false;
 
-  // Start-up and shutdown.
+  // Start-up and shutdown. StartedUp is set when FormCreate has set everything up: before that
+  // nothing is saved, for a start-up error box may be open when the session ends, and the live
+  // values are not yet the user's.
+  bool StartedUp = false;
   void FormCreate();
   void FormClose(ui::CloseAction& action);
   void Button2Click();

@@ -40,6 +40,8 @@ class ProgramLocation {
   virtual ~ProgramLocation() = default;
   // Full path of the running executable.
   virtual std::filesystem::path ExecutablePath() = 0;
+  // The user's own application-data folder (roaming), or empty when the system names none.
+  virtual std::filesystem::path UserDataFolder() { return {}; }
 };
 
 // The Run key of the registry, never created. Through a key opened for reading only, writes and

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <system_error>
 
 #include "base/atomicfile.h"
 
@@ -9,9 +10,16 @@ TSettings Settings{};
 
 namespace {
 
-std::filesystem::path& FolderStorage() {
-  static std::filesystem::path folder;
-  return folder;
+struct Folders {
+  std::filesystem::path program;
+  // Where the settings are written, and read from.
+  std::filesystem::path settings;
+  std::filesystem::path readFrom;
+};
+
+Folders& FolderStorage() {
+  static Folders folders;
+  return folders;
 }
 
 constexpr const char* DefaultKeyNames[10] = {"Up",   "Down", "Left",    "Right", "End",
@@ -20,15 +28,28 @@ constexpr const char* DefaultKeyNames[10] = {"Up",   "Down", "Left",    "Right",
 }  // namespace
 
 void SetProgramFolder(const std::filesystem::path& folder) {
-  FolderStorage() = folder;
+  FolderStorage() = {folder, folder, folder};
 }
 
 const std::filesystem::path& ProgramFolder() {
-  return FolderStorage();
+  return FolderStorage().program;
+}
+
+void ChooseSettingsFolder(const std::filesystem::path& userFolder) {
+  Folders& folders = FolderStorage();
+  folders.settings = folders.readFrom = folders.program;
+  if (userFolder.empty() || CurrentFileCalls().CanCreateFileIn(folders.program)) return;
+  folders.settings = userFolder;
+  std::error_code ec;
+  if (std::filesystem::exists(userFolder / SettingsFileName, ec)) folders.readFrom = userFolder;
 }
 
 std::filesystem::path SettingsPath() {
-  return ProgramFolder() / SettingsFileName;
+  return FolderStorage().settings / SettingsFileName;
+}
+
+std::filesystem::path SettingsReadPath() {
+  return FolderStorage().readFrom / SettingsFileName;
 }
 
 void SetDefaultSettings() {
@@ -63,7 +84,7 @@ void SetDefaultSettings() {
 }
 
 bool LoadSettings(TSettingsBuffer& buffer) {
-  std::ifstream in(SettingsPath(), std::ios::binary);
+  std::ifstream in(SettingsReadPath(), std::ios::binary);
   if (!in) return false;
   in.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
   return in.gcount() == static_cast<std::streamsize>(buffer.size());
@@ -78,7 +99,14 @@ void ClampSettings() {
 
 bool WriteSettingsFile(const TSettings& settings) {
   const auto* bytes = reinterpret_cast<const std::byte*>(&settings);
-  return WriteFileAtomically(SettingsPath(), {bytes, sizeof settings});
+  Folders& folders = FolderStorage();
+  if (folders.settings != folders.program) {
+    std::error_code ec;
+    std::filesystem::create_directories(folders.settings, ec);
+  }
+  if (!WriteFileAtomically(SettingsPath(), {bytes, sizeof settings})) return false;
+  folders.readFrom = folders.settings;
+  return true;
 }
 
 bool SaveSettings(const TLiveSettings& live) {

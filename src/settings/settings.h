@@ -94,11 +94,24 @@ extern TSettings Settings;
 
 inline constexpr const char* SettingsFileName = "lorvanquil.ini";
 
-// The folder of the running executable; every file the program reads or writes lies there.
-// Set once at start-up (and by tests).
+// The folder of the running executable; the language files and skins lie there, and so does the
+// settings file unless ChooseSettingsFolder moved it. Set once at start-up (and by tests), which
+// puts the settings beside the program.
 void SetProgramFolder(const std::filesystem::path& folder);
 const std::filesystem::path& ProgramFolder();
+
+// Where the settings file lives, decided once at start-up after SetProgramFolder. A program
+// folder that can be written keeps it (a portable copy stays portable, whatever the user's
+// folder holds). One that cannot (a copy under Program Files run by a standard user) puts it in
+// userFolder, the program's folder in the user's application data, made at the first save. There
+// the user's own file wins; while the user has none, the program folder's file is read as the
+// starting values. An empty userFolder keeps the program folder.
+void ChooseSettingsFolder(const std::filesystem::path& userFolder);
+// The file saves write.
 std::filesystem::path SettingsPath();
+// The file the settings are read from: SettingsPath(), or the program folder's file while the
+// user's folder holds none.
+std::filesystem::path SettingsReadPath();
 
 void SetDefaultSettings();
 // True when a whole record could be read into buffer; never reports anything to the user.
@@ -119,6 +132,6 @@ struct TLiveSettings {
 // Copies the live values into Settings and writes the file. Always true; a failed write is
 // silent and leaves the old file.
 bool SaveSettings(const TLiveSettings& live);
-// Writes the record as it stands. The file is replaced atomically: a failed write keeps the old
-// file.
+// Writes the record as it stands, making the user's settings folder when it is the place and
+// is missing. The file is replaced atomically: a failed write keeps the old file.
 bool WriteSettingsFile(const TSettings& settings);

@@ -60,17 +60,19 @@ void TSkinSet::BuildSkinMenus() {
 }
 
 void TSkinSet::LoadSkin(const std::string& name) {
-  Levels.clear();
-  Signs.clear();
+  // Loaded aside and swapped in whole: whatever draws meanwhile (a mixer notification, a tray
+  // redraw during the error box) shows the skin in use, never an empty or half-loaded one.
+  std::vector<ui::Icon> levels;
+  std::vector<ui::Icon> signs;
   if (name == "Default") {
     auto picture = [this](int index) {
       ui::Icon icon;
       icon.Drawn = [this, index](int size) { return builtIn_.Draw(index, size); };
       return icon;
     };
-    for (int i = 0; i < LevelCount; ++i) Levels.push_back(picture(firstBuiltIn_ + 2 + i));
-    Signs.push_back(picture(firstBuiltIn_));
-    Signs.push_back(picture(firstBuiltIn_ + 1));
+    for (int i = 0; i < LevelCount; ++i) levels.push_back(picture(firstBuiltIn_ + 2 + i));
+    signs.push_back(picture(firstBuiltIn_));
+    signs.push_back(picture(firstBuiltIn_ + 1));
   } else {
     std::vector<std::string> files;
     for (int i = 0; i <= 14; ++i) files.push_back(TwoDigits(i) + ".ico");
@@ -90,9 +92,11 @@ void TSkinSet::LoadSkin(const std::string& name) {
                                                  : Settings.SkinName.Str());
         return;
       }
-      (i < LevelCount ? Levels : Signs).push_back(std::move(icon));
+      (i < LevelCount ? levels : signs).push_back(std::move(icon));
     }
   }
+  Levels = std::move(levels);
+  Signs = std::move(signs);
   if (OnLoaded) OnLoaded();
   Settings.SkinName = name;
   const std::string folded = FoldAsciiCase(name);

@@ -1,5 +1,9 @@
 #include "win32/services.h"
 
+#include <knownfolders.h>
+#include <objbase.h>
+#include <shlobj.h>
+
 #include <string>
 
 namespace win32 {
@@ -36,6 +40,15 @@ std::filesystem::path ModuleLocation::ExecutablePath() {
     }
     buffer.resize(buffer.size() * 2);
   }
+}
+
+std::filesystem::path ModuleLocation::UserDataFolder() {
+  PWSTR path = nullptr;
+  std::filesystem::path folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &path)))
+    folder = path;
+  CoTaskMemFree(path);  // also when the call failed, as documented
+  return folder;
 }
 
 }  // namespace win32

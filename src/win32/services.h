@@ -20,6 +20,8 @@ class MutexInstance : public platform::SingleInstance {
 class ModuleLocation : public platform::ProgramLocation {
  public:
   std::filesystem::path ExecutablePath() override;
+  // The known folder RoamingAppData (%APPDATA%).
+  std::filesystem::path UserDataFolder() override;
 };
 
 class AsyncKeyState : public platform::KeyState {

@@ -7,6 +7,7 @@
 #include "base/diaglog.h"
 #include "mixer/loggedmixerdriver.h"
 #include "win32/backend.h"
+#include "win32/files.h"
 #include "win32/hotkeys.h"
 #include "win32/languagefiles.h"
 #include "win32/mixerchoice.h"
@@ -27,6 +28,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   // Core Audio is COM; its objects live on this, the one user-interface thread.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   int code = 0;
+  win32::Win32FileCalls files;
+  UseFileCalls(&files);
   {
     win32::MutexInstance mutex;
     win32::ModuleLocation location;
@@ -54,6 +57,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     win32::Win32Backend backend(instance);
     code = ProgramMain(services, &backend);
   }
+  UseFileCalls(nullptr);
   if (SUCCEEDED(com)) CoUninitialize();
   return code;
 }

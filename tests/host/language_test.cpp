@@ -311,6 +311,53 @@ TEST_F(Languages, NamesAreMatchedIgnoringTheCaseOfLettersOnly) {
   EXPECT_EQ(Settings.LanguageName.Size(), 255u);
 }
 
+// A stored name that is a path must not open a file outside the Language folder: each such
+// name is a file that does not exist, so English stays.
+TEST_F(Languages, ANameThatIsAPathOpensNothingOutsideTheLanguageFolder) {
+  std::ofstream(folder.Path() / "Outside.lng", std::ios::binary) << "#002 Outside\r\n";
+  const std::string outside = (folder.Path() / "Outside").string();
+  FileLanguageFiles files(folder.Path());
+  const std::string names[] = {outside,
+                               "../Outside",
+                               "..\\Outside",
+                               "Language/../Full",
+                               "./Full",
+                               "/x",
+                               "\\Windows\\x",
+                               "C:\\x",
+                               "D:y",
+                               "Full:x",
+                               "Fu\x01"
+                               "ll",
+                               "CON",
+                               "nul",
+                               "Com1",
+                               "LPT9 ",
+                               "aux.x"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(files.Open(name), nullptr);
+    SetDefaultStrings();
+    Settings.LanguageName = name;
+    TForm1& f = Open();
+    EXPECT_EQ(LangStrings[2], "Volume");
+    EXPECT_TRUE(backend.errors.empty());
+    for (ui::MenuItem* item : f.mnLanguage.Items()) EXPECT_FALSE(item->Checked());
+    form.reset();
+  }
+  // Plain names, dots and non-ASCII letters included, still open their files.
+  Write(
+      "Fran\xE7"
+      "ais.v2.lng",
+      "#002 Volume 2\r\n");
+  Write("Console.lng", "#002 Volume 3\r\n");
+  for (const char* name : {"Full",
+                           "Fran\xE7"
+                           "ais.v2",
+                           "Console"})
+    EXPECT_NE(files.Open(name), nullptr);
+}
+
 TEST_F(Languages, WithoutALanguageFolderTheMenuIsEmpty) {
   std::filesystem::remove_all(folder.Path() / "Language");
   TForm1& f = Open();

@@ -260,6 +260,48 @@ TEST_F(StartUp, EndOfSessionSavesWithoutClosing) {
   EXPECT_EQ(s.SkinName.Str(), "Chosen since the last save");
 }
 
+// The session ends while a start-up error box is open: the window holds nothing of the user's
+// yet, so the file must stay as it was. Once start-up is over the end of the session saves.
+TEST_F(StartUp, EndOfSessionDuringAStartUpErrorBoxLeavesTheFile) {
+  struct Case {
+    const char* what;
+    bool soundCard;
+    const char* skin;
+  };
+  for (const Case& c :
+       {Case{"no sound card", false, "Default"}, Case{"a stored skin that fails", true, "Gone"}}) {
+    SCOPED_TRACE(c.what);
+    TSettings s = Defaults();
+    s.WindowLeft = 321;
+    s.WindowTop = 123;
+    s.Volume = 77;
+    s.SkinName = c.skin;
+    WriteIni(s);
+    const Bytes before = ReadIni();
+    NewProcess();
+    if (!c.soundCard) driver.Devices.clear();
+    std::vector<Bytes> duringBoxes;
+    backend.WhileErrorShown = [&] {
+      ui::App().EndSession();
+      duringBoxes.push_back(ReadIni());
+    };
+    Run([] { ui::App().EndSession(); });
+    EXPECT_EQ(duringBoxes, std::vector<Bytes>{before});
+    const Bytes after = ReadIni();
+    ASSERT_EQ(after.size(), 1528u);
+    TSettings saved;
+    std::memcpy(&saved, after.data(), sizeof saved);
+    if (c.soundCard) {
+      // Saved by the end of the session after start-up: the fall-back skin, the stored place.
+      EXPECT_EQ(saved.SkinName.Str(), "Default");
+      EXPECT_EQ(saved.WindowLeft, 321);
+      EXPECT_EQ(saved.WindowTop, 123);
+    } else {
+      EXPECT_EQ(after, before);
+    }
+  }
+}
+
 TEST_F(StartUp, NoSaveWhenTheLoopEndsWithoutClose) {
   Run([] {});
   EXPECT_FALSE(std::filesystem::exists(IniPath()));

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "base/atomicfile.h"
@@ -267,6 +271,180 @@ TEST(AtomicFile, WorksInAFolderWithCharactersOutsideAnyAnsiCodePage) {
   TSettingsBuffer buffer{};
   EXPECT_TRUE(LoadSettings(buffer));
   EXPECT_EQ(std::filesystem::file_size(sub / "lorvanquil.ini"), 1528u);
+}
+
+// The portable file calls with a process tag of the test's choosing, folders that refuse new
+// files, and a replacement that another program's open handle refuses.
+class ScriptedCalls : public PortableFileCalls {
+ public:
+  explicit ScriptedCalls(std::string tag) : tag_(std::move(tag)) { UseFileCalls(this); }
+  ~ScriptedCalls() override { UseFileCalls(nullptr); }
+  std::string ProcessTag() override { return tag_; }
+  bool Replace(const std::filesystem::path& source, const std::filesystem::path& target) override {
+    if (BeforeReplace) std::exchange(BeforeReplace, nullptr)();
+    replaced.push_back(source.filename().string());
+    return !RefuseReplace && PortableFileCalls::Replace(source, target);
+  }
+  bool CanCreateFileIn(const std::filesystem::path& folder) override {
+    return !unwritable.count(folder) && PortableFileCalls::CanCreateFileIn(folder);
+  }
+  bool RefuseReplace = false;
+  std::function<void()> BeforeReplace;
+  std::vector<std::string> replaced;
+  std::set<std::filesystem::path> unwritable;
+
+ private:
+  std::string tag_;
+};
+
+std::vector<std::byte> Data(std::initializer_list<int> values) {
+  std::vector<std::byte> data;
+  for (int v : values) data.push_back(static_cast<std::byte>(v));
+  return data;
+}
+
+std::vector<std::byte> Contents(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::byte> data;
+  for (char c; in.get(c);) data.push_back(static_cast<std::byte>(c));
+  return data;
+}
+
+std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(AtomicFile, EachProcessHasATemporaryNameOfItsOwn) {
+  fakes::TempFolder folder;
+  const auto target = folder.Path() / "lorvanquil.ini";
+  std::filesystem::path first, second;
+  {
+    ScriptedCalls calls("111");
+    first = TemporaryPathFor(target);
+  }
+  {
+    ScriptedCalls calls("222");
+    second = TemporaryPathFor(target);
+  }
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.parent_path(), folder.Path());  // the same folder, so the move is a rename
+  EXPECT_EQ(first.filename().string(), "lorvanquil.ini.111.tmp");
+}
+
+TEST(AtomicFile, TwoCopiesSavingAtOnceBothLandWhole) {
+  fakes::TempFolder folder;
+  const auto target = folder.Path() / "lorvanquil.ini";
+  const auto mine = Data({1, 1, 1, 1});
+  const auto theirs = Data({2, 2, 2, 2});
+  ScriptedCalls calls("111");
+  // The other copy writes and replaces between this one's write and its replacement.
+  calls.BeforeReplace = [&] {
+    {
+      ScriptedCalls other("222");
+      EXPECT_TRUE(WriteFileAtomically(target, theirs));
+    }
+    EXPECT_EQ(Contents(target), theirs);
+    UseFileCalls(&calls);
+  };
+  EXPECT_TRUE(WriteFileAtomically(target, mine));
+  EXPECT_EQ(Contents(target), mine);  // the last save wins, whole
+  EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::string>{"lorvanquil.ini"});
+}
+
+TEST(AtomicFile, ARefusedReplacementWritesTheRecordInPlace) {
+  fakes::TempFolder folder;
+  const auto target = folder.Path() / "lorvanquil.ini";
+  ScriptedCalls calls("111");
+  calls.RefuseReplace = true;
+  struct Case {
+    const char* what;
+    std::vector<std::byte> old;
+  };
+  for (const Case& c : {Case{"a longer old file", Data({9, 9, 9, 9, 9, 9})},
+                        Case{"a shorter old file", Data({9})}}) {
+    SCOPED_TRACE(c.what);
+    {
+      std::ofstream out(target, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(c.old.data()),
+                static_cast<std::streamsize>(c.old.size()));
+    }
+    calls.replaced.clear();
+    EXPECT_TRUE(WriteFileAtomically(target, Data({1, 2, 3})));
+    EXPECT_EQ(calls.replaced, std::vector<std::string>{"lorvanquil.ini.111.tmp"});
+    EXPECT_EQ(Contents(target), Data({1, 2, 3}));
+    EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::string>{"lorvanquil.ini"});
+  }
+  // With no file to write over, the refused save fails and leaves nothing behind.
+  std::filesystem::remove(target);
+  EXPECT_FALSE(WriteFileAtomically(target, Data({1, 2, 3})));
+  EXPECT_TRUE(FilesIn(folder.Path()).empty());
+}
+
+// Where the settings live: beside the program when it can be written, otherwise in the user's
+// folder, where the user's own file wins over the program folder's.
+TEST_F(SettingsFile, AProgramFolderThatCannotBeWrittenMovesTheSettingsToTheUsersFolder) {
+  const auto program = folder.Path() / "Program";
+  const auto user = folder.Path() / "AppData" / "Lorvanquil";
+  struct Case {
+    const char* what;
+    bool writable;
+    bool programFile;
+    bool userFile;
+    bool knownUserFolder;
+    std::int32_t loadedVolume;  // 0: defaults (50)
+    std::filesystem::path saved;
+  };
+  const Case cases[] = {
+      {"writable, both files: the program folder's", true, true, true, true, 11, program},
+      {"writable, only the user's file: still beside the program", true, false, true, true, 50,
+       program},
+      {"read-only, both files: the user's wins", false, true, true, true, 22, user},
+      {"read-only, only the program folder's: read, then saved for the user", false, true, false,
+       true, 11, user},
+      {"read-only, no file: defaults, saved for the user", false, false, false, true, 50, user},
+      {"read-only, no user folder known: beside the program", false, true, false, false, 11,
+       program},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder.Path());
+    std::filesystem::create_directories(program);
+    const auto write = [](const std::filesystem::path& file, std::int32_t volume) {
+      std::filesystem::create_directories(file.parent_path());
+      Bytes b = DefaultBytes();
+      PutInt(b, 0x00C, volume);
+      std::ofstream(file, std::ios::binary)
+          .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    };
+    if (c.programFile) write(program / "lorvanquil.ini", 11);
+    if (c.userFile) write(user / "lorvanquil.ini", 22);
+    const auto before = [&](const std::filesystem::path& file) {
+      std::ifstream in(file, std::ios::binary);
+      return Bytes(std::istreambuf_iterator<char>(in), {});
+    };
+    const Bytes programBefore = before(program / "lorvanquil.ini");
+    const Bytes userBefore = before(user / "lorvanquil.ini");
+
+    ScriptedCalls calls("1");
+    if (!c.writable) calls.unwritable.insert(program);
+    SetProgramFolder(program);
+    ChooseSettingsFolder(c.knownUserFolder ? user : std::filesystem::path());
+    StartUp();
+    EXPECT_EQ(Settings.Volume, c.loadedVolume);
+    Settings.Volume = 33;
+    ASSERT_TRUE(WriteSettingsFile(Settings));
+    EXPECT_EQ(SettingsPath(), c.saved / "lorvanquil.ini");
+    EXPECT_EQ(IntAt(before(c.saved / "lorvanquil.ini"), 0x00C), 33);
+    // The other place's file is left as it was.
+    const bool inUserFolder = c.saved == user;
+    EXPECT_EQ(before(user / "lorvanquil.ini") == userBefore, !inUserFolder);
+    EXPECT_EQ(before(program / "lorvanquil.ini") == programBefore, inUserFolder);
+    EXPECT_EQ(ProgramFolder(), program);  // languages and skins stay beside the program
+  }
 }
 
 }  // namespace

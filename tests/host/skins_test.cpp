@@ -150,6 +150,26 @@ TEST_F(Skins, ABrokenSkinKeepsThePreviousOne) {
   }
 }
 
+TEST_F(Skins, TheTrayDrawnDuringTheErrorBoxShowsTheSkinInUse) {
+  MakeSkin("Blue", 0xFF0000FF);
+  const auto missing = MakeSkin("Missing", 0xFFFF0000);
+  std::filesystem::remove(missing / "x07.ico");  // the levels load, then a silent one fails
+  Settings.SkinName = "Blue";
+  TForm1& f = Open();
+  std::vector<std::uint32_t> seen;
+  backend.WhileErrorShown = [&] {
+    f.Tray.UpdateTrayIcons();  // what a mixer notification handled in the box's loop ends in
+    seen.push_back(ShownColor());
+    const ui::Icon& level = f.Tray.Tray2.GetIcon();
+    seen.push_back(level.Images ? skins::DecodeImage(level.Images->front())->At(0, 0) : 0);
+    seen.push_back(static_cast<std::uint32_t>(f.Skins.Levels.size()));
+    seen.push_back(static_cast<std::uint32_t>(f.Skins.Signs.size()));
+  };
+  Item("Missing").Click();
+  ASSERT_EQ(backend.errors.size(), 1u);
+  EXPECT_EQ(seen, (std::vector<std::uint32_t>{0xFF0000FF, 0xFF0000FF, 30, 2}));
+}
+
 TEST_F(Skins, AStoredSkinThatVanishedFallsBackToTheBuiltInSetOnce) {
   Settings.SkinName = "Gone";
   TForm1& f = Open();

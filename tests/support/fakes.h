@@ -52,6 +52,7 @@ class FakeBackend : public ui::Backend {
   void Terminate() override { ++terminateCalls; }
   void ShowError(const std::string& caption, const std::string& text) override {
     errors.push_back(caption + ": " + text);
+    if (WhileErrorShown) WhileErrorShown();
   }
   // A modal form runs the test's OnModal (the user's actions inside the dialog); its modal
   // result is then returned.
@@ -62,6 +63,8 @@ class FakeBackend : public ui::Backend {
 
   std::function<void()> Loop;
   std::function<void(ui::Form&)> OnModal;
+  // What happens while an error box is open (its modal loop still handles messages).
+  std::function<void()> WhileErrorShown;
   std::vector<ui::Form*> modalForms;
   std::set<std::string> files;
   std::string chosenFile;

@@ -6,6 +6,11 @@
 //   wintool find <class> [caption]                 print "<hwnd> visible|hidden"
 //   wintool close <class>                          post WM_CLOSE
 //   wintool post <class> <msg> <wparam> <lparam>   PostMessage; numbers decimal or 0x hex
+//   wintool end-session <class>                    the log-off as Windows sends it: sends
+//                                                  WM_QUERYENDSESSION, prints "query <answer>",
+//                                                  then sends WM_ENDSESSION (TRUE when the
+//                                                  answer was TRUE) and returns once it is
+//                                                  handled
 //   wintool wait-gone <class> [timeout_ms]         wait until no such window exists
 //   wintool text <class>                           print the window's title
 //   wintool show <class>                           show the window (for a screenshot)
@@ -80,6 +85,7 @@ int usage() {
       "       wintool find <class> [caption]\n"
       "       wintool close <class>\n"
       "       wintool post <class> <msg> <wparam> <lparam>\n"
+      "       wintool end-session <class>\n"
       "       wintool wait-gone <class> [timeout_ms]\n"
       "       wintool text <class>\n"
       "       wintool show <class>\n"
@@ -265,6 +271,32 @@ int cmd_post(int argc, wchar_t** argv) {
   if (!PostMessageW(h, static_cast<UINT>(*msg), static_cast<WPARAM>(*wp),
                     static_cast<LPARAM>(*lp))) {
     error(L"PostMessage failed");
+    return 1;
+  }
+  return 0;
+}
+
+int cmd_end_session(int argc, wchar_t** argv) {
+  if (argc != 3) return usage();
+  HWND h = find_window(argv[2], nullptr);
+  if (!h) {
+    error(std::wstring(L"no window of class \"") + argv[2] + L"\"");
+    return 1;
+  }
+  // Sent, not posted, as Windows does: the window answers from whatever loop it is in, a
+  // message box's included. The save may take a moment on a loaded machine.
+  constexpr UINT kEndSessionMs = 20000;
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutW(h, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, kEndSessionMs,
+                           &answer)) {
+    error(L"WM_QUERYENDSESSION was not answered");
+    return 1;
+  }
+  print_line("query " + std::to_string(answer));
+  DWORD_PTR ignored = 0;
+  if (!SendMessageTimeoutW(h, WM_ENDSESSION, answer ? TRUE : FALSE, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                           kEndSessionMs, &ignored)) {
+    error(L"WM_ENDSESSION was not handled");
     return 1;
   }
   return 0;
@@ -523,6 +555,7 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"find") return cmd_find(argc, argv);
   if (cmd == L"close") return cmd_close(argc, argv);
   if (cmd == L"post") return cmd_post(argc, argv);
+  if (cmd == L"end-session") return cmd_end_session(argc, argv);
   if (cmd == L"wait-gone") return cmd_wait_gone(argc, argv);
   if (cmd == L"text") return cmd_text(argc, argv);
   if (cmd == L"show") return cmd_show(argc, argv);

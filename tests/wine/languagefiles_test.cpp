@@ -43,6 +43,18 @@ TEST(Win32LanguageFiles, HiddenFilesAreListedSystemFilesAndFoldersAreNot) {
   LoadLanguageFile(files, "Folder");
   LoadLanguageFile(files, "bad:name?");
   EXPECT_EQ(LangStrings[2], "Volume");
+  // A name that is a path reaches no file outside the Language folder, though the file exists.
+  std::ofstream(program / "Outside.lng", std::ios::binary) << "#002 Outside\r\n";
+  const std::string outside = (program / "Outside").string();
+  for (const std::string& name :
+       {outside, std::string("..\\Outside"), std::string("../Outside"),
+        outside.substr(2),  // rooted without its drive: "\users\...\Outside"
+        outside.substr(0, 2) + outside.substr(3)}) {  // "C:users\...": relative to the drive
+    SCOPED_TRACE(name);
+    SetDefaultStrings();
+    LoadLanguageFile(files, name);
+    EXPECT_EQ(LangStrings[2], "Volume");
+  }
 
   SetFileAttributesW((folder / L"System.lng").c_str(), FILE_ATTRIBUTE_NORMAL);
   std::filesystem::remove_all(program);
