@@ -42,10 +42,8 @@ xdotool key Down Return
 check "Open Volume Control in the tray menu opens the window" wait_visibility visible
 show_main_window
 
-# Tab takes the keyboard into the window: to the tree, on the marked line (the first device's
-# master volume).
-xdotool key Tab
-sleep 0.3
+# Shown, the window has its first control in tab order focused, with no click: the tree, on the
+# marked line (the first device's master volume).
 focused_class() { wintool focus 2>/dev/null | cut -d' ' -f1; }
 expect_eq "the tree, first in tab order, has the focus" SysTreeView32 "$(focused_class)"
 before=$(wintool tree-selection "$FORM_CLASS" | tr -d '\r')
@@ -72,8 +70,7 @@ sleep 0.5
 expect_eq "Enter marks the chosen line" "4 ${chosen#3 }" "$(wintool tree-selection "$FORM_CLASS" | tr -d '\r')"
 # Enter also pressed Hide, the window's default button: open it again.
 check "Enter hid the window" wait_visibility hidden
-show_main_window
-xdotool key Tab  # into the window again: the tree
+show_main_window  # the focus is back on the tree, where it was
 
 # Volume and balance with the keys on the sliders.
 xdotool key Tab Tab Tab
