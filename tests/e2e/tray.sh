@@ -8,6 +8,11 @@ source "$(dirname "$0")/lib.sh"
 folder=$(new_program_folder_with_skins app)
 ini=$folder/lorvanquil.ini
 shots=$E2E_ROOT/build
+# A known level to ramp down from: volume 80 restored at start.
+start_and_wait "$folder"
+close_and_wait "$LAST_PID"
+put_byte "$ini" 1068 1
+put_int "$ini" 12 80
 start_and_wait "$folder"
 pid=$LAST_PID
 
@@ -38,6 +43,8 @@ check "the sample skin changes the tray picture" \
 
 close_and_wait "$pid"
 expect_eq "the program ends with exit code 0" 0 "$EXIT_CODE"
-check "the held right button lowered the volume" test "$(int_at "$ini" 12)" -lt 100
+# A second's hold is several steps of 5 down from 80, and the release ends the ramp before 0.
+level=$(int_at "$ini" 12)
+check "the held right button ramped the volume down ($level)" test "$level" -lt 70 -a "$level" -gt 0
 expect_eq "the chosen skin is saved" Contrast "$(string_at "$ini" 37)"
 e2e_finish
