@@ -92,12 +92,17 @@ class Sound {
   virtual void Beep() = 0;
 };
 
-// The keyboard as it is now, not as a message saw it.
+// A mouse button as mouse messages name it: after the user's swap of the buttons.
+enum class MouseButton { Left, Right, Middle };
+
+// The keyboard and the mouse buttons as they are now, not as a message saw them.
 class KeyState {
  public:
   virtual ~KeyState() = default;
   virtual bool ShiftDown() = 0;
   virtual bool CtrlDown() = 0;
+  // Whether the button is physically held now, even when its release message was lost.
+  virtual bool ButtonDown(MouseButton button) = 0;
 };
 
 // The folders of the Skins folder beside the program, and the icon files in them.

@@ -9,6 +9,18 @@ int LevelOf(int volume) {
   return static_cast<int>(std::nearbyint(volume * 14 / 100.0));
 }
 
+platform::MouseButton PlatformButton(ui::MouseButton button) {
+  switch (button) {
+    case ui::MouseButton::Left:
+      return platform::MouseButton::Left;
+    case ui::MouseButton::Right:
+      return platform::MouseButton::Right;
+    case ui::MouseButton::Middle:
+      break;
+  }
+  return platform::MouseButton::Middle;
+}
+
 }  // namespace
 
 bool ShowsOptionsIcon(TrayIconMode mode) {
@@ -57,6 +69,7 @@ void TTrayIcons::UpdateTrayIcons() {
 }
 
 void TTrayIcons::Tray2MouseDown(ui::MouseButton button) {
+  endedByTick_ = false;
   const bool left = button == ui::MouseButton::Left;
   const TrayIconMode mode = Settings.IconMode();
   if (left && keys_.ShiftDown() && mode != TrayIconMode::Classic) {
@@ -67,6 +80,7 @@ void TTrayIcons::Tray2MouseDown(ui::MouseButton button) {
     host_.DefaultTrayAction();
     return;
   }
+  held_ = button;
   MouseStep = Settings.VolumeStep;
   if (Settings.SwapButtons) MouseStep = -MouseStep;
   if (button == ui::MouseButton::Right) MouseStep = -MouseStep;
@@ -74,6 +88,10 @@ void TTrayIcons::Tray2MouseDown(ui::MouseButton button) {
 }
 
 void TTrayIcons::Tray2MouseUp(ui::MouseButton) {
+  if (endedByTick_) {
+    endedByTick_ = false;
+    return;
+  }
   MouseStep = 0;
   Timer.SetResting(true);
   if (Settings.PlaySound) host_.TestSound();
@@ -81,6 +99,13 @@ void TTrayIcons::Tray2MouseUp(ui::MouseButton) {
 
 void TTrayIcons::TimerTimer() {
   if (MouseStep == 0) return;
+  // The shell may never deliver the release: let go off the icon, or a shell that sends the
+  // press only at release. Without the button held, the ramp would run to the end.
+  if (!keys_.ButtonDown(PlatformButton(held_))) {
+    Tray2MouseUp(held_);
+    endedByTick_ = true;
+    return;
+  }
   if (host_.Volume() + MouseStep > 100) {
     host_.SetVolume(100);
     MouseStep = 0;

@@ -34,10 +34,16 @@ class TTrayIcons {
   void UpdateTrayIcons();
   void Tray2MouseDown(ui::MouseButton button);
   void Tray2MouseUp(ui::MouseButton button);
+  // One step of the ramp; a button no longer held ends it as its release would.
   void TimerTimer();
 
  private:
   TrayHost& host_;
   const TSkinSet& skins_;
   platform::KeyState& keys_;
+  // The button whose press set the ramp going.
+  ui::MouseButton held_ = ui::MouseButton::Left;
+  // A tick found the button let go and ended the ramp: the late release message, if the shell
+  // sends one, has nothing left to do.
+  bool endedByTick_ = false;
 };

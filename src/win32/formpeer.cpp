@@ -1,6 +1,7 @@
 #include "win32/formpeer.h"
 
 #include "ui/application.h"
+#include "ui/placement.h"
 #include "win32/controlpeer.h"
 #include "win32/dpi.h"
 #include "win32/text.h"
@@ -126,6 +127,13 @@ void FormPeer::ReportOuterSize() {
 
 // Position in screen pixels as stored; client size scaled to the monitor the window is on.
 void FormPeer::ApplyFrame() {
+  // Moving a minimised window would put its minimised caption on the desktop; the frame is
+  // applied when it is restored.
+  if (IsIconic(hwnd_)) {
+    frameStale_ = true;
+    return;
+  }
+  frameStale_ = false;
   RECT rect{0, 0, dpi::Scale(form_.ClientWidth(), dpi_), dpi::Scale(form_.ClientHeight(), dpi_)};
   const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
   const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
@@ -144,6 +152,38 @@ void FormPeer::ApplyFrame() {
   }
   fromWindow_ = false;
   ReportOuterSize();
+}
+
+// A position saved on a monitor that is gone (undocked, or a display switched off) would open
+// the window where no one sees it.
+void FormPeer::KeepOnAMonitor() {
+  RECT rect;
+  if (IsIconic(hwnd_) || !GetWindowRect(hwnd_, &rect)) return;
+  if (MonitorFromRect(&rect, MONITOR_DEFAULTTONULL)) return;
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &info)) return;
+  const RECT& work = info.rcWork;
+  const ui::Rect moved =
+      ui::MoveIntoWorkArea({rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top},
+                           {work.left, work.top, work.right - work.left, work.bottom - work.top});
+  SetWindowPos(hwnd_, nullptr, moved.Left, moved.Top, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void FormPeer::SaveFocus() {
+  const HWND focus = GetFocus();
+  if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
+}
+
+void FormPeer::RestoreFocus() {
+  HWND target = lastFocus_;
+  // A control hidden or disabled since (a page turned, a line without balance) cannot take it.
+  if (!target || !IsWindow(target) || !IsChild(hwnd_, target) || !IsWindowVisible(target) ||
+      !IsWindowEnabled(target)) {
+    target = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+  }
+  if (target && target != hwnd_) SetFocus(target);
 }
 
 void FormPeer::ShowDefaultButton() {
@@ -212,6 +252,7 @@ void FormPeer::Changed() {
   const bool visible = IsWindowVisible(hwnd_) != FALSE;
   if (form_.Visible() != visible) {
     if (form_.Visible()) {
+      KeepOnAMonitor();
       ShowWindow(hwnd_, SW_SHOWNORMAL);
       SetForegroundWindow(hwnd_);
     } else {
@@ -307,6 +348,7 @@ LRESULT FormPeer::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_SIZE:
+      if (wParam != SIZE_MINIMIZED && frameStale_) ApplyFrame();
       ReportOuterSize();
       break;
     case WM_CLOSE:
@@ -314,6 +356,14 @@ LRESULT FormPeer::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_HOTKEY:
       form_.HotKey(wParam);
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) SaveFocus();
+      break;
+    case WM_SETFOCUS:
+      // Activation gives the focus to the window itself, where no key does anything. As a
+      // dialog does, it goes on to the control that had it last, or the first in tab order.
+      RestoreFocus();
       return 0;
     case WM_QUERYENDSESSION:
       return TRUE;
@@ -330,6 +380,7 @@ LRESULT FormPeer::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_SHOWWINDOW:
+      if (!wParam) SaveFocus();
       // Hidden or shown by the system (a minimised owner, for one): keep the form in step.
       if (!fromWindow_ && lParam == 0) {
         fromWindow_ = true;

@@ -67,6 +67,12 @@ class FormPeer : public NativePeer {
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
   DWORD Style() const;
   void ApplyFrame();
+  // Remembers the focused control when the window loses activation or hides, and gives the
+  // focus back to it (or to the first control in tab order) when the window takes it.
+  void SaveFocus();
+  void RestoreFocus();
+  // Moves a window that is on no monitor onto the nearest one's work area.
+  void KeepOnAMonitor();
   void ReportOuterSize();
   DWORD ExStyle() const;
   void UpdateFont();
@@ -86,6 +92,10 @@ class FormPeer : public NativePeer {
   std::unordered_map<UINT_PTR, std::function<void()>> timers_;
   // Set while the window itself moves, so that the form's new position is not pushed back.
   bool fromWindow_ = false;
+  // The control that had the focus when the window last lost it.
+  HWND lastFocus_ = nullptr;
+  // The frame changed while the window was minimised.
+  bool frameStale_ = false;
   const ui::Button* shownDefault_ = nullptr;
   int shownFront_ = 0;
 };

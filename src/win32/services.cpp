@@ -51,4 +51,13 @@ std::filesystem::path ModuleLocation::UserDataFolder() {
   return folder;
 }
 
+// GetAsyncKeyState reads the physical buttons; mouse messages name them after the user's swap.
+bool AsyncKeyState::ButtonDown(platform::MouseButton button) {
+  const bool swapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;
+  int key = VK_MBUTTON;
+  if (button == platform::MouseButton::Left) key = swapped ? VK_RBUTTON : VK_LBUTTON;
+  if (button == platform::MouseButton::Right) key = swapped ? VK_LBUTTON : VK_RBUTTON;
+  return (GetAsyncKeyState(key) & 0x8000) != 0;
+}
+
 }  // namespace win32

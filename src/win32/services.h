@@ -28,6 +28,7 @@ class AsyncKeyState : public platform::KeyState {
  public:
   bool ShiftDown() override { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; }
   bool CtrlDown() override { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0; }
+  bool ButtonDown(platform::MouseButton button) override;
 };
 
 }  // namespace win32

@@ -217,6 +217,11 @@ LRESULT CALLBACK TreeViewPeer::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, 
                                             UINT_PTR /*id*/, DWORD_PTR self) {
   auto* peer = reinterpret_cast<TreeViewPeer*>(self);
   switch (msg) {
+    case WM_SYSKEYDOWN:
+      // Wine's tree view keeps Alt and F10 from the default procedure, which then never sees
+      // the press and opens no menu bar at the release. The tree does nothing with either.
+      if (wParam == VK_MENU || wParam == VK_F10) return DefWindowProcW(hwnd, msg, wParam, lParam);
+      break;
     case WM_KEYUP: {
       const LRESULT result = DefSubclassProc(hwnd, msg, wParam, lParam);
       peer->tree_.KeyUp(static_cast<int>(wParam));

@@ -39,9 +39,8 @@ xdotool key Down Return
 check "Open Volume Control in the tray menu opens the window" wait_visibility visible
 show_main_window
 
-# Tab takes the keyboard into the window: to the tree, on the marked line (the first device's
-# master volume).
-xdotool key Tab
+# Shown, the window has its first control in tab order focused, with no click: the tree, on the
+# marked line (the first device's master volume).
 expect_soon "the tree, first in tab order, has the focus" SysTreeView32 focused_class
 selection() { wintool tree-selection "$FORM_CLASS" | tr -d '\r'; }
 before=$(selection)
@@ -73,8 +72,7 @@ xdotool key Return
 expect_soon "Enter marks the chosen line" "4 ${chosen#3 }" selection
 # Enter also pressed Hide, the window's default button: open it again.
 check "Enter hid the window" wait_visibility hidden
-show_main_window
-xdotool key Tab  # into the window again: the tree
+show_main_window  # the focus is back on the tree, where it was
 
 # Volume and balance with the keys on the sliders.
 xdotool key Tab Tab Tab

@@ -62,6 +62,13 @@ check "the title reads the level ($title)" test -n "$(echo "$title" | grep -E '^
 wintool show "$FORM_CLASS" >/dev/null
 retry 30 main_window >/dev/null && wait_still root
 check "a screenshot of the main window is saved" import -window root "$E2E_ROOT/build/mainwindow.png"
+# The window itself, painted: a blank or unpainted one would be a few flat colours.
+shot=$E2E_ROOT/build/mainwindow-window.png
+import -window "$(main_window)" "$shot"
+check "the shown window is painted ($(identify -format '%wx%h, %k colours' "$shot" 2>&1))" \
+  test "$(identify -format %k "$shot" 2>/dev/null || echo 0)" -ge 16
+check "the window is the size of its layout (339x327 client at least)" \
+  test "$(identify -format %w "$shot" 2>/dev/null || echo 0)" -ge 339
 close_and_wait "$pid"
 expect_eq "the volume position survives the next save" 80 "$(int_at "$ini" "$OFFSET_VOLUME")"
 expect_eq "the balance position survives the next save" 20 "$(int_at "$ini" "$OFFSET_BALANCE")"

@@ -9,6 +9,11 @@ source "$(dirname "$0")/lib.sh"
 folder=$(new_program_folder_with_skins app)
 ini=$folder/lorvanquil.ini
 shots=$E2E_ROOT/build
+# A known level to ramp down from: volume 80 restored at start.
+start_and_wait "$folder"
+close_and_wait "$!"
+put_byte "$ini" "$OFFSET_RESTORE_VOLUME" 1
+put_int "$ini" "$OFFSET_VOLUME" 80
 start_and_wait "$folder"
 pid=$!
 
@@ -39,6 +44,8 @@ check "the sample skin changes the tray picture" retry 30 tray_changed
 
 close_and_wait "$pid"
 expect_eq "the program ends with exit code 0" 0 "$?"
-check "the held right button lowered the volume" test "$(int_at "$ini" "$OFFSET_VOLUME")" -lt 100
+# A second's hold is several steps of 5 down from 80, and the release ends the ramp before 0.
+level=$(int_at "$ini" "$OFFSET_VOLUME")
+check "the held right button ramped the volume down ($level)" test "$level" -lt 70 -a "$level" -gt 0
 expect_eq "the chosen skin is saved" Contrast "$(string_at "$ini" "$OFFSET_SKIN_NAME")"
 e2e_finish

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -41,6 +42,42 @@ TEST(KeyTable, RowsInOrder) {
                        Row{100, "Numlock", 144}, Row{101, "Scroll", 145}}) {
     EXPECT_STREQ(KeyTable[r.row - 1].Name, r.name);
     EXPECT_EQ(KeyTable[r.row - 1].Code, r.code);
+  }
+}
+
+// All 101 rows, in order, as the key names are stored in settings files and shown to the user.
+TEST(KeyTable, EveryRowAsTheUserSeesIt) {
+  struct Row {
+    const char* name;
+    int code;
+  };
+  const Row rows[] = {
+      {"Cancel", 3},    {"Back", 8},        {"Tab", 9},       {"Clear", 12},    {"Enter", 13},
+      {"Pause", 19},    {"Capital", 20},    {"Esc", 27},      {"Space", 32},    {"PgUp", 33},
+      {"PgDn", 34},     {"End", 35},        {"Home", 36},     {"Left", 37},     {"Up", 38},
+      {"Right", 39},    {"Down", 40},       {"Select", 41},   {"Execute", 43},  {"Snapshot", 44},
+      {"Insert", 45},   {"Delete", 46},     {"Help", 47},     {"0", 48},        {"1", 49},
+      {"2", 50},        {"3", 51},          {"4", 52},        {"5", 53},        {"6", 54},
+      {"7", 55},        {"8", 56},          {"9", 57},        {"A", 65},        {"B", 66},
+      {"C", 67},        {"D", 68},          {"E", 69},        {"F", 70},        {"G", 71},
+      {"H", 72},        {"I", 73},          {"J", 74},        {"K", 75},        {"L", 76},
+      {"M", 77},        {"N", 78},          {"O", 79},        {"P", 80},        {"Q", 81},
+      {"R", 82},        {"S", 83},          {"T", 84},        {"U", 85},        {"V", 86},
+      {"W", 87},        {"X", 88},          {"Y", 89},        {"Z", 90},        {"Numpad0", 96},
+      {"Numpad1", 97},  {"Numpad2", 98},    {"Numpad3", 99},  {"Numpad4", 100}, {"Numpad5", 101},
+      {"Numpad6", 102}, {"Numpad7", 103},   {"Numpad8", 104}, {"Numpad9", 105}, {"Numpad*", 106},
+      {"Numpad+", 107}, {"Separator", 108}, {"Numpad-", 109}, {"Decimal", 110}, {"Numpad/", 111},
+      {"F1", 112},      {"F2", 113},        {"F3", 114},      {"F4", 115},      {"F5", 116},
+      {"F6", 117},      {"F7", 118},        {"F8", 119},      {"F9", 120},      {"F10", 121},
+      {"F11", 122},     {"F12", 123},       {"F13", 124},     {"F14", 125},     {"F15", 126},
+      {"F16", 127},     {"F17", 128},       {"F18", 129},     {"F19", 130},     {"F20", 131},
+      {"F21", 132},     {"F22", 133},       {"F23", 134},     {"F24", 135},     {"Numlock", 144},
+      {"Scroll", 145},
+  };
+  ASSERT_EQ(std::size(KeyTable), std::size(rows));
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_STREQ(KeyTable[i].Name, rows[i].name) << "row " << i + 1;
+    EXPECT_EQ(KeyTable[i].Code, rows[i].code) << "row " << i + 1;
   }
 }
 

@@ -194,6 +194,14 @@ TEST_F(LanguageText, TheShippedGermanFileTranslatesEveryEntry) {
   ReadLanguage(in);
   for (int i = 1; i <= LangStringCount; ++i) EXPECT_NE(LangStrings[i], "?") << i;
   EXPECT_EQ(LangStrings[2], "Lautst\xE4rke");  // Windows-1252, as the program shows it
+  // Worded as a German user reads them: a control is chosen, the column holds actions, the
+  // group holds modes, copies are programs, and the program starts at logon.
+  EXPECT_EQ(LangStrings[1], "Zu regelnden Regler w\xE4hlen (Doppelklick)");
+  EXPECT_EQ(LangStrings[40], "Aktion");
+  EXPECT_NE(LangStrings[40], LangStrings[38]);
+  EXPECT_EQ(LangStrings[53], "Symbolmodi im Infobereich");
+  EXPECT_EQ(LangStrings[71], "Mehrere Lorvanquil-Programme gleichzeitig erlauben");
+  EXPECT_EQ(LangStrings[73], "Bei der Anmeldung starten");
 }
 
 class Languages : public WindowTest {

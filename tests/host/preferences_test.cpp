@@ -112,6 +112,88 @@ TEST_F(Preferences, OpensCentredWithTheTextsAndTheStoredValues) {
   EXPECT_EQ(Saved().VolumeStep, 3);
 }
 
+// Every caption of the dialog, the items of its two lists and the headings of the hot-key list,
+// each the built-in English text of its entry, padded or joined as the dialog shows it.
+TEST_F(Preferences, EveryCaptionIsTheTextOfItsEntry) {
+  Open();
+  Run([&](TForm2& d) {
+    const auto& actions = d.ComboBox1.Items();
+    const auto& speeds = d.ComboBox2.Items();
+    ASSERT_EQ(actions.size(), 5u);
+    ASSERT_EQ(speeds.size(), 5u);
+    ASSERT_EQ(d.ListView.Columns().size(), 3u);
+    struct Row {
+      const char* control;
+      std::string shown;
+      const char* want;
+    };
+    const Row rows[] = {
+        {"title", d.Caption(), "Preferences"},
+        {"Button1", d.Button1.Caption(), "OK"},
+        {"Button2", d.Button2.Caption(), "Cancel"},
+        {"TabSheet1", d.TabSheet1.Caption(), "General"},
+        {"GroupBox1", d.GroupBox1.Caption(), " Mouse "},
+        {"Label1", d.Label1.Caption(), "Select default action on double click tray icon"},
+        {"ComboBox1 1", actions[0], "Open Volume Control"},
+        {"ComboBox1 2", actions[1], "Test Sound"},
+        {"ComboBox1 3", actions[2], "Mute / Select"},
+        {"ComboBox1 4", actions[3], "Windows Volume Control"},
+        {"ComboBox1 5", actions[4], "Multimedia Control Panel"},
+        {"CheckBox1", d.CheckBox1.Caption(),
+         "Swap mouse buttons for increase / decrease volume level"},
+        {"ComboBox2 1", speeds[0], "Slowly"},
+        {"ComboBox2 2", speeds[1], "Slow"},
+        {"ComboBox2 3", speeds[2], "Medium"},
+        {"ComboBox2 4", speeds[3], "Fast"},
+        {"ComboBox2 5", speeds[4], "Fastest"},
+        {"Label4", d.Label4.Caption(), "Select speed of volume change"},
+        {"GroupBox4", d.GroupBox4.Caption(), " Sound "},
+        {"CheckBox3", d.CheckBox3.Caption(), "Play sound on adjust volume level"},
+        {"Label2", d.Label2.Caption(), "*.wav file"},
+        {"TabSheet2", d.TabSheet2.Caption(), "Hot Keys"},
+        {"GroupBox5", d.GroupBox5.Caption(), " Select hot key to configure "},
+        {"column 1", d.ListView.Columns()[0].Caption, "Hot Key"},
+        {"column 2", d.ListView.Columns()[1].Caption, "Status"},
+        {"column 3", d.ListView.Columns()[2].Caption, "Assigned keys"},
+        {"EnabledBox", d.EnabledBox.Caption(), "Hot Key Enabled"},
+        {"CtrlBox", d.CtrlBox.Caption(), "Ctrl"},
+        {"AltBox", d.AltBox.Caption(), "Alt"},
+        {"ShiftBox", d.ShiftBox.Caption(), "Shift"},
+        {"Button3", d.Button3.Caption(), "Apply Changes"},
+        {"Label5", d.Label5.Caption(), "Volume Up"},
+        {"TabSheet3", d.TabSheet3.Caption(), "System Tray"},
+        {"GroupBox6", d.GroupBox6.Caption(), " System Tray Icon Modes "},
+        {"RadioTray1", d.RadioTray1.Caption(), "Classic Mode"},
+        {"Label3", d.Label3.Caption(),
+         "Two Lorvanquil icons will appear in System Tray:\r\n- Speaker icon for options\r\n"
+         "- Plus-Minus icon for volume adjustment"},
+        {"RadioTray2", d.RadioTray2.Caption(), "Single Tray Icon Mode 1"},
+        {"Label6", d.Label6.Caption(),
+         "One Lorvanquil icon will appear in System Tray:\r\n"
+         "- Left / Right mouse click for volume adjustment\r\n"
+         "- Shift + Left click for open volume control\r\n"
+         "- Ctrl + Left click to perform assigned default action on double click tray icon"},
+        {"RadioTray3", d.RadioTray3.Caption(), "Single Tray Icon Mode 2"},
+        {"Label7", d.Label7.Caption(),
+         "One Lorvanquil icon will appear in System Tray - only for options.\r\n"
+         "Use hot keys for volume adjustment."},
+        {"TabSheet4", d.TabSheet4.Caption(), "Expert Options"},
+        {"GroupBox2", d.GroupBox2.Caption(), " Windows Volume Control Application "},
+        {"Radio1", d.Radio1.Caption(), "Use SNDVOL32.EXE (Default)"},
+        {"GroupBox3", d.GroupBox3.Caption(), " Multimedia Control Panel Application  "},
+        {"Radio3", d.Radio3.Caption(), "Use CONTROL.EXE MMSYS.CPL (Default)"},
+        {"CheckBox2", d.CheckBox2.Caption(), "Allow to launch several copies of Lorvanquil"},
+        {"CheckBox4", d.CheckBox4.Caption(),
+         "Remember volume level on quit and restore its on startup"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(row.shown, row.want) << row.control;
+    // The two radio buttons beside the file boxes have no caption.
+    EXPECT_EQ(d.Radio2.Caption(), "");
+    EXPECT_EQ(d.Radio4.Caption(), "");
+    d.Button2.Click();
+  });
+}
+
 TEST_F(Preferences, OkStoresEveryFieldAndSaves) {
   TForm1& f = Open();
   backend.files.insert("C:\\Program Files\\Mixer App\\mixer.exe");
@@ -229,12 +311,12 @@ TEST_F(Preferences, TheHotKeyPageOpensOnRowOne) {
     EXPECT_EQ(d.ListView.Items()[7].SubItems,
               (std::vector<std::string>{"Disabled", "Ctrl + Alt + Numpad*"}));
     EXPECT_EQ(d.ListView.Columns()[2].Caption, "Assigned keys");
-    // Widths from the client width: 40 %, 20 %, the rest less 5 %.
-    const int w = d.ListView.ClientWidth();
-    EXPECT_EQ(d.ListView.Columns()[0].Width, RoundHalfEven(2LL * w, 5));
-    EXPECT_EQ(d.ListView.Columns()[0].Width + d.ListView.Columns()[1].Width +
-                  d.ListView.Columns()[2].Width,
-              w - RoundHalfEven(w, 20));
+    // Widths from the client width of 396: 40 % (158.4), 20 % (79.2), the rest less 5 %
+    // (19.8), each rounded.
+    EXPECT_EQ(d.ListView.ClientWidth(), 396);
+    EXPECT_EQ(d.ListView.Columns()[0].Width, 158);
+    EXPECT_EQ(d.ListView.Columns()[1].Width, 79);
+    EXPECT_EQ(d.ListView.Columns()[2].Width, 139);
     d.Button2.Click();
   });
 }
@@ -382,7 +464,15 @@ TEST_F(About, LinksOpenWithTheShellAndKeysClose) {
   EXPECT_EQ(shell.calls,
             (std::vector<fakes::ShellCall>{{AboutWebAddress, ""},
                                            {std::string("mailto:") + AboutMailAddress, ""}}));
-  Run([&](TAboutForm& d) { d.PressDefault(); });  // Enter
+  // Enter presses the OK button, which closes the box with its result.
+  int result = -1;
+  Run([&](TAboutForm& d) {
+    EXPECT_EQ(d.ModalResult(), 0);  // open again, with no result left from the last run
+    EXPECT_EQ(d.DefaultButton(), &d.Button1);
+    d.PressDefault();
+    result = d.ModalResult();
+  });
+  EXPECT_EQ(result, 1);
   EXPECT_EQ(backend.modalForms.size(), 2u);
 }
 

@@ -188,8 +188,14 @@ TEST_F(Skins, RefreshShowsNewFoldersAndKeepsTheCheck) {
   EXPECT_EQ(Captions(f.mnSkins).size(), 5u);
   EXPECT_EQ(Checked(f.mnSkins), std::vector<std::string>{"Blue"});
   EXPECT_EQ(ShownColor(), 0xFF0000FFu);
-  f.pmnSkins.Items().back()->Click();  // the hidden tray menu works alike
-  EXPECT_NE(Settings.SkinName.Str(), "");
+  // The hidden tray menu works alike.
+  for (ui::MenuItem* item : f.pmnSkins.Items()) {
+    if (item->Caption() == "Green") item->Click();
+  }
+  EXPECT_EQ(Settings.SkinName.Str(), "Green");
+  EXPECT_EQ(ShownColor(), 0xFF00FF00u);
+  EXPECT_EQ(Checked(f.mnSkins), std::vector<std::string>{"Green"});
+  EXPECT_EQ(Checked(f.pmnSkins), std::vector<std::string>{"Green"});
 }
 
 }  // namespace

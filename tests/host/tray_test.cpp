@@ -202,6 +202,63 @@ TEST_F(Tray, AReleaseBeforeTheTickChangesNothingButPlaysTheSound) {
   EXPECT_EQ(sound.beeps, 1);
 }
 
+// The shell may never send the release (let go off the icon): the tick that finds the button
+// let go ends the ramp as the release would, and a late release adds nothing.
+TEST_F(Tray, AButtonLetGoWithoutAReleaseEndsTheRampOnTheNextTick) {
+  struct Case {
+    MouseButton pressed;
+    platform::MouseButton letGo;
+    bool ends;
+  };
+  const Case cases[] = {{MouseButton::Left, platform::MouseButton::Left, true},
+                        {MouseButton::Right, platform::MouseButton::Right, true},
+                        {MouseButton::Middle, platform::MouseButton::Middle, true},
+                        {MouseButton::Left, platform::MouseButton::Right, false},
+                        {MouseButton::Right, platform::MouseButton::Left, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.pressed) << static_cast<int>(c.letGo));
+    Settings.PlaySound = true;
+    sound.beeps = 0;
+    TForm1& f = Open();
+    f.VolumeSlider.SetValue(50);
+    f.Tray.Tray2.MouseDown(c.pressed);
+    Tick();
+    const int held = f.VolumeSlider.Value();
+    EXPECT_NE(held, 50);
+    keys.released = {c.letGo};
+    Tick(3);
+    EXPECT_EQ(f.VolumeSlider.Value() == held, c.ends);
+    EXPECT_EQ(f.Tray.Timer.Resting(), c.ends);
+    EXPECT_EQ(sound.beeps, c.ends ? 1 : 0);
+    f.Tray.Tray2.MouseUp(c.pressed, 0, 0);  // late, or the real release
+    EXPECT_EQ(sound.beeps, 1);
+    // The next press ramps and its release sounds again.
+    keys.released.clear();
+    f.Tray.Tray2.MouseDown(c.pressed);
+    Tick();
+    EXPECT_NE(f.VolumeSlider.Value(), held);
+    f.Tray.Tray2.MouseUp(c.pressed, 0, 0);
+    EXPECT_EQ(sound.beeps, 2);
+    keys = fakes::FakeKeys{};
+    form.reset();
+  }
+}
+
+// A ramp reversed by the other button follows the button pressed last.
+TEST_F(Tray, TheRampWatchesTheButtonPressedLast) {
+  TForm1& f = Open();
+  f.VolumeSlider.SetValue(50);
+  f.Tray.Tray2.MouseDown(MouseButton::Left);
+  f.Tray.Tray2.MouseDown(MouseButton::Right);
+  keys.released = {platform::MouseButton::Left};
+  Tick(2);
+  EXPECT_EQ(f.VolumeSlider.Value(), 50 - 2 * Settings.VolumeStep);
+  keys.released = {platform::MouseButton::Right};
+  Tick();
+  EXPECT_EQ(f.VolumeSlider.Value(), 50 - 2 * Settings.VolumeStep);
+  EXPECT_EQ(f.Tray.MouseStep, 0);
+}
+
 TEST_F(Tray, ShiftAndCtrlClicksByMode) {
   struct Case {
     int mode;

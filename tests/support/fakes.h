@@ -38,8 +38,12 @@ class FakeKeys : public platform::KeyState {
  public:
   bool ShiftDown() override { return Shift; }
   bool CtrlDown() override { return Ctrl; }
+  bool ButtonDown(platform::MouseButton button) override { return !released.count(button); }
   bool Shift = false;
   bool Ctrl = false;
+  // Buttons let go without a release message; every other button counts as held, so a ramp
+  // runs until the test sends the release.
+  std::set<platform::MouseButton> released;
 };
 
 // A toolkit without windows: records error boxes, and runs the test's own script as the message

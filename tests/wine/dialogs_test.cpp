@@ -173,7 +173,22 @@ TEST_F(NativeDialog, SwitchingPagesHidesAndShowsTheirControls) {
 }
 
 // A window that takes the focus itself (as activation does) passes it on to its first control,
-// so the keyboard works at once.
+// so the keyboard works at once; once a control has had it, to that control.
+TEST_F(NativeDialog, ActivationPassesTheFocusOnToTheFirstControl) {
+  SetForegroundWindow(hwnd);
+  SetFocus(hwnd);
+  Pump(30);
+  EXPECT_EQ(GetFocus(), GetNextDlgTabItem(hwnd, nullptr, FALSE));
+  EXPECT_EQ(GetFocus(), Of(dialog->Pages));
+  ASSERT_TRUE(SetFocusTo(dialog->Ok));
+  ShowWindow(hwnd, SW_HIDE);
+  ShowWindow(hwnd, SW_SHOW);
+  SetForegroundWindow(hwnd);
+  SetFocus(hwnd);
+  Pump(30);
+  EXPECT_EQ(GetFocus(), Of(dialog->Ok));
+}
+
 TEST_F(NativeDialog, EnterAndEscapePressTheDefaultAndCancelButtons) {
   dialog->Pages.SetActivePage(&dialog->Keys);
   ASSERT_TRUE(SetFocusTo(dialog->KeyField));

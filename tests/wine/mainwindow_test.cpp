@@ -38,6 +38,14 @@ HTREEITEM FindItem(HWND tree, HTREEITEM item, const std::wstring& text) {
   return nullptr;
 }
 
+// Presses or lets go mouse buttons as the hardware does: what GetAsyncKeyState reads.
+void PhysicalButtons(DWORD flags) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  SendInput(1, &input, sizeof input);
+}
+
 class NativeMainWindow : public NativeWindowTest<sim::SimMixerDriver> {
  protected:
   void PrepareDriver() override { driver.Devices = {sim::ClassicCodec()}; }
@@ -131,14 +139,58 @@ TEST_F(NativeMainWindow, HoldingTheLeftButtonOnTheAdjustmentIconRampsOnTheRealTi
   HWND tray = win32::HandleOf(form->Tray.Tray2);
   ASSERT_TRUE(IsWindow(tray));
   form->VolumeSlider.SetValue(50);
+  PhysicalButtons(MOUSEEVENTF_LEFTDOWN);
   SendMessageW(tray, win32::TrayIconPeer::CallbackMessage, 0, WM_LBUTTONDOWN);
   EXPECT_TRUE(PumpUntil([&] { return form->VolumeSlider.Value() >= 60; }));
   SendMessageW(tray, win32::TrayIconPeer::CallbackMessage, 0, WM_LBUTTONUP);
+  PhysicalButtons(MOUSEEVENTF_LEFTUP);
   const int stopped = form->VolumeSlider.Value();
   Pump(300);
   EXPECT_EQ(form->VolumeSlider.Value(), stopped);
   EXPECT_EQ(driver.ValuesOf(0, 1)[0],
             static_cast<std::uint32_t>(PositionsToLevels(stopped, 30).Left));
+}
+
+// The shell never sends the release (the button let go off the icon): the next tick finds the
+// button up and ends the ramp.
+TEST_F(NativeMainWindow, AButtonLetGoWithoutAReleaseMessageEndsTheRamp) {
+  HWND tray = win32::HandleOf(form->Tray.Tray2);
+  form->VolumeSlider.SetValue(20);
+  PhysicalButtons(MOUSEEVENTF_RIGHTDOWN | MOUSEEVENTF_LEFTDOWN);
+  SendMessageW(tray, win32::TrayIconPeer::CallbackMessage, 0, WM_LBUTTONDOWN);
+  ASSERT_TRUE(PumpUntil([&] { return form->VolumeSlider.Value() >= 30; }));
+  PhysicalButtons(MOUSEEVENTF_RIGHTUP);  // another button: the ramp goes on
+  EXPECT_TRUE(PumpUntil([&] { return form->VolumeSlider.Value() >= 40; }));
+  PhysicalButtons(MOUSEEVENTF_LEFTUP);
+  EXPECT_TRUE(PumpUntil([&] { return form->Tray.MouseStep == 0; }));
+  const int stopped = form->VolumeSlider.Value();
+  EXPECT_LT(stopped, 100);
+  Pump(300);
+  EXPECT_EQ(form->VolumeSlider.Value(), stopped);
+  EXPECT_TRUE(form->Tray.Timer.Resting());
+}
+
+// GetAsyncKeyState reads the physical buttons; the ramp asks for the button that mouse messages
+// named, which the user's swap maps to the other physical one.
+TEST(AsyncKeyState, ButtonsAreNamedAfterTheUsersSwap) {
+  win32::AsyncKeyState keys;
+  const BOOL wasSwapped = SwapMouseButton(FALSE);
+  for (const bool swapped : {false, true}) {
+    SCOPED_TRACE(swapped ? "swapped" : "not swapped");
+    SwapMouseButton(swapped);
+    ASSERT_EQ(GetSystemMetrics(SM_SWAPBUTTON) != 0, swapped);
+    EXPECT_FALSE(keys.ButtonDown(platform::MouseButton::Left));
+    PhysicalButtons(MOUSEEVENTF_LEFTDOWN);
+    EXPECT_TRUE(PumpUntil([] { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; }));
+    EXPECT_EQ(keys.ButtonDown(platform::MouseButton::Left), !swapped);
+    EXPECT_EQ(keys.ButtonDown(platform::MouseButton::Right), swapped);
+    EXPECT_FALSE(keys.ButtonDown(platform::MouseButton::Middle));
+    PhysicalButtons(MOUSEEVENTF_LEFTUP);
+    EXPECT_TRUE(PumpUntil([] { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) == 0; }));
+    EXPECT_FALSE(keys.ButtonDown(platform::MouseButton::Left));
+    EXPECT_FALSE(keys.ButtonDown(platform::MouseButton::Right));
+  }
+  SwapMouseButton(wasSwapped);
 }
 
 }  // namespace

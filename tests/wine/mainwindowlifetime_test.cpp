@@ -16,6 +16,7 @@
 #include "win32/services.h"
 #include "win32/winmmdriver.h"
 #include "wine/messageloop.h"
+#include "wine/modalsteps.h"
 #include "wine/nativewindow.h"
 
 namespace {
@@ -110,6 +111,120 @@ TEST_F(NativeForm1, MovingTheWindowIsWhatTheNextSaveStores) {
   form->Button2.Click();
   EXPECT_EQ(Settings.WindowLeft, 321);
   EXPECT_EQ(Settings.WindowTop, 123);
+}
+
+// Shown from the tray, the window has a focused control at once: the first in tab order, then
+// the one that had the focus when it was last hidden or deactivated.
+TEST_F(NativeForm1, ShownTheWindowFocusesTheControlThatHadItLast) {
+  HWND tree = win32::HandleOf(form->TreeView);
+  HWND volume = win32::HandleOf(form->VolumeSlider);
+  form->Show();
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == tree; })) << GetFocus();
+  ASSERT_TRUE(FocusControl(volume));
+  form->Hide();
+  Pump(50);
+  form->Show();
+  EXPECT_TRUE(PumpUntil([&] { return GetFocus() == volume; })) << GetFocus();
+  // Another window activated and this one activated again.
+  HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                               nullptr, nullptr, nullptr);
+  SetForegroundWindow(other);
+  SetActiveWindow(other);
+  ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == other; }));
+  SetForegroundWindow(hwnd);
+  EXPECT_TRUE(PumpUntil([&] { return GetFocus() == volume; })) << GetFocus();
+  DestroyWindow(other);
+  // The keys work with no click: the arrows move the focused slider, Esc hides.
+  form->VolumeSlider.SetValue(50);
+  PressKey(VK_DOWN);
+  EXPECT_NE(form->VolumeSlider.Value(), 50);
+  PressKey(VK_ESCAPE);
+  EXPECT_TRUE(PumpUntil([&] { return !form->Visible(); }));
+}
+
+// Alt, pressed and let go through the system's input with a control focused, opens the menu
+// bar of the window.
+TEST_F(NativeForm1, AltOpensTheMenuBarWithAControlFocused) {
+  form->Show();
+  HWND tree = win32::HandleOf(form->TreeView);
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == tree; }));
+  StepsInside menu(
+      [] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(GetCurrentThreadId(), &info);
+        return (info.flags & GUI_INMENUMODE) ? info.hwndMenuOwner : nullptr;
+      },
+      [](HWND) { EndMenu(); });
+  INPUT keys[2] = {};
+  for (INPUT& key : keys) {
+    key.type = INPUT_KEYBOARD;
+    key.ki.wVk = VK_MENU;
+  }
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ASSERT_EQ(SendInput(2, keys, sizeof(INPUT)), 2u);
+  EXPECT_TRUE(PumpUntil([&] { return menu.Window() != nullptr; }, 5000));
+  EXPECT_EQ(menu.Window(), hwnd);
+  EXPECT_TRUE(PumpUntil([&] { return GetFocus() == tree; }));
+}
+
+// A position saved on a monitor that is gone: shown, the window comes onto the nearest work
+// area; one that still touches a monitor stays where the user put it.
+TEST_F(NativeForm1, AWindowOffEveryMonitorIsShownOnTheNearestWorkArea) {
+  RECT work;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  struct Case {
+    int left, top;
+    bool moves;
+  };
+  for (const Case& c : {Case{-5000, 200, true}, Case{5000, 5000, true}, Case{200, -3000, true},
+                        Case{-40, 100, false}, Case{120, 90, false}}) {
+    SCOPED_TRACE(testing::Message() << c.left << ',' << c.top);
+    form->Hide();
+    form->SetPosition(c.left, c.top);
+    form->Show();
+    RECT rect;
+    GetWindowRect(hwnd, &rect);
+    if (c.moves) {
+      EXPECT_GE(rect.left, work.left);
+      EXPECT_GE(rect.top, work.top);
+      EXPECT_LE(rect.right, work.right);
+      EXPECT_LE(rect.bottom, work.bottom);
+    } else {
+      EXPECT_EQ(rect.left, c.left);
+      EXPECT_EQ(rect.top, c.top);
+    }
+    // The next save stores where the window is.
+    EXPECT_EQ(form->Left(), rect.left);
+    EXPECT_EQ(form->Top(), rect.top);
+  }
+}
+
+// A title change (the level moved) never moves a minimised window; restored, it is where it
+// was.
+TEST_F(NativeForm1, ATitleChangeLeavesAMinimisedWindowWhereItIs) {
+  form->SetPosition(150, 80);
+  form->Show();
+  ShowWindow(hwnd, SW_MINIMIZE);
+  ASSERT_TRUE(PumpUntil([&] { return IsIconic(hwnd) != FALSE; }));
+  RECT minimised;
+  GetWindowRect(hwnd, &minimised);
+  form->SetCaption("Volume - 12%");
+  form->SetCaption("Volume - 13%");
+  RECT after;
+  GetWindowRect(hwnd, &after);
+  EXPECT_TRUE(IsIconic(hwnd));
+  EXPECT_TRUE(EqualRect(&minimised, &after));
+  ShowWindow(hwnd, SW_RESTORE);
+  ASSERT_TRUE(PumpUntil([&] { return !IsIconic(hwnd); }));
+  RECT restored;
+  GetWindowRect(hwnd, &restored);
+  EXPECT_EQ(restored.left, 150);
+  EXPECT_EQ(restored.top, 80);
+  EXPECT_EQ(form->Left(), 150);
+  wchar_t title[64] = L"";
+  GetWindowTextW(hwnd, title, 64);
+  EXPECT_STREQ(title, L"Volume - 13%");
 }
 
 TEST_F(NativeForm1, CloseMessageSavesAndEndsTheApplication) {
