@@ -17,7 +17,7 @@ void PrepareSettings() {
   ClampSettings();
   diag::Log([&] {
     return (loaded ? "settings read from " : "settings: defaults, none readable at ") +
-           SettingsPath().string();
+           SettingsReadPath().string() + "; saved to " + SettingsPath().string();
   });
 }
 

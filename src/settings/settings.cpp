@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "base/atomicfile.h"
+#include "base/diaglog.h"
 
 TSettings Settings{};
 
@@ -104,7 +105,11 @@ bool WriteSettingsFile(const TSettings& settings) {
     std::error_code ec;
     std::filesystem::create_directories(folders.settings, ec);
   }
-  if (!WriteFileAtomically(SettingsPath(), {bytes, sizeof settings})) return false;
+  if (!WriteFileAtomically(SettingsPath(), {bytes, sizeof settings})) {
+    diag::Log([] { return "settings: saving to " + SettingsPath().string() + " failed"; });
+    return false;
+  }
+  diag::Log([] { return "settings saved to " + SettingsPath().string(); });
   folders.readFrom = folders.settings;
   return true;
 }

@@ -2,9 +2,22 @@
 
 #include <windows.h>
 
+#include <string>
+
+#include "base/diaglog.h"
+
 namespace win32 {
 
 namespace {
+
+// For the log: which call failed on which file, with the system's error code.
+bool Failed(const char* call, const std::filesystem::path& file) {
+  diag::Log([&, error = GetLastError()] {
+    return std::string("file: ") + call + " \"" + file.string() + "\" failed, error " +
+           std::to_string(error);
+  });
+  return false;
+}
 
 // Writes data at the file's current position, then flushes it to the disk.
 bool WriteAndFlush(HANDLE file, std::span<const std::byte> data) {
@@ -28,8 +41,8 @@ std::string Win32FileCalls::ProcessTag() {
 bool Win32FileCalls::WriteNew(const std::filesystem::path& file, std::span<const std::byte> data) {
   HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  const bool written = WriteAndFlush(handle, data);
+  if (handle == INVALID_HANDLE_VALUE) return Failed("creating", file);
+  const bool written = WriteAndFlush(handle, data) || Failed("writing", file);
   return CloseHandle(handle) && written;
 }
 
@@ -39,7 +52,8 @@ bool Win32FileCalls::Replace(const std::filesystem::path& source,
   // existing file), it returns only once the move is on the disk, and a refusal leaves both
   // files as they were, where ReplaceFileW has states in between.
   return MoveFileExW(source.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
+         Failed("replacing", target);
 }
 
 bool Win32FileCalls::WriteInPlace(const std::filesystem::path& file,
@@ -48,8 +62,9 @@ bool Win32FileCalls::WriteInPlace(const std::filesystem::path& file,
   HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  const bool written = WriteAndFlush(handle, data) && SetEndOfFile(handle);
+  if (handle == INVALID_HANDLE_VALUE) return Failed("opening in place", file);
+  const bool written =
+      (WriteAndFlush(handle, data) && SetEndOfFile(handle)) || Failed("writing in place", file);
   return CloseHandle(handle) && written;
 }
 
