@@ -70,11 +70,7 @@ bool PortableFileCalls::CanCreateFileIn(const std::filesystem::path& folder) {
   std::string name = "lorvanquil-";
   name.append(ProcessTag()).append(".probe");
   const std::filesystem::path probe = folder / name;
-  bool created = false;
-  {
-    std::ofstream out(probe, std::ios::binary | std::ios::trunc);
-    created = static_cast<bool>(out);
-  }
+  const bool created = WriteNew(probe, {});
   if (created) Remove(probe);
   return created;
 }

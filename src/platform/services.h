@@ -19,7 +19,8 @@ struct IconImage;
 
 namespace ui {
 class Form;
-}
+enum class MouseButton;  // ui/mousebutton.h
+}  // namespace ui
 
 namespace platform {
 
@@ -92,8 +93,8 @@ class Sound {
   virtual void Beep() = 0;
 };
 
-// A mouse button as mouse messages name it: after the user's swap of the buttons.
-enum class MouseButton { Left, Right, Middle };
+// The buttons as the components name them.
+using MouseButton = ui::MouseButton;
 
 // The keyboard and the mouse buttons as they are now, not as a message saw them.
 class KeyState {

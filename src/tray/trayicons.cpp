@@ -9,18 +9,6 @@ int LevelOf(int volume) {
   return static_cast<int>(std::nearbyint(volume * 14 / 100.0));
 }
 
-platform::MouseButton PlatformButton(ui::MouseButton button) {
-  switch (button) {
-    case ui::MouseButton::Left:
-      return platform::MouseButton::Left;
-    case ui::MouseButton::Right:
-      return platform::MouseButton::Right;
-    case ui::MouseButton::Middle:
-      break;
-  }
-  return platform::MouseButton::Middle;
-}
-
 }  // namespace
 
 bool ShowsOptionsIcon(TrayIconMode mode) {
@@ -101,7 +89,7 @@ void TTrayIcons::TimerTimer() {
   if (MouseStep == 0) return;
   // The shell may never deliver the release: let go off the icon, or a shell that sends the
   // press only at release. Without the button held, the ramp would run to the end.
-  if (!keys_.ButtonDown(PlatformButton(held_))) {
+  if (!keys_.ButtonDown(held_)) {
     Tray2MouseUp(held_);
     endedByTick_ = true;
     return;

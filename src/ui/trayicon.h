@@ -5,12 +5,11 @@
 
 #include "ui/component.h"
 #include "ui/icon.h"
+#include "ui/mousebutton.h"
 
 namespace ui {
 
 class PopupMenu;
-
-enum class MouseButton { Left, Right, Middle };
 
 // When to ask the shell again for an icon it refused (Explorer busy, or not there yet at logon):
 // soon at first, then less and less often, and not for ever. A shell that starts later says so

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "ui/mousebutton.h"
+
 namespace win32 {
 
 MutexInstance::~MutexInstance() {
