@@ -136,6 +136,7 @@ TForm1::TForm1(platform::Services& services)
   AudioMixer.OnControlChange = [this](mixer::TAudioMixer& sender, std::int32_t h, std::int32_t id) {
     AudioMixerControlChange(sender, h, id);
   };
+  AudioMixer.OnDevicesChange = [this](mixer::TAudioMixer&) { AudioMixerDevicesChange(); };
   Skins.OnLoaded = [this] { Tray.UpdateTrayIcons(); };
   Languages.OnTextsChanged = [this] { ApplyMainCaptions(); };
   Languages.OnLanguageChosen = [this] { LanguageChosen(); };
@@ -157,13 +158,12 @@ void TForm1::FormCreate() {
   Skins.BuildSkinMenus();
   Skins.LoadSkin(Settings.SkinName.Str());
 
-  if (!IsValidLine(Settings.LineMixer, Settings.LineDestination, Settings.LineConnection)) {
-    Settings.LineMixer = 0;
-    Settings.LineDestination = 0;
-    Settings.LineConnection = -1;
-  }
-  RefreshMixerTree(Settings.LineMixer, Settings.LineDestination, Settings.LineConnection);
-  SetCurrentLine(Settings.LineMixer, Settings.LineDestination, Settings.LineConnection);
+  LoadLineChoice();
+  ShowChosenLine(Settings.LineMixer);
+  // A saved line that does not exist is replaced in the record too.
+  Settings.LineMixer = CurrentLine.Mixer;
+  Settings.LineDestination = CurrentLine.Destination;
+  Settings.LineConnection = CurrentLine.Connection;
 
   MarkDefaultTrayAction();
 
@@ -214,5 +214,5 @@ TLiveSettings TForm1::LiveSettings() const {
 
 void TForm1::SaveSettings() {
   if (!StartedUp) return;
-  ::SaveSettings(LiveSettings());
+  ::SaveSettings(LiveSettings(), LineIdentity());
 }

@@ -4,9 +4,12 @@
 // language menu). Hidden at start, shown on request, closed to end the program.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "i18n/languagemenu.h"
 #include "mainwindow/currentline.h"
+#include "mainwindow/linechoice.h"
 #include "mixer/audiomixer.h"
 #include "platform/services.h"
 #include "prefs/preferenceshost.h"
@@ -98,6 +101,23 @@ class TForm1 : public ui::Form, public TrayHost, public PreferencesHost {
   bool WritingMixer = false;
   // The line's switch is a selector (on means selected) rather than a mute (on means silent).
   bool LineIsSelector = false;
+  // The line under control answered no level and no mute at its last reading.
+  bool LineMissing = false;
+
+  // The line the user chose, by identity where the driver can tell; while its device is absent
+  // the default output stands in (ChoiceAbsent).
+  TLineChoice Choice;
+  bool ChoiceAbsent = false;
+  void LoadLineChoice();
+  // Finds the chosen line among the devices listed now and puts it under control, with the tree
+  // rebuilt and the panel read. recordMixer is the device number of a choice without identity.
+  void ShowChosenLine(std::int32_t recordMixer);
+  void ChooseLine(std::int32_t mixerIndex, std::int32_t destination, std::int32_t connection);
+  void AudioMixerDevicesChange();
+  // What the identity file is to hold; nothing under a driver that cannot tell.
+  std::optional<TLineIdentity> LineIdentity() const;
+  // Said in the hint when the line under control is not what the user chose, or has no device.
+  std::string LineNote() const;
 
   // Start-up and shutdown. StartedUp is set when FormCreate has set everything up: before that
   // nothing is saved, for a start-up error box may be open when the session ends, and the live

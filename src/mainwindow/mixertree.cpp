@@ -140,6 +140,7 @@ void TForm1::TreeViewDblClick() {
   std::int32_t d = CurrentLine.Destination;
   std::int32_t c = CurrentLine.Connection;
   GetSelectedLine(m, d, c);
+  ChooseLine(m, d, c);
   RefreshMixerTree(m, d, c);
   SetCurrentLine(m, d, c);
 }

@@ -11,6 +11,7 @@ void TForm1::ReadLineToPanel() {
   if (AudioMixer.MixerId() != CurrentLine.Mixer) AudioMixer.SetMixerId(CurrentLine.Mixer);
   mixer::LineVolume line;
   AudioMixer.ReadLineVolume(CurrentLine.Destination, CurrentLine.Connection, line);
+  LineMissing = line.LeftLevel == -1 && line.MuteValue == -1;
 
   VolumeSlider.SetEnabled(!line.VolumeDisabled);
   BalanceSlider.SetEnabled(line.Stereo);
@@ -45,8 +46,15 @@ void TForm1::UpdateTitleAndHint() {
   ui::App().SetTitle(Trimmed(LangStrings[TextId::Volume]) + " - " +
                      std::to_string(VolumeSlider.Value()) + "%");
   SetCaption(ui::App().Title());
-  Tray.Tray1.SetHint(ui::App().Title() + " (" + CurrentLine.DestinationName + " - " +
-                     CurrentLine.ConnectionName + ")");
+  const std::string note = LineNote();
+  if (note.empty()) {
+    Tray.Tray1.SetHint(ui::App().Title() + " (" + CurrentLine.DestinationName + " - " +
+                       CurrentLine.ConnectionName + ")");
+  } else {
+    // The device is named as well: it is not the one the user chose, or there is none.
+    Tray.Tray1.SetHint(ui::App().Title() + " (" + CurrentLine.MixerName + " - " +
+                       CurrentLine.ConnectionName + "; " + note + ")");
+  }
 }
 
 void TForm1::AudioMixerControlChange(mixer::TAudioMixer&, std::int32_t, std::int32_t) {

@@ -1,5 +1,7 @@
 #include "mixer/audiomixer.h"
 
+#include <algorithm>
+
 namespace mixer {
 
 TMixerControls::TMixerControls(TAudioMixer& owner, const MixerLine& line) {
@@ -62,8 +64,7 @@ TAudioMixer::TAudioMixer(ui::Form* owner, std::string name, MixerDriver& driver)
   driver_.SetNotifySink([this](std::uint32_t message, MixerHandle handle, std::uint32_t id) {
     NotifyWndProc(message, handle, id);
   });
-  const std::uint32_t count = driver_.GetNumDevs();
-  deviceCount_ = count > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<std::int32_t>(count);
+  CountDevices();
   mixerId_ = -1;
   if (deviceCount_ == 0) {
     mixerDestinations_ = std::make_unique<TMixerDestinations>(nullptr);
@@ -75,6 +76,23 @@ TAudioMixer::TAudioMixer(ui::Form* owner, std::string name, MixerDriver& driver)
 TAudioMixer::~TAudioMixer() {
   CloseMixer();
   driver_.SetNotifySink(nullptr);
+}
+
+void TAudioMixer::CountDevices() {
+  const std::uint32_t count = driver_.GetNumDevs();
+  deviceCount_ = count > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<std::int32_t>(count);
+}
+
+void TAudioMixer::DevicesChanged() {
+  const std::int32_t open = mixerId_;
+  CloseMixer();
+  CountDevices();
+  if (deviceCount_ == 0) {
+    mixerDestinations_ = std::make_unique<TMixerDestinations>(nullptr);
+  } else {
+    SetMixerId(std::clamp(open, 0, deviceCount_ - 1));
+  }
+  if (OnDevicesChange) OnDevicesChange(*this);
 }
 
 void TAudioMixer::CloseMixer() {
@@ -120,6 +138,9 @@ bool TAudioMixer::NotifyWndProc(std::uint32_t message, MixerHandle wParam, std::
       return true;
     case MM_MIXM_CONTROL_CHANGE:
       if (OnControlChange) OnControlChange(*this, mixerH, id);
+      return true;
+    case MixerDevicesChanged:
+      DevicesChanged();
       return true;
     default:
       return false;

@@ -129,11 +129,17 @@ class TAudioMixer : public ui::Component {
 
   TMixerChange OnLineChange;
   TMixerChange OnControlChange;
+  // The driver's device list changed: the devices are counted again and the open one (or the
+  // last one, when fewer remain) is opened afresh before this is called. Device numbers may have
+  // moved; DeviceIdentity tells what each stands for.
+  std::function<void(TAudioMixer& sender)> OnDevicesChange;
 
   MixerDriver& Driver() const { return driver_; }
 
  private:
   void CloseMixer();
+  void CountDevices();
+  void DevicesChanged();
 
   MixerDriver& driver_;
   std::unique_ptr<TMixerDestinations> mixerDestinations_;

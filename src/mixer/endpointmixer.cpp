@@ -35,21 +35,22 @@ MixerControl MakeControl(std::uint32_t id, std::uint32_t type, std::uint32_t fla
   return control;
 }
 
+// Balances closer than this count as the same: half a step of a 61-position balance slider, so
+// that levels read back with rounding do not turn a volume change into a balance change.
+constexpr double BalanceTolerance = 1.0 / 60.0;
+
+// Left against right, -1 (left only) to 1 (right only); 0 when both are silent.
+double BalanceOf(std::uint32_t left, std::uint32_t right) {
+  const std::uint32_t loudest = std::max(left, right);
+  if (loudest == 0) return 0.0;
+  return (static_cast<double>(right) - static_cast<double>(left)) / loudest;
+}
+
 }  // namespace
 
-EndpointMixerDriver::EndpointMixerDriver(std::vector<std::unique_ptr<AudioEndpoint>> endpoints) {
-  std::vector<std::unique_ptr<AudioEndpoint>> capture;
-  for (auto& endpoint : endpoints) {
-    if (!endpoint || !IsUsable(*endpoint)) continue;
-    if (endpoint->Flow() == EndpointFlow::Render) {
-      endpoints_.push_back(std::move(endpoint));
-    } else {
-      capture.push_back(std::move(endpoint));
-    }
-  }
-  for (auto& endpoint : capture) endpoints_.push_back(std::move(endpoint));
-  watchers_.assign(endpoints_.size(), 0);
-  lastMute_.assign(endpoints_.size(), MuteState::Unknown);
+EndpointMixerDriver::EndpointMixerDriver(std::unique_ptr<EndpointSource> source)
+    : source_(std::move(source)) {
+  Refresh();
 }
 
 EndpointMixerDriver::~EndpointMixerDriver() {
@@ -62,18 +63,113 @@ bool EndpointMixerDriver::IsUsable(AudioEndpoint& endpoint) {
   return endpoint.GetChannelCount(channels) && channels >= 1 && endpoint.GetMasterLevel(level);
 }
 
+bool EndpointMixerDriver::Refresh() {
+  std::vector<EndpointListing> listed;
+  if (!source_ || !source_->List(listed)) return false;
+  std::stable_sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) {
+    if (a.Flow != b.Flow) return a.Flow == EndpointFlow::Render;
+    return a.Id < b.Id;
+  });
+
+  std::vector<std::unique_ptr<Entry>> entries;
+  for (EndpointListing& listing : listed) {
+    // The system lists each endpoint once; a repeated id is taken once.
+    const bool repeated = std::any_of(entries.begin(), entries.end(),
+                                      [&](const auto& e) { return e->Listing.Id == listing.Id; });
+    if (listing.Id.empty() || repeated) continue;
+    auto kept = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) {
+      return e && e->Listing.Id == listing.Id && e->Listing.Flow == listing.Flow;
+    });
+    if (kept != entries_.end()) {
+      (*kept)->Listing = std::move(listing);
+      entries.push_back(std::move(*kept));
+      continue;
+    }
+    std::unique_ptr<AudioEndpoint> endpoint = source_->Open(listing);
+    if (!endpoint || !IsUsable(*endpoint)) continue;
+    auto entry = std::make_unique<Entry>();
+    entry->Listing = std::move(listing);
+    entry->Endpoint = std::move(endpoint);
+    entries.push_back(std::move(entry));
+  }
+
+  Snapshot snapshot;
+  for (const auto& entry : entries) snapshot.Endpoints.push_back(entry->Listing);
+  snapshot.DefaultOutput = source_->DefaultId(EndpointFlow::Render);
+  snapshot.DefaultInput = source_->DefaultId(EndpointFlow::Capture);
+
+  // Endpoints that left: no handle may point at them once they are gone.
+  std::vector<std::unique_ptr<Entry>> gone;
+  for (auto& entry : entries_) {
+    if (entry) gone.push_back(std::move(entry));
+  }
+  entries_ = std::move(entries);
+  const bool changed = !(snapshot == snapshot_);
+  snapshot_ = std::move(snapshot);
+  for (auto& [handle, device] : open_) device.Target = Resolve(device.Identity);
+  for (auto& entry : gone) {
+    if (entry->Watched) entry->Endpoint->StopWatching();
+  }
+  gone.clear();
+  SyncWatches();
+
+  if (!changed) return false;
+  Notify(MixerDevicesChanged, 0, 0);
+  return true;
+}
+
+EndpointMixerDriver::Entry* EndpointMixerDriver::FindEntry(const std::string& id) const {
+  for (const auto& entry : entries_) {
+    if (entry->Listing.Id == id) return entry.get();
+  }
+  return nullptr;
+}
+
+EndpointMixerDriver::Entry* EndpointMixerDriver::Resolve(const std::string& identity) const {
+  if (identity == DefaultOutputIdentity || identity == DefaultInputIdentity) {
+    const bool output = identity == DefaultOutputIdentity;
+    const std::string& id = output ? snapshot_.DefaultOutput : snapshot_.DefaultInput;
+    Entry* entry = id.empty() ? nullptr : FindEntry(id);
+    const EndpointFlow flow = output ? EndpointFlow::Render : EndpointFlow::Capture;
+    return entry && entry->Listing.Flow == flow ? entry : nullptr;
+  }
+  return FindEntry(identity);
+}
+
+bool EndpointMixerDriver::StartWatch(Entry& entry) {
+  if (entry.Watched) return true;
+  if (!entry.Endpoint->StartWatching()) return false;
+  entry.Watched = true;
+  entry.LastMute = ReadMute(*entry.Endpoint);
+  return true;
+}
+
+void EndpointMixerDriver::SyncWatches() {
+  for (const auto& entry : entries_) {
+    const bool wanted = std::any_of(open_.begin(), open_.end(), [&](const auto& open) {
+      return open.second.Notify && open.second.Target == entry.get();
+    });
+    if (wanted) {
+      StartWatch(*entry);
+    } else if (entry->Watched) {
+      entry->Watched = false;
+      entry->Endpoint->StopWatching();
+    }
+  }
+}
+
 void EndpointMixerDriver::StopWatchingAll() {
-  for (std::size_t i = 0; i < endpoints_.size(); ++i) {
-    if (watchers_[i] == 0) continue;
-    watchers_[i] = 0;
-    endpoints_[i]->StopWatching();
+  for (const auto& entry : entries_) {
+    if (!entry->Watched) continue;
+    entry->Watched = false;
+    entry->Endpoint->StopWatching();
   }
   for (auto& [handle, device] : open_) device.Notify = false;
 }
 
-AudioEndpoint* EndpointMixerDriver::Find(MixerHandle handle) const {
+const EndpointMixerDriver::OpenDevice* EndpointMixerDriver::Find(MixerHandle handle) const {
   const auto it = open_.find(handle);
-  return it == open_.end() ? nullptr : endpoints_[it->second.Endpoint].get();
+  return it == open_.end() ? nullptr : &it->second;
 }
 
 EndpointMixerDriver::MuteState EndpointMixerDriver::ReadMute(AudioEndpoint& endpoint) {
@@ -83,73 +179,94 @@ EndpointMixerDriver::MuteState EndpointMixerDriver::ReadMute(AudioEndpoint& endp
 }
 
 void EndpointMixerDriver::EndpointChanged(std::size_t endpointIndex) {
-  if (endpointIndex >= endpoints_.size() || watchers_[endpointIndex] == 0) return;
-  const MuteState before = lastMute_[endpointIndex];
-  const MuteState now = ReadMute(*endpoints_[endpointIndex]);
-  if (now != MuteState::Unknown) lastMute_[endpointIndex] = now;
+  if (endpointIndex >= entries_.size() || !entries_[endpointIndex]->Watched) return;
+  Entry* entry = entries_[endpointIndex].get();
+  const MuteState before = entry->LastMute;
+  const MuteState now = ReadMute(*entry->Endpoint);
+  if (now != MuteState::Unknown) entry->LastMute = now;
   const bool muteChanged =
       before != MuteState::Unknown && now != MuteState::Unknown && now != before;
   const std::uint32_t id = muteChanged ? MuteControlId : VolumeControlId;
 
   std::vector<MixerHandle> targets;
   for (const auto& [handle, device] : open_) {
-    if (device.Endpoint == endpointIndex && device.Notify) targets.push_back(handle);
+    if (device.Target == entry && device.Notify) targets.push_back(handle);
   }
-  // The sink may close or open handles while it is told.
+  // The sink may close or open handles, or read the list again, while it is told.
   for (const MixerHandle handle : targets) {
     const auto it = open_.find(handle);
-    if (it == open_.end() || !it->second.Notify) continue;
+    if (it == open_.end() || !it->second.Notify || it->second.Target != entry) continue;
     Notify(MM_MIXM_CONTROL_CHANGE, handle, id);
   }
 }
 
 std::uint32_t EndpointMixerDriver::GetNumDevs() {
-  return static_cast<std::uint32_t>(endpoints_.size());
+  return FirstEndpointDevice + static_cast<std::uint32_t>(entries_.size());
+}
+
+std::string EndpointMixerDriver::DeviceIdentity(std::uint32_t device) {
+  if (device == DefaultOutputDevice) return DefaultOutputIdentity;
+  if (device == DefaultInputDevice) return DefaultInputIdentity;
+  if (device >= GetNumDevs()) return {};
+  return entries_[device - FirstEndpointDevice]->Listing.Id;
 }
 
 MMResult EndpointMixerDriver::Open(std::uint32_t device, bool notify, MixerHandle& handle) {
-  if (device >= endpoints_.size()) return MMSYSERR_BADDEVICEID;
-  if (notify) {
-    if (watchers_[device] == 0) {
-      if (!endpoints_[device]->StartWatching()) return MMSYSERR_ERROR;
-      lastMute_[device] = ReadMute(*endpoints_[device]);
-    }
-    ++watchers_[device];
-  }
+  if (device >= GetNumDevs()) return MMSYSERR_BADDEVICEID;
+  const std::string identity = DeviceIdentity(device);
+  Entry* target = Resolve(identity);
+  if (notify && target && !StartWatch(*target)) return MMSYSERR_ERROR;
+  const EndpointFlow flow = device == DefaultOutputDevice  ? EndpointFlow::Render
+                            : device == DefaultInputDevice ? EndpointFlow::Capture
+                                                           : target->Listing.Flow;
   handle = nextHandle_++;
-  open_[handle] = OpenDevice{device, notify};
+  open_[handle] = OpenDevice{identity, flow, notify, target};
   return MMSYSERR_NOERROR;
 }
 
 MMResult EndpointMixerDriver::Close(MixerHandle handle) {
   const auto it = open_.find(handle);
   if (it == open_.end()) return MMSYSERR_INVALHANDLE;
-  const OpenDevice device = it->second;
+  const bool notify = it->second.Notify;
   open_.erase(it);
-  if (device.Notify && --watchers_[device.Endpoint] == 0) {
-    endpoints_[device.Endpoint]->StopWatching();
-  }
+  if (notify) SyncWatches();
   return MMSYSERR_NOERROR;
 }
 
 MMResult EndpointMixerDriver::GetDevCaps(std::uint32_t device, MixerCaps& caps) {
-  if (device >= endpoints_.size()) return MMSYSERR_BADDEVICEID;
+  if (device >= GetNumDevs()) return MMSYSERR_BADDEVICEID;
   caps = MixerCaps{};
   // The system's audio engine, whoever made the hardware.
   caps.wMid = 1;
-  SetText(caps.szPname, endpoints_[device]->Name());
   caps.cDestinations = 1;
+  if (device >= FirstEndpointDevice) {
+    SetText(caps.szPname, entries_[device - FirstEndpointDevice]->Listing.Name);
+    return MMSYSERR_NOERROR;
+  }
+  // A default device names the endpoint it stands for.
+  const bool output = device == DefaultOutputDevice;
+  std::string name = output ? DefaultOutputName : DefaultInputName;
+  const Entry* target = Resolve(output ? DefaultOutputIdentity : DefaultInputIdentity);
+  if (target && !target->Listing.Name.empty()) name += " - " + target->Listing.Name;
+  SetText(caps.szPname, name);
   return MMSYSERR_NOERROR;
 }
 
 MMResult EndpointMixerDriver::GetDestinationInfo(MixerHandle handle, std::uint32_t destination,
                                                  MixerLine& line) {
-  AudioEndpoint* endpoint = Find(handle);
-  if (!endpoint) return MMSYSERR_INVALHANDLE;
+  const OpenDevice* device = Find(handle);
+  if (!device) return MMSYSERR_INVALHANDLE;
   if (destination != 0) return MIXERR_INVALLINE;
-  std::uint32_t channels = 0;
-  if (!endpoint->GetChannelCount(channels)) return MMSYSERR_ERROR;
-  const bool render = endpoint->Flow() == EndpointFlow::Render;
+  // A default device without an endpoint keeps its line, which then answers no values, so the
+  // line stays chosen and shows as missing until an endpoint arrives.
+  std::uint32_t channels = 1;
+  if (device->Target) {
+    if (!device->Target->Endpoint->GetChannelCount(channels)) return MMSYSERR_ERROR;
+  } else if (device->Identity != DefaultOutputIdentity &&
+             device->Identity != DefaultInputIdentity) {
+    return MMSYSERR_NODRIVER;
+  }
+  const bool render = device->Flow == EndpointFlow::Render;
   const char* name = render ? "Master Volume" : "Recording Volume";
   line = MixerLine{};
   line.dwLineID = DestinationLineId;
@@ -194,26 +311,28 @@ MMResult EndpointMixerDriver::CheckRequest(AudioEndpoint& endpoint, const Contro
 
 MMResult EndpointMixerDriver::GetValues(MixerHandle handle, const ControlDetails& details,
                                         std::uint32_t* values) {
-  AudioEndpoint* endpoint = Find(handle);
-  if (!endpoint) return MMSYSERR_INVALHANDLE;
-  const MMResult check = CheckRequest(*endpoint, details);
+  const OpenDevice* device = Find(handle);
+  if (!device) return MMSYSERR_INVALHANDLE;
+  if (!device->Target) return MMSYSERR_NODRIVER;
+  AudioEndpoint& endpoint = *device->Target->Endpoint;
+  const MMResult check = CheckRequest(endpoint, details);
   if (check != MMSYSERR_NOERROR) return check;
   if (!values) return MMSYSERR_INVALPARAM;
 
   if (details.dwControlID == MuteControlId) {
     bool muted = false;
-    if (!endpoint->GetMute(muted)) return MMSYSERR_ERROR;
+    if (!endpoint.GetMute(muted)) return MMSYSERR_ERROR;
     std::fill_n(values, details.cChannels, muted ? 1u : 0u);
     return MMSYSERR_NOERROR;
   }
   float level = 0.0f;
   if (details.cChannels == 1) {
-    if (!endpoint->GetMasterLevel(level)) return MMSYSERR_ERROR;
+    if (!endpoint.GetMasterLevel(level)) return MMSYSERR_ERROR;
     values[0] = LevelToValue(level);
     return MMSYSERR_NOERROR;
   }
   for (std::uint32_t channel = 0; channel < details.cChannels; ++channel) {
-    if (!endpoint->GetChannelLevel(channel, level)) return MMSYSERR_ERROR;
+    if (!endpoint.GetChannelLevel(channel, level)) return MMSYSERR_ERROR;
     values[channel] = LevelToValue(level);
   }
   return MMSYSERR_NOERROR;
@@ -224,24 +343,71 @@ MMResult EndpointMixerDriver::GetListTexts(MixerHandle handle, const ControlDeta
   return Find(handle) ? MIXERR_INVALCONTROL : MMSYSERR_INVALHANDLE;
 }
 
+// Each call the endpoint carries out is a change the system reports back, so a write makes as few
+// as it can: none when nothing changes, the master level alone when only the volume moves (every
+// channel keeps its share, so the trims of surround speakers stay), the front pair alone when the
+// balance moves.
+MMResult EndpointMixerDriver::SetVolume(AudioEndpoint& endpoint, const ControlDetails& details,
+                                        const std::uint32_t* values) {
+  float level = 0.0f;
+  if (!endpoint.GetMasterLevel(level)) return MMSYSERR_ERROR;
+  const std::uint32_t master = LevelToValue(level);
+  if (details.cChannels == 1) {
+    if (values[0] == master) return MMSYSERR_NOERROR;
+    return endpoint.SetMasterLevel(ValueToLevel(values[0])) ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
+  }
+  // Channels past the first two follow the master level; what the caller asks for them is
+  // not looked at.
+  std::uint32_t current[2] = {};
+  for (std::uint32_t channel = 0; channel < 2; ++channel) {
+    if (!endpoint.GetChannelLevel(channel, level)) return MMSYSERR_ERROR;
+    current[channel] = LevelToValue(level);
+  }
+  const std::uint32_t left = std::min(values[0], MaxValue);
+  const std::uint32_t right = std::min(values[1], MaxValue);
+  const std::uint32_t loudest = std::max(left, right);
+  const std::uint32_t front = std::max(current[0], current[1]);
+  const bool sameBalance =
+      loudest == 0 || front == 0 ||
+      std::abs(BalanceOf(left, right) - BalanceOf(current[0], current[1])) <= BalanceTolerance;
+  // The master level is the loudest channel's, which on a surround endpoint may be another
+  // speaker than the front pair: it moves by the share the front pair moves by.
+  double target = -1.0;
+  if (sameBalance && front > 0) {
+    target = static_cast<double>(master) * loudest / front;
+  } else if (sameBalance && master == 0) {
+    target = loudest;
+  }
+  if (target >= 0.0 && target <= MaxValue + 0.5) {
+    const auto value = static_cast<std::uint32_t>(std::lround(target));
+    if (value == master) return MMSYSERR_NOERROR;
+    return endpoint.SetMasterLevel(ValueToLevel(value)) ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
+  }
+  const std::uint32_t wanted[2] = {left, right};
+  for (std::uint32_t channel = 0; channel < 2; ++channel) {
+    if (wanted[channel] == current[channel]) continue;
+    if (!endpoint.SetChannelLevel(channel, ValueToLevel(wanted[channel]))) return MMSYSERR_ERROR;
+  }
+  return MMSYSERR_NOERROR;
+}
+
 MMResult EndpointMixerDriver::SetValues(MixerHandle handle, const ControlDetails& details,
                                         const std::uint32_t* values) {
-  AudioEndpoint* endpoint = Find(handle);
-  if (!endpoint) return MMSYSERR_INVALHANDLE;
-  const MMResult check = CheckRequest(*endpoint, details);
+  const OpenDevice* device = Find(handle);
+  if (!device) return MMSYSERR_INVALHANDLE;
+  if (!device->Target) return MMSYSERR_NODRIVER;
+  AudioEndpoint& endpoint = *device->Target->Endpoint;
+  const MMResult check = CheckRequest(endpoint, details);
   if (check != MMSYSERR_NOERROR) return check;
   if (!values) return MMSYSERR_INVALPARAM;
 
   if (details.dwControlID == MuteControlId) {
-    return endpoint->SetMute(values[0] != 0) ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
+    const bool muted = values[0] != 0;
+    const MuteState now = ReadMute(endpoint);
+    if (now == (muted ? MuteState::On : MuteState::Off)) return MMSYSERR_NOERROR;
+    return endpoint.SetMute(muted) ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
   }
-  if (details.cChannels == 1) {
-    return endpoint->SetMasterLevel(ValueToLevel(values[0])) ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
-  }
-  for (std::uint32_t channel = 0; channel < details.cChannels; ++channel) {
-    if (!endpoint->SetChannelLevel(channel, ValueToLevel(values[channel]))) return MMSYSERR_ERROR;
-  }
-  return MMSYSERR_NOERROR;
+  return SetVolume(endpoint, details, values);
 }
 
 }  // namespace mixer

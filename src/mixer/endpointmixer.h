@@ -1,7 +1,10 @@
 #pragma once
-// The system's audio endpoints seen through the mixer interface: each endpoint is one device with
-// one destination line holding a per-channel volume and a mute. The endpoints themselves are
-// reached through AudioEndpoint, so this mapping runs (and is tested) without the system.
+// The system's audio endpoints seen through the mixer interface. Device 0 stands for the default
+// output and device 1 for the default input, whichever endpoints those are at the moment; then
+// every usable render endpoint, then every usable capture endpoint, each flow in the order of the
+// endpoints' ids, so the numbers stay put while the set of endpoints does. Each device has one
+// destination line holding a per-channel volume and a mute. The system is reached through
+// EndpointSource and AudioEndpoint, so this mapping runs (and is tested) without it.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,16 +19,14 @@ namespace mixer {
 
 enum class EndpointFlow { Render, Capture };
 
-// One audio endpoint. Every operation answers whether the system carried it out.
+// The volume of one audio endpoint. Every operation answers whether the system carried it out.
 class AudioEndpoint {
  public:
   virtual ~AudioEndpoint() = default;
 
-  // The friendly name already in the ANSI code page; its length is not limited.
-  virtual std::string Name() const = 0;
-  virtual EndpointFlow Flow() const = 0;
   virtual bool GetChannelCount(std::uint32_t& count) = 0;
-  // Levels are scalars, 0.0 (silent) to 1.0 (full).
+  // Levels are scalars, 0.0 (silent) to 1.0 (full). The master level is the loudest channel's;
+  // setting it scales every channel alike.
   virtual bool GetMasterLevel(float& level) = 0;
   virtual bool SetMasterLevel(float level) = 0;
   virtual bool GetChannelLevel(std::uint32_t channel, float& level) = 0;
@@ -38,6 +39,27 @@ class AudioEndpoint {
   virtual void StopWatching() = 0;
 };
 
+// One active endpoint as the system lists it.
+struct EndpointListing {
+  std::string Id;
+  EndpointFlow Flow = EndpointFlow::Render;
+  // The friendly name already in the ANSI code page; its length is not limited.
+  std::string Name;
+  bool operator==(const EndpointListing&) const = default;
+};
+
+// The system's list of endpoints.
+class EndpointSource {
+ public:
+  virtual ~EndpointSource() = default;
+  // The active endpoints, in any order; false when the list could not be read at all.
+  virtual bool List(std::vector<EndpointListing>& endpoints) = 0;
+  // The id of the endpoint the system uses for the flow by default; empty when there is none.
+  virtual std::string DefaultId(EndpointFlow flow) = 0;
+  // The volume of a listed endpoint; null when it cannot be reached.
+  virtual std::unique_ptr<AudioEndpoint> Open(const EndpointListing& endpoint) = 0;
+};
+
 class EndpointMixerDriver : public MixerDriver {
  public:
   static constexpr std::uint32_t DestinationLineId = 0xFFFF0000;
@@ -48,19 +70,37 @@ class EndpointMixerDriver : public MixerDriver {
   // Channels beyond this are neither shown nor controlled, whatever an endpoint claims.
   static constexpr std::uint32_t MaxChannels = 32;
 
-  // Keeps the endpoints that answer a channel count of at least one and a master level, render
-  // endpoints first, each flow in the given order.
-  explicit EndpointMixerDriver(std::vector<std::unique_ptr<AudioEndpoint>> endpoints);
+  static constexpr std::uint32_t DefaultOutputDevice = 0;
+  static constexpr std::uint32_t DefaultInputDevice = 1;
+  static constexpr std::uint32_t FirstEndpointDevice = 2;
+  // The identities of the two default devices; an endpoint's is its id, which never looks so.
+  static constexpr const char* DefaultOutputIdentity = "default output";
+  static constexpr const char* DefaultInputIdentity = "default input";
+  static constexpr const char* DefaultOutputName = "Default output";
+  static constexpr const char* DefaultInputName = "Default input";
+
+  // Reads the system's list now.
+  explicit EndpointMixerDriver(std::unique_ptr<EndpointSource> source);
   ~EndpointMixerDriver() override;
 
   EndpointMixerDriver(const EndpointMixerDriver&) = delete;
   EndpointMixerDriver& operator=(const EndpointMixerDriver&) = delete;
 
-  // Whether the driver would keep this endpoint.
+  // Whether the driver would keep this endpoint: it answers a channel count of at least one and a
+  // master level.
   static bool IsUsable(AudioEndpoint& endpoint);
 
-  std::size_t EndpointCount() const { return endpoints_.size(); }
-  AudioEndpoint& Endpoint(std::size_t index) const { return *endpoints_[index]; }
+  // Reads the system's list again. Endpoints still there keep their objects and watches; an open
+  // default device follows the new default; a device whose endpoint left stays open but fails
+  // every call but Close with MMSYSERR_NODRIVER. When what the devices stand for changed (an
+  // endpoint came or went or was renamed, another default was chosen), the sink is told
+  // MixerDevicesChanged and the answer is true. A list that cannot be read changes nothing.
+  bool Refresh();
+
+  // The usable endpoints, in device order (device FirstEndpointDevice + index).
+  std::size_t EndpointCount() const { return entries_.size(); }
+  AudioEndpoint& Endpoint(std::size_t index) const { return *entries_[index]->Endpoint; }
+  const EndpointListing& Listing(std::size_t index) const { return entries_[index]->Listing; }
 
   // Called on the user-interface thread when a watched endpoint reported a change: tells every
   // handle open with notifications on it, naming the mute control if the mute state changed.
@@ -82,26 +122,52 @@ class EndpointMixerDriver : public MixerDriver {
                         MixerListText* texts) override;
   MMResult SetValues(MixerHandle handle, const ControlDetails& details,
                      const std::uint32_t* values) override;
+  std::string DeviceIdentity(std::uint32_t device) override;
 
  protected:
   // Ends every watch; a derived driver calls it before taking away what the watches report to.
   void StopWatchingAll();
+  EndpointSource& Source() const { return *source_; }
 
  private:
-  struct OpenDevice {
-    std::size_t Endpoint;
-    bool Notify;
-  };
   // The mute state last reported on, per endpoint.
   enum class MuteState { Unknown, Off, On };
+  struct Entry {
+    EndpointListing Listing;
+    std::unique_ptr<AudioEndpoint> Endpoint;
+    bool Watched = false;
+    MuteState LastMute = MuteState::Unknown;
+  };
+  struct OpenDevice {
+    std::string Identity;
+    EndpointFlow Flow;
+    bool Notify;
+    // The endpoint the identity names now; null while it names none.
+    Entry* Target;
+  };
+  // What the devices stood for at the last reading, to tell whether a new one changed anything.
+  struct Snapshot {
+    std::vector<EndpointListing> Endpoints;
+    std::string DefaultOutput;
+    std::string DefaultInput;
+    bool operator==(const Snapshot&) const = default;
+  };
 
-  AudioEndpoint* Find(MixerHandle handle) const;
+  Entry* Resolve(const std::string& identity) const;
+  Entry* FindEntry(const std::string& id) const;
+  // Starts the watches some handle wants and ends the others. An endpoint whose watch cannot
+  // start is left unwatched.
+  void SyncWatches();
+  bool StartWatch(Entry& entry);
+  const OpenDevice* Find(MixerHandle handle) const;
   static MMResult CheckRequest(AudioEndpoint& endpoint, const ControlDetails& details);
   static MuteState ReadMute(AudioEndpoint& endpoint);
+  static MMResult SetVolume(AudioEndpoint& endpoint, const ControlDetails& details,
+                            const std::uint32_t* values);
 
-  std::vector<std::unique_ptr<AudioEndpoint>> endpoints_;
-  std::vector<std::uint32_t> watchers_;
-  std::vector<MuteState> lastMute_;
+  std::unique_ptr<EndpointSource> source_;
+  std::vector<std::unique_ptr<Entry>> entries_;
+  Snapshot snapshot_;
   std::map<MixerHandle, OpenDevice> open_;
   MixerHandle nextHandle_ = 1;
 };

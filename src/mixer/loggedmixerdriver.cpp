@@ -28,6 +28,9 @@ std::string HandleText(MixerHandle handle) {
 LoggedMixerDriver::LoggedMixerDriver(std::unique_ptr<MixerDriver> inner)
     : inner_(std::move(inner)) {
   inner_->SetNotifySink([this](std::uint32_t message, MixerHandle handle, std::uint32_t id) {
+    if (message == MixerDevicesChanged) {
+      diag::Log([&] { return "mixer: devices changed, " + std::to_string(inner_->GetNumDevs()); });
+    }
     Notify(message, handle, id);
   });
 }
@@ -83,6 +86,10 @@ MMResult LoggedMixerDriver::SetValues(MixerHandle handle, const ControlDetails& 
                                       const std::uint32_t* values) {
   return Logged(inner_->SetValues(handle, details, values), "SetValues",
                 HandleText(handle) + ", control " + std::to_string(details.dwControlID));
+}
+
+std::string LoggedMixerDriver::DeviceIdentity(std::uint32_t device) {
+  return inner_->DeviceIdentity(device);
 }
 
 }  // namespace mixer

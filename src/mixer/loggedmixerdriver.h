@@ -29,6 +29,7 @@ class LoggedMixerDriver : public MixerDriver {
                         MixerListText* texts) override;
   MMResult SetValues(MixerHandle handle, const ControlDetails& details,
                      const std::uint32_t* values) override;
+  std::string DeviceIdentity(std::uint32_t device) override;
 
  private:
   std::unique_ptr<MixerDriver> inner_;

@@ -24,6 +24,9 @@ inline constexpr MMResult MMSYSERR_ERROR = 1;
 #ifndef MMSYSERR_BADDEVICEID
 inline constexpr MMResult MMSYSERR_BADDEVICEID = 2;
 #endif
+#ifndef MMSYSERR_NODRIVER
+inline constexpr MMResult MMSYSERR_NODRIVER = 6;
+#endif
 #ifndef MMSYSERR_INVALHANDLE
 inline constexpr MMResult MMSYSERR_INVALHANDLE = 5;
 #endif
@@ -47,6 +50,10 @@ inline constexpr std::uint32_t MM_MIXM_LINE_CHANGE = 0x3D0;
 #ifndef MM_MIXM_CONTROL_CHANGE
 inline constexpr std::uint32_t MM_MIXM_CONTROL_CHANGE = 0x3D1;
 #endif
+
+// Not a Windows message: a driver whose device list changes (devices plugged in or removed, another
+// default chosen) tells its sink with this, handle and id 0. The device numbers may all have moved.
+inline constexpr std::uint32_t MixerDevicesChanged = 0x7FFF03D2;
 
 #ifndef MIXERCONTROL_CONTROLTYPE_VOLUME
 inline constexpr std::uint32_t MIXERCONTROL_CONTROLTYPE_VOLUME = 0x50030001;
@@ -102,7 +109,8 @@ struct MixerCaps {
   std::uint16_t wMid = 0;
   std::uint16_t wPid = 0;
   std::uint32_t vDriverVersion = 0;
-  char szPname[32] = {};
+  // Longer than the 32 characters of winmm, so that a device standing for another can name both.
+  char szPname[64] = {};
   std::uint32_t fdwSupport = 0;
   std::uint32_t cDestinations = 0;
 };
@@ -172,6 +180,13 @@ class MixerDriver {
                                 MixerListText* texts) = 0;
   virtual MMResult SetValues(MixerHandle handle, const ControlDetails& details,
                              const std::uint32_t* values) = 0;
+
+  // What the device stands for, the same whatever its number: empty where the driver cannot
+  // tell (winmm numbers its devices and nothing more).
+  virtual std::string DeviceIdentity(std::uint32_t device) {
+    (void)device;
+    return {};
+  }
 
   void SetNotifySink(NotifySink sink) { sink_ = std::move(sink); }
 

@@ -98,13 +98,21 @@ void ClampSettings() {
   if (Settings.TrayMode < 1 || Settings.TrayMode > 3) Settings.SetIconMode(TrayIconMode::Classic);
 }
 
+namespace {
+
+void MakeSettingsFolder() {
+  const Folders& folders = FolderStorage();
+  if (folders.settings == folders.program) return;
+  std::error_code ec;
+  std::filesystem::create_directories(folders.settings, ec);
+}
+
+}  // namespace
+
 bool WriteSettingsFile(const TSettings& settings) {
   const auto* bytes = reinterpret_cast<const std::byte*>(&settings);
   Folders& folders = FolderStorage();
-  if (folders.settings != folders.program) {
-    std::error_code ec;
-    std::filesystem::create_directories(folders.settings, ec);
-  }
+  MakeSettingsFolder();
   if (!WriteFileAtomically(SettingsPath(), {bytes, sizeof settings})) {
     diag::Log([] { return "settings: saving to " + SettingsPath().string() + " failed"; });
     return false;
@@ -114,7 +122,16 @@ bool WriteSettingsFile(const TSettings& settings) {
   return true;
 }
 
-bool SaveSettings(const TLiveSettings& live) {
+bool SaveSettings(const TLiveSettings& live, std::optional<TLineIdentity> identity) {
+  if (identity) {
+    // First the identity, then the record it names: when the second write fails, the identity
+    // no longer matches the record left behind and is ignored.
+    identity->RecordMixer = live.LineMixer;
+    identity->RecordDestination = live.LineDestination;
+    identity->RecordConnection = live.LineConnection;
+    MakeSettingsFolder();
+    WriteLineIdentityFile(*identity);
+  }
   Settings.WindowLeft = live.WindowLeft;
   Settings.WindowTop = live.WindowTop;
   Settings.LineMixer = live.LineMixer;

@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "base/shortstring.h"
+#include "settings/lineidentity.h"
 
 // Which tray icons show, as the record stores it.
 enum class TrayIconMode : std::int32_t {
@@ -129,9 +131,10 @@ struct TLiveSettings {
   std::int32_t Balance;
 };
 
-// Copies the live values into Settings and writes the file. Always true; a failed write is
+// Copies the live values into Settings and writes the file, and first the line's identity file
+// when there is an identity (its record line is taken from live). Always true; a failed write is
 // silent and leaves the old file.
-bool SaveSettings(const TLiveSettings& live);
+bool SaveSettings(const TLiveSettings& live, std::optional<TLineIdentity> identity = std::nullopt);
 // Writes the record as it stands, making the user's settings folder when it is the place and
 // is missing. The file is replaced atomically: a failed write keeps the old file.
 bool WriteSettingsFile(const TSettings& settings);

@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cwchar>
 #include <mutex>
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace win32 {
 
@@ -101,6 +103,41 @@ std::string FriendlyName(IMMDevice& device) {
   return name;
 }
 
+// The ids of endpoints are ASCII in practice; anything longer than this is not believed.
+constexpr std::size_t MaxIdLength = 1024;
+
+std::string Utf8(const wchar_t* text) {
+  if (!text) return {};
+  const int length = static_cast<int>(wcsnlen(text, MaxIdLength + 1));
+  if (length == 0 || static_cast<std::size_t>(length) > MaxIdLength) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return {};
+  std::string result(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, length, result.data(), n, nullptr, nullptr);
+  return result;
+}
+
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  if (n <= 0) return {};
+  std::wstring result(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, result.data(), n);
+  return result;
+}
+
+std::string DeviceId(IMMDevice& device) {
+  LPWSTR id = nullptr;
+  if (FAILED(device.GetId(&id)) || !id) return {};
+  std::string result = Utf8(id);
+  CoTaskMemFree(id);
+  return result;
+}
+
+constexpr UINT DevicesMessage = WM_APP + 0x1D2;
+constexpr UINT_PTR SettleTimer = 1;
+
 }  // namespace
 
 class CoreAudioNotifyTarget {
@@ -115,6 +152,14 @@ class CoreAudioNotifyTarget {
     std::lock_guard<std::mutex> guard(lock_);
     if (window_) PostMessageW(window_, ChangedMessage, watch, 0);
   }
+  // Any thread. One post stands for every device notification until the list is read again.
+  void PostDevicesChanged() {
+    if (devicesPending_.exchange(true)) return;
+    std::lock_guard<std::mutex> guard(lock_);
+    if (window_) PostMessageW(window_, DevicesMessage, 0, 0);
+  }
+  // User-interface thread, just before the list is read: later notifications post again.
+  void DevicesTaken() { devicesPending_ = false; }
   // User-interface thread only.
   WPARAM NewWatch() { return ++lastWatch_; }
 
@@ -122,13 +167,79 @@ class CoreAudioNotifyTarget {
   std::mutex lock_;
   HWND window_ = nullptr;
   WPARAM lastWatch_ = 0;
+  std::atomic<bool> devicesPending_{false};
 };
+
+// Called by the audio service on a thread of its own when endpoints come, go or change: it only
+// posts, so the list is read on the user-interface thread alone.
+class DeviceNotificationClient final : public IMMNotificationClient {
+ public:
+  explicit DeviceNotificationClient(std::shared_ptr<CoreAudioNotifyTarget> target)
+      : target_(std::move(target)) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (!object) return E_POINTER;
+    if (iid == __uuidof(IUnknown) || iid == __uuidof(IMMNotificationClient)) {
+      *object = static_cast<IMMNotificationClient*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG refs = --refs_;
+    if (refs == 0) delete this;
+    return refs;
+  }
+  HRESULT STDMETHODCALLTYPE OnDeviceStateChanged(LPCWSTR, DWORD) override { return Changed(); }
+  HRESULT STDMETHODCALLTYPE OnDeviceAdded(LPCWSTR) override { return Changed(); }
+  HRESULT STDMETHODCALLTYPE OnDeviceRemoved(LPCWSTR) override { return Changed(); }
+  HRESULT STDMETHODCALLTYPE OnDefaultDeviceChanged(EDataFlow, ERole role, LPCWSTR) override {
+    // The default devices follow the console role, which the system's sound settings set.
+    return role == eConsole ? Changed() : S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE OnPropertyValueChanged(LPCWSTR, const PROPERTYKEY key) override {
+    // Many properties change all the time; only the name is shown.
+    const bool name = key.fmtid == FriendlyNameKey.fmtid && key.pid == FriendlyNameKey.pid;
+    return name ? Changed() : S_OK;
+  }
+
+ private:
+  ~DeviceNotificationClient() = default;
+  HRESULT Changed() {
+    target_->PostDevicesChanged();
+    return S_OK;
+  }
+
+  std::atomic<ULONG> refs_{1};
+  const std::shared_ptr<CoreAudioNotifyTarget> target_;
+};
+
+const GUID& CoreAudioMixerDriver::EventContext() {
+  static const GUID context = [] {
+    GUID guid = {};
+    if (FAILED(CoCreateGuid(&guid))) {
+      // Still unlike any other program's: the process id and the start time.
+      guid.Data1 = GetCurrentProcessId();
+      FILETIME now;
+      GetSystemTimeAsFileTime(&now);
+      guid.Data2 = static_cast<unsigned short>(now.dwLowDateTime);
+      guid.Data3 = static_cast<unsigned short>(now.dwLowDateTime >> 16);
+      std::memcpy(guid.Data4, &now.dwHighDateTime, sizeof now.dwHighDateTime);
+    }
+    return guid;
+  }();
+  return context;
+}
 
 namespace {
 
 // Called by the audio service on a thread of its own: it only posts, naming its watch, so the
 // model is touched on the user-interface thread alone and a late call after the watch ended
-// matches nothing.
+// matches nothing. A post waiting to be handled stands for every later report: a write to N
+// channels reports N times, and is read once.
 class VolumeCallback final : public IAudioEndpointVolumeCallback {
  public:
   VolumeCallback(std::shared_ptr<CoreAudioNotifyTarget> target, WPARAM watch)
@@ -150,15 +261,25 @@ class VolumeCallback final : public IAudioEndpointVolumeCallback {
     if (refs == 0) delete this;
     return refs;
   }
-  HRESULT STDMETHODCALLTYPE OnNotify(AUDIO_VOLUME_NOTIFICATION_DATA*) override {
-    target_->Post(watch_);
+  HRESULT STDMETHODCALLTYPE OnNotify(AUDIO_VOLUME_NOTIFICATION_DATA* data) override {
+    if (!data || data->guidEventContext != CoreAudioMixerDriver::EventContext()) foreign_ = true;
+    if (!pending_.exchange(true)) target_->Post(watch_);
     return S_OK;
+  }
+
+  // User-interface thread, before the values are read: reports from now on post again. True
+  // when some report merged into the post came from another program's change.
+  bool Take() {
+    pending_ = false;
+    return foreign_.exchange(false);
   }
 
  private:
   ~VolumeCallback() = default;
 
   std::atomic<ULONG> refs_{1};
+  std::atomic<bool> pending_{false};
+  std::atomic<bool> foreign_{false};
   const std::shared_ptr<CoreAudioNotifyTarget> target_;
   const WPARAM watch_;
 };
@@ -166,9 +287,8 @@ class VolumeCallback final : public IAudioEndpointVolumeCallback {
 class CoreAudioEndpoint final : public mixer::AudioEndpoint {
  public:
   // Takes over the caller's reference to the volume.
-  CoreAudioEndpoint(IAudioEndpointVolume* volume, mixer::EndpointFlow flow, std::string name,
-                    std::shared_ptr<CoreAudioNotifyTarget> target)
-      : volume_(volume), flow_(flow), name_(std::move(name)), target_(std::move(target)) {}
+  CoreAudioEndpoint(IAudioEndpointVolume* volume, std::shared_ptr<CoreAudioNotifyTarget> target)
+      : volume_(volume), target_(std::move(target)) {}
 
   ~CoreAudioEndpoint() override {
     StopWatching();
@@ -177,9 +297,6 @@ class CoreAudioEndpoint final : public mixer::AudioEndpoint {
 
   CoreAudioEndpoint(const CoreAudioEndpoint&) = delete;
   CoreAudioEndpoint& operator=(const CoreAudioEndpoint&) = delete;
-
-  std::string Name() const override { return name_; }
-  mixer::EndpointFlow Flow() const override { return flow_; }
 
   bool GetChannelCount(std::uint32_t& count) override {
     UINT n = 0;
@@ -194,7 +311,7 @@ class CoreAudioEndpoint final : public mixer::AudioEndpoint {
     return true;
   }
   bool SetMasterLevel(float level) override {
-    return SUCCEEDED(volume_->SetMasterVolumeLevelScalar(level, nullptr));
+    return SUCCEEDED(volume_->SetMasterVolumeLevelScalar(level, &Context()));
   }
   bool GetChannelLevel(std::uint32_t channel, float& level) override {
     float value = 0.0f;
@@ -203,7 +320,7 @@ class CoreAudioEndpoint final : public mixer::AudioEndpoint {
     return true;
   }
   bool SetChannelLevel(std::uint32_t channel, float level) override {
-    return SUCCEEDED(volume_->SetChannelVolumeLevelScalar(channel, level, nullptr));
+    return SUCCEEDED(volume_->SetChannelVolumeLevelScalar(channel, level, &Context()));
   }
   bool GetMute(bool& muted) override {
     BOOL value = FALSE;
@@ -212,7 +329,7 @@ class CoreAudioEndpoint final : public mixer::AudioEndpoint {
     return true;
   }
   bool SetMute(bool muted) override {
-    return SUCCEEDED(volume_->SetMute(muted ? TRUE : FALSE, nullptr));
+    return SUCCEEDED(volume_->SetMute(muted ? TRUE : FALSE, &Context()));
   }
 
   bool StartWatching() override {
@@ -237,43 +354,90 @@ class CoreAudioEndpoint final : public mixer::AudioEndpoint {
 
   // The watch under way, 0 if none; a post naming another is stale.
   WPARAM Watch() const { return watch_; }
+  // See VolumeCallback::Take.
+  bool TakeReport() { return callback_ && callback_->Take(); }
 
  private:
+  static const GUID& Context() { return CoreAudioMixerDriver::EventContext(); }
+
   IAudioEndpointVolume* const volume_;
-  const mixer::EndpointFlow flow_;
-  const std::string name_;
   const std::shared_ptr<CoreAudioNotifyTarget> target_;
   VolumeCallback* callback_ = nullptr;
   WPARAM watch_ = 0;
 };
 
-void AddEndpoints(IMMDeviceEnumerator& enumerator, EDataFlow flow,
-                  const std::shared_ptr<CoreAudioNotifyTarget>& target,
-                  std::vector<std::unique_ptr<mixer::AudioEndpoint>>& endpoints) {
-  ComRef<IMMDeviceCollection> collection;
-  if (FAILED(enumerator.EnumAudioEndpoints(flow, DEVICE_STATE_ACTIVE, collection.Put())) ||
-      !collection) {
-    return;
+// The enumerator's active endpoints. The list is read per flow, so each endpoint's flow is known
+// without asking it.
+class CoreAudioEndpointSource final : public mixer::EndpointSource {
+ public:
+  // Takes a reference of its own to the enumerator.
+  CoreAudioEndpointSource(IMMDeviceEnumerator* enumerator,
+                          std::shared_ptr<CoreAudioNotifyTarget> target)
+      : enumerator_(enumerator), target_(std::move(target)) {
+    enumerator_->AddRef();
   }
-  UINT count = 0;
-  if (FAILED(collection->GetCount(&count))) return;
-  count = std::min(count, MaxEndpointsPerFlow);
-  for (UINT i = 0; i < count; ++i) {
+  ~CoreAudioEndpointSource() override { enumerator_->Release(); }
+
+  CoreAudioEndpointSource(const CoreAudioEndpointSource&) = delete;
+  CoreAudioEndpointSource& operator=(const CoreAudioEndpointSource&) = delete;
+
+  bool List(std::vector<mixer::EndpointListing>& endpoints) override {
+    endpoints.clear();
+    const bool render = AddFlow(eRender, endpoints);
+    const bool capture = AddFlow(eCapture, endpoints);
+    return render || capture;
+  }
+
+  std::string DefaultId(mixer::EndpointFlow flow) override {
     ComRef<IMMDevice> device;
-    if (FAILED(collection->Item(i, device.Put())) || !device) continue;
+    const EDataFlow dataFlow = flow == mixer::EndpointFlow::Render ? eRender : eCapture;
+    if (FAILED(enumerator_->GetDefaultAudioEndpoint(dataFlow, eConsole, device.Put())) || !device) {
+      return {};
+    }
+    return DeviceId(*device.Get());
+  }
+
+  std::unique_ptr<mixer::AudioEndpoint> Open(const mixer::EndpointListing& endpoint) override {
+    const std::wstring id = Wide(endpoint.Id);
+    ComRef<IMMDevice> device;
+    if (id.empty() || FAILED(enumerator_->GetDevice(id.c_str(), device.Put())) || !device) {
+      return nullptr;
+    }
     ComRef<IAudioEndpointVolume> volume;
     if (FAILED(device->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_ALL, nullptr,
                                 volume.PutVoid())) ||
         !volume) {
-      continue;
+      return nullptr;
     }
-    const auto endpointFlow =
-        flow == eRender ? mixer::EndpointFlow::Render : mixer::EndpointFlow::Capture;
-    std::string name = FriendlyName(*device.Get());
-    endpoints.push_back(std::make_unique<CoreAudioEndpoint>(volume.Detach(), endpointFlow,
-                                                            std::move(name), target));
+    return std::make_unique<CoreAudioEndpoint>(volume.Detach(), target_);
   }
-}
+
+ private:
+  bool AddFlow(EDataFlow flow, std::vector<mixer::EndpointListing>& endpoints) {
+    ComRef<IMMDeviceCollection> collection;
+    if (FAILED(enumerator_->EnumAudioEndpoints(flow, DEVICE_STATE_ACTIVE, collection.Put())) ||
+        !collection) {
+      return false;
+    }
+    UINT count = 0;
+    if (FAILED(collection->GetCount(&count))) return false;
+    count = std::min(count, MaxEndpointsPerFlow);
+    for (UINT i = 0; i < count; ++i) {
+      ComRef<IMMDevice> device;
+      if (FAILED(collection->Item(i, device.Put())) || !device) continue;
+      mixer::EndpointListing listing;
+      listing.Id = DeviceId(*device.Get());
+      if (listing.Id.empty()) continue;
+      listing.Flow = flow == eRender ? mixer::EndpointFlow::Render : mixer::EndpointFlow::Capture;
+      listing.Name = FriendlyName(*device.Get());
+      endpoints.push_back(std::move(listing));
+    }
+    return true;
+  }
+
+  IMMDeviceEnumerator* const enumerator_;
+  const std::shared_ptr<CoreAudioNotifyTarget> target_;
+};
 
 }  // namespace
 
@@ -281,28 +445,37 @@ std::unique_ptr<CoreAudioMixerDriver> CoreAudioMixerDriver::Create(
     IMMDeviceEnumerator* enumerator) {
   if (!enumerator) return nullptr;
   auto target = std::make_shared<CoreAudioNotifyTarget>();
-  std::vector<std::unique_ptr<mixer::AudioEndpoint>> endpoints;
-  AddEndpoints(*enumerator, eRender, target, endpoints);
-  AddEndpoints(*enumerator, eCapture, target, endpoints);
+  auto source = std::make_unique<CoreAudioEndpointSource>(enumerator, target);
+  // Whether the system lists anything at all, and what; the driver reads the list itself.
+  std::vector<mixer::EndpointListing> listed;
+  if (!source->List(listed)) {
+    diag::Log([] { return std::string("Core Audio: the endpoint list cannot be read"); });
+    return nullptr;
+  }
   std::unique_ptr<CoreAudioMixerDriver> driver(
-      new CoreAudioMixerDriver(std::move(endpoints), std::move(target)));
-  // Without the window no change could be reported.
-  if (driver->EndpointCount() == 0 || !driver->window_) {
+      new CoreAudioMixerDriver(std::move(source), std::move(target), enumerator));
+  if (driver->EndpointCount() == 0 && !listed.empty()) {
     diag::Log([&] {
-      return driver->EndpointCount() == 0
-                 ? std::string("Core Audio: no active endpoint")
-                 : "Core Audio: no notification window, error " + std::to_string(GetLastError());
+      return "Core Audio: " + std::to_string(listed.size()) +
+             " active endpoints, none whose volume answers";
+    });
+    return nullptr;
+  }
+  // Without the window no change could be reported.
+  if (!driver->window_) {
+    diag::Log([] {
+      return "Core Audio: no notification window, error " + std::to_string(GetLastError());
     });
     return nullptr;
   }
   return driver;
 }
 
-CoreAudioMixerDriver::CoreAudioMixerDriver(
-    std::vector<std::unique_ptr<mixer::AudioEndpoint>> endpoints,
-    std::shared_ptr<CoreAudioNotifyTarget> target)
-    : EndpointMixerDriver(std::move(endpoints)), target_(std::move(target)) {
-  if (EndpointCount() == 0) return;
+CoreAudioMixerDriver::CoreAudioMixerDriver(std::unique_ptr<mixer::EndpointSource> source,
+                                           std::shared_ptr<CoreAudioNotifyTarget> target,
+                                           IMMDeviceEnumerator* enumerator)
+    : EndpointMixerDriver(std::move(source)), target_(std::move(target)), enumerator_(enumerator) {
+  enumerator_->AddRef();
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW windowClass = {};
   windowClass.cbSize = sizeof windowClass;
@@ -316,24 +489,53 @@ CoreAudioMixerDriver::CoreAudioMixerDriver(
   if (!window_) return;
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   target_->Attach(window_);
+
+  auto* client = new (std::nothrow) DeviceNotificationClient(target_);
+  if (!client) return;
+  const HRESULT registered = enumerator_->RegisterEndpointNotificationCallback(client);
+  if (FAILED(registered)) {
+    // The devices of the start stay; the rest works.
+    diag::Log([&] {
+      return "Core Audio: no device notifications, " +
+             diag::Hex(static_cast<unsigned long>(registered));
+    });
+    client->Release();
+    return;
+  }
+  client_ = client;
 }
 
 CoreAudioMixerDriver::~CoreAudioMixerDriver() {
+  if (client_) {
+    enumerator_->UnregisterEndpointNotificationCallback(client_);
+    std::exchange(client_, nullptr)->Release();
+  }
   StopWatchingAll();
   target_->Detach();
   if (window_) {
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
   }
+  enumerator_->Release();
 }
 
 LRESULT CALLBACK CoreAudioMixerDriver::WindowProc(HWND window, UINT message, WPARAM wParam,
                                                   LPARAM lParam) {
-  if (message == ChangedMessage) {
-    auto* driver =
-        reinterpret_cast<CoreAudioMixerDriver*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (driver) driver->Reported(wParam);
-    return 0;
+  auto* driver = reinterpret_cast<CoreAudioMixerDriver*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  switch (message) {
+    case ChangedMessage:
+      if (driver) driver->Reported(wParam);
+      return 0;
+    case DevicesMessage:
+      if (driver) driver->DevicesReported();
+      return 0;
+    case WM_TIMER:
+      if (wParam != SettleTimer) break;
+      KillTimer(window, SettleTimer);
+      if (driver) driver->Settled();
+      return 0;
+    default:
+      break;
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -341,11 +543,30 @@ LRESULT CALLBACK CoreAudioMixerDriver::WindowProc(HWND window, UINT message, WPA
 void CoreAudioMixerDriver::Reported(WPARAM watch) {
   if (watch == 0) return;
   for (std::size_t i = 0; i < EndpointCount(); ++i) {
-    if (static_cast<CoreAudioEndpoint&>(Endpoint(i)).Watch() == watch) {
-      EndpointChanged(i);
-      return;
-    }
+    auto& endpoint = static_cast<CoreAudioEndpoint&>(Endpoint(i));
+    if (endpoint.Watch() != watch) continue;
+    const bool foreign = endpoint.TakeReport();
+    diag::Log([&] {
+      return "Core Audio: endpoint " + std::to_string(i) + " changed by " +
+             (foreign ? "another program" : "this program");
+    });
+    EndpointChanged(i);
+    return;
   }
+}
+
+void CoreAudioMixerDriver::DevicesReported() {
+  // A timer already set is set again: the list is read once the notifications have settled.
+  SetTimer(window_, SettleTimer, DeviceSettleMilliseconds, nullptr);
+}
+
+void CoreAudioMixerDriver::Settled() {
+  target_->DevicesTaken();
+  const bool changed = Refresh();
+  diag::Log([&] {
+    return std::string("Core Audio: device list read again, ") +
+           (changed ? std::to_string(GetNumDevs()) + " devices" : "nothing changed");
+  });
 }
 
 std::unique_ptr<CoreAudioMixerDriver> CreateSystemCoreAudioMixerDriver() {

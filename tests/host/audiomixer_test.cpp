@@ -74,7 +74,7 @@ TEST_F(AudioMixerTest, ProductNameFillingItsWholeFieldStopsAtTheField) {
   driver.Devices = {sim::SimpleDevice("x")};
   std::fill(std::begin(driver.Devices[0].Caps.szPname), std::end(driver.Devices[0].Caps.szPname),
             'Q');
-  EXPECT_EQ(Make()->ProductName(), std::string(32, 'Q'));
+  EXPECT_EQ(Make()->ProductName(), std::string(sizeof driver.Devices[0].Caps.szPname, 'Q'));
 }
 
 TEST_F(AudioMixerTest, ThreeOpenAttempts) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -40,6 +41,7 @@ enum class Op {
 
 // What a fake endpoint holds; the test keeps it after the driver took the endpoint.
 struct EndpointState {
+  std::string id;
   std::string name;
   EndpointFlow flow = EndpointFlow::Render;
   std::uint32_t channels = 2;
@@ -47,6 +49,8 @@ struct EndpointState {
   std::vector<float> levels;
   bool muted = false;
   std::set<Op> failing;
+  // Calls that changed something, each of which the system reports back.
+  int writes = 0;
   int watchStarts = 0;
   int watchStops = 0;
   bool watching = false;
@@ -66,8 +70,6 @@ class FakeEndpoint : public AudioEndpoint {
  public:
   explicit FakeEndpoint(std::shared_ptr<EndpointState> state) : s_(std::move(state)) {}
 
-  std::string Name() const override { return s_->name; }
-  EndpointFlow Flow() const override { return s_->flow; }
   bool GetChannelCount(std::uint32_t& count) override {
     if (Fails(Op::ChannelCount)) return false;
     count = s_->channels;
@@ -78,8 +80,12 @@ class FakeEndpoint : public AudioEndpoint {
     level = s_->master;
     return true;
   }
+  // As the system does: the master level scales every channel alike.
   bool SetMasterLevel(float level) override {
     if (Fails(Op::SetMaster)) return false;
+    ++s_->writes;
+    for (float& channel : s_->levels)
+      channel = s_->master > 0.0f ? channel * level / s_->master : level;
     s_->master = level;
     return true;
   }
@@ -88,9 +94,12 @@ class FakeEndpoint : public AudioEndpoint {
     level = s_->levels[channel];
     return true;
   }
+  // ... and is the loudest channel's.
   bool SetChannelLevel(std::uint32_t channel, float level) override {
     if (Fails(Op::SetChannel) || !Exists(channel)) return false;
+    ++s_->writes;
     s_->levels[channel] = level;
+    s_->master = *std::max_element(s_->levels.begin(), s_->levels.end());
     return true;
   }
   bool GetMute(bool& muted) override {
@@ -100,6 +109,7 @@ class FakeEndpoint : public AudioEndpoint {
   }
   bool SetMute(bool muted) override {
     if (Fails(Op::SetMute)) return false;
+    ++s_->writes;
     s_->muted = muted;
     return true;
   }
@@ -131,20 +141,76 @@ constexpr std::uint32_t Volume = EndpointMixerDriver::VolumeControlId;
 constexpr std::uint32_t Mute = EndpointMixerDriver::MuteControlId;
 constexpr std::uint32_t ControlChange = mixer::MM_MIXM_CONTROL_CHANGE;
 
+// The system's list as a test arranges it.
+struct SourceState {
+  // Listed in this order.
+  std::vector<std::shared_ptr<EndpointState>> endpoints;
+  std::string defaultOutput;
+  std::string defaultInput;
+  bool listFails = false;
+  // Listed, but their volume cannot be reached.
+  std::set<std::string> unreachable;
+  int opens = 0;
+};
+
+class FakeSource : public mixer::EndpointSource {
+ public:
+  explicit FakeSource(std::shared_ptr<SourceState> state) : s_(std::move(state)) {}
+
+  bool List(std::vector<mixer::EndpointListing>& endpoints) override {
+    if (s_->listFails) return false;
+    endpoints.clear();
+    for (const auto& e : s_->endpoints) endpoints.push_back({e->id, e->flow, e->name});
+    return true;
+  }
+  std::string DefaultId(EndpointFlow flow) override {
+    return flow == EndpointFlow::Render ? s_->defaultOutput : s_->defaultInput;
+  }
+  std::unique_ptr<AudioEndpoint> Open(const mixer::EndpointListing& listing) override {
+    ++s_->opens;
+    if (s_->unreachable.count(listing.Id)) return nullptr;
+    for (const auto& e : s_->endpoints) {
+      if (e->id == listing.Id) return std::make_unique<FakeEndpoint>(e);
+    }
+    ADD_FAILURE() << "opened an endpoint that is not listed: " << listing.Id;
+    return nullptr;
+  }
+
+ private:
+  std::shared_ptr<SourceState> s_;
+};
+
+constexpr std::uint32_t DefaultOutput = EndpointMixerDriver::DefaultOutputDevice;
+constexpr std::uint32_t DefaultInput = EndpointMixerDriver::DefaultInputDevice;
+constexpr std::uint32_t First = EndpointMixerDriver::FirstEndpointDevice;
+constexpr std::uint32_t DevicesChanged = mixer::MixerDevicesChanged;
+
 class EndpointMixer : public ::testing::Test {
  protected:
+  // Ids sort in the order of adding within each flow, unless given.
   std::shared_ptr<EndpointState> Add(std::string name, EndpointFlow flow = EndpointFlow::Render,
-                                     std::uint32_t channels = 2) {
+                                     std::uint32_t channels = 2, std::string id = {}) {
     auto state = NewState(std::move(name), flow, channels);
-    endpoints_.push_back(std::make_unique<FakeEndpoint>(state));
+    if (id.empty()) {
+      const int n = ++added_;
+      id = std::string(flow == EndpointFlow::Render ? "{0.0.0.00000000}.{" : "{0.0.1.00000000}.{") +
+           (n < 10 ? "0" : "") + std::to_string(n) + "}";
+    }
+    state->id = std::move(id);
+    system->endpoints.push_back(state);
     return state;
   }
 
-  void AddNull() { endpoints_.push_back(nullptr); }
+  void AddNull() {
+    auto state = Add("unreachable");
+    system->unreachable.insert(state->id);
+  }
+
+  void Remove(const std::shared_ptr<EndpointState>& state) { std::erase(system->endpoints, state); }
 
   EndpointMixerDriver& Driver() {
     if (!driver_) {
-      driver_ = std::make_unique<EndpointMixerDriver>(std::move(endpoints_));
+      driver_ = std::make_unique<EndpointMixerDriver>(std::make_unique<FakeSource>(system));
       driver_->SetNotifySink([this](std::uint32_t message, MixerHandle handle, std::uint32_t id) {
         notices.push_back({message, handle, id});
         if (onNotice) onNotice(handle);
@@ -186,24 +252,44 @@ class EndpointMixer : public ::testing::Test {
 
   static constexpr std::uint32_t Untouched = 0xDEADBEEF;
 
+  std::shared_ptr<SourceState> system = std::make_shared<SourceState>();
   std::vector<Notice> notices;
   std::function<void(MixerHandle)> onNotice;
 
  private:
-  std::vector<std::unique_ptr<AudioEndpoint>> endpoints_;
+  int added_ = 0;
   std::unique_ptr<EndpointMixerDriver> driver_;
 };
 
 // --- Devices ---------------------------------------------------------------------------------
 
-TEST_F(EndpointMixer, ListsRenderEndpointsBeforeCaptureEachInTheirOwnOrder) {
-  Add("Microphone", EndpointFlow::Capture);
-  Add("Speakers");
-  Add("Line In", EndpointFlow::Capture);
-  Add("Headphones");
-  EXPECT_EQ(Driver().GetNumDevs(), 4u);
+TEST_F(EndpointMixer, DefaultsFirstThenRenderThenCaptureEachByEndpointId) {
+  Add("Microphone", EndpointFlow::Capture, 2, "{0.0.1}.{b}");
+  Add("Speakers", EndpointFlow::Render, 2, "{0.0.0}.{c}");
+  Add("Line In", EndpointFlow::Capture, 2, "{0.0.1}.{a}");
+  Add("Headphones", EndpointFlow::Render, 2, "{0.0.0}.{a}");
+  system->defaultOutput = "{0.0.0}.{c}";
+  system->defaultInput = "{0.0.1}.{b}";
+  EXPECT_EQ(Driver().GetNumDevs(), 6u);
   EXPECT_EQ(DeviceNames(),
-            (std::vector<std::string>{"Speakers", "Headphones", "Microphone", "Line In"}));
+            (std::vector<std::string>{"Default output - Speakers", "Default input - Microphone",
+                                      "Headphones", "Speakers", "Line In", "Microphone"}));
+  const std::vector<std::string> identities = {"default output", "default input", "{0.0.0}.{a}",
+                                               "{0.0.0}.{c}",    "{0.0.1}.{a}",   "{0.0.1}.{b}"};
+  for (std::uint32_t device = 0; device < identities.size(); ++device)
+    EXPECT_EQ(Driver().DeviceIdentity(device), identities[device]) << device;
+  EXPECT_EQ(Driver().DeviceIdentity(6), "");
+}
+
+TEST_F(EndpointMixer, TheOrderDoesNotDependOnTheOrderOfListing) {
+  auto a = Add("A", EndpointFlow::Render, 2, "{0.0.0}.{1}");
+  auto b = Add("B", EndpointFlow::Render, 2, "{0.0.0}.{2}");
+  auto c = Add("C", EndpointFlow::Capture, 2, "{0.0.1}.{3}");
+  const auto before = DeviceNames();
+  std::reverse(system->endpoints.begin(), system->endpoints.end());
+  Driver().Refresh();
+  EXPECT_EQ(DeviceNames(), before);
+  EXPECT_TRUE(notices.empty()) << "nothing changed";
 }
 
 TEST_F(EndpointMixer, LeavesOutEndpointsWhoseVolumeDoesNotAnswer) {
@@ -213,26 +299,40 @@ TEST_F(EndpointMixer, LeavesOutEndpointsWhoseVolumeDoesNotAnswer) {
   AddNull();
   Add("Level fails", EndpointFlow::Capture)->failing = {Op::GetMaster};
   Add("Second", EndpointFlow::Capture);
-  EXPECT_EQ(DeviceNames(), (std::vector<std::string>{"First", "Second"}));
+  EXPECT_EQ(DeviceNames(),
+            (std::vector<std::string>{"Default output", "Default input", "First", "Second"}));
 }
 
-TEST_F(EndpointMixer, WithoutUsableEndpointsThereAreNoDevices) {
+TEST_F(EndpointMixer, WithoutEndpointsTheDefaultDevicesRemainWithALineThatAnswersNoValues) {
   Add("Wine-like", EndpointFlow::Render, 0);
+  system->defaultOutput = system->endpoints[0]->id;
+  EXPECT_EQ(Driver().GetNumDevs(), 2u);
+  EXPECT_EQ(DeviceNames(), (std::vector<std::string>{"Default output", "Default input"}));
+  for (const std::uint32_t device : {DefaultOutput, DefaultInput}) {
+    SCOPED_TRACE(device);
+    const MixerHandle handle = OpenDevice(device, true);
+    MixerLine line;
+    ASSERT_EQ(Driver().GetDestinationInfo(handle, 0, line), mixer::MMSYSERR_NOERROR);
+    EXPECT_EQ(line.cChannels, 1u);
+    EXPECT_EQ(line.dwComponentType, device == DefaultOutput ? 4u : 7u);
+    std::vector<std::uint32_t> values;
+    EXPECT_EQ(Get(handle, Volume, 1, values), mixer::MMSYSERR_NODRIVER);
+    EXPECT_EQ(Set(handle, Mute, {1}), mixer::MMSYSERR_NODRIVER);
+  }
   MixerHandle handle = 0;
-  EXPECT_EQ(Driver().GetNumDevs(), 0u);
-  EXPECT_EQ(Driver().Open(0, false, handle), mixer::MMSYSERR_BADDEVICEID);
+  EXPECT_EQ(Driver().Open(First, false, handle), mixer::MMSYSERR_BADDEVICEID);
 }
 
 TEST_F(EndpointMixer, DeviceCapsCarryTheNameCutToFit) {
-  const std::string exact31(31, 'x');
-  const std::string long40 = "Speakers (High Definition Audio Device)";
-  ASSERT_EQ(long40.size(), 39u);
+  const std::string exact63(63, 'x');
+  const std::string long70 =
+      "Speakers (High Definition Audio Device with a rather long model name)";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", ""},
       {"Speakers", "Speakers"},
-      {exact31, exact31},
-      {exact31 + "y", exact31},
-      {long40, long40.substr(0, 31)},
+      {exact63, exact63},
+      {exact63 + "y", exact63},
+      {long70, long70.substr(0, 63)},
       {"Lautsprecher \xfc\xe4", "Lautsprecher \xfc\xe4"},
   };
   for (const auto& [name, expected] : cases) Add(name);
@@ -240,21 +340,27 @@ TEST_F(EndpointMixer, DeviceCapsCarryTheNameCutToFit) {
     SCOPED_TRACE(cases[i].first);
     MixerCaps caps;
     std::memset(static_cast<void*>(&caps), 0x7F, sizeof caps);
-    ASSERT_EQ(Driver().GetDevCaps(i, caps), mixer::MMSYSERR_NOERROR);
+    ASSERT_EQ(Driver().GetDevCaps(First + i, caps), mixer::MMSYSERR_NOERROR);
     EXPECT_EQ(mixer::GetText(caps.szPname), cases[i].second);
-    EXPECT_EQ(caps.szPname[31], '\0');
+    EXPECT_EQ(caps.szPname[63], '\0');
     EXPECT_EQ(caps.wMid, 1);
     EXPECT_EQ(caps.wPid, 0);
     EXPECT_EQ(caps.vDriverVersion, 0u);
     EXPECT_EQ(caps.cDestinations, 1u);
   }
+  // The default device's name is cut the same way.
+  system->defaultOutput = system->endpoints[4]->id;
+  Driver().Refresh();
+  MixerCaps caps;
+  ASSERT_EQ(Driver().GetDevCaps(DefaultOutput, caps), mixer::MMSYSERR_NOERROR);
+  EXPECT_EQ(mixer::GetText(caps.szPname), ("Default output - " + long70).substr(0, 63));
 }
 
 TEST_F(EndpointMixer, DeviceNumbersOutOfRangeAreRejected) {
   Add("Speakers");
   MixerCaps caps;
   MixerHandle handle = 0;
-  for (const std::uint32_t device : {1u, 2u, 0xFFFFFFFFu}) {
+  for (const std::uint32_t device : {First + 1, First + 2, 0xFFFFFFFFu}) {
     EXPECT_EQ(Driver().GetDevCaps(device, caps), mixer::MMSYSERR_BADDEVICEID) << device;
     EXPECT_EQ(Driver().Open(device, true, handle), mixer::MMSYSERR_BADDEVICEID) << device;
   }
@@ -280,11 +386,12 @@ TEST(EndpointMixerLine, DestinationLineDescribesTheEndpoint) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.name << " " << c.channels);
-    std::vector<std::unique_ptr<AudioEndpoint>> endpoints;
-    endpoints.push_back(std::make_unique<FakeEndpoint>(NewState("device", c.flow, c.channels)));
-    EndpointMixerDriver driver(std::move(endpoints));
+    auto system = std::make_shared<SourceState>();
+    system->endpoints.push_back(NewState("device", c.flow, c.channels));
+    system->endpoints.back()->id = "{0}";
+    EndpointMixerDriver driver(std::make_unique<FakeSource>(system));
     MixerHandle handle = 0;
-    ASSERT_EQ(driver.Open(0, false, handle), mixer::MMSYSERR_NOERROR);
+    ASSERT_EQ(driver.Open(First, false, handle), mixer::MMSYSERR_NOERROR);
     MixerLine line;
     std::memset(static_cast<void*>(&line), 0x7F, sizeof line);
     ASSERT_EQ(driver.GetDestinationInfo(handle, 0, line), mixer::MMSYSERR_NOERROR);
@@ -302,7 +409,7 @@ TEST(EndpointMixerLine, DestinationLineDescribesTheEndpoint) {
 
 TEST_F(EndpointMixer, LineKeepsOneChannelWhenTheEndpointLosesItsChannels) {
   auto speakers = Add("Speakers");
-  const MixerHandle handle = OpenDevice(0);
+  const MixerHandle handle = OpenDevice(First);
   speakers->channels = 0;
   MixerLine line;
   ASSERT_EQ(Driver().GetDestinationInfo(handle, 0, line), mixer::MMSYSERR_NOERROR);
@@ -313,7 +420,7 @@ TEST_F(EndpointMixer, LineKeepsOneChannelWhenTheEndpointLosesItsChannels) {
 
 TEST_F(EndpointMixer, OnlyDestinationZeroExistsAndThereAreNoSources) {
   Add("Speakers");
-  const MixerHandle handle = OpenDevice(0);
+  const MixerHandle handle = OpenDevice(First);
   MixerLine line;
   EXPECT_EQ(Driver().GetDestinationInfo(handle, 1, line), mixer::MIXERR_INVALLINE);
   EXPECT_EQ(Driver().GetSourceInfo(handle, 0, 0, line), mixer::MIXERR_INVALLINE);
@@ -322,7 +429,7 @@ TEST_F(EndpointMixer, OnlyDestinationZeroExistsAndThereAreNoSources) {
 
 TEST_F(EndpointMixer, LineHasAPerChannelVolumeAndAUniformMute) {
   Add("Speakers");
-  const MixerHandle handle = OpenDevice(0);
+  const MixerHandle handle = OpenDevice(First);
   MixerControl controls[2];
   ASSERT_EQ(Driver().GetLineControls(handle, 0xFFFF0000, 2, controls), mixer::MMSYSERR_NOERROR);
 
@@ -348,7 +455,7 @@ TEST_F(EndpointMixer, LineHasAPerChannelVolumeAndAUniformMute) {
 
 TEST_F(EndpointMixer, ControlRequestsOfAnotherShapeWriteNothing) {
   Add("Speakers");
-  const MixerHandle handle = OpenDevice(0);
+  const MixerHandle handle = OpenDevice(First);
   const std::vector<std::tuple<std::uint32_t, std::uint32_t, MMResult>> cases = {
       {0xFFFF0001, 2, mixer::MIXERR_INVALLINE},    {0, 2, mixer::MIXERR_INVALLINE},
       {0xFFFF0000, 0, mixer::MMSYSERR_INVALPARAM}, {0xFFFF0000, 1, mixer::MMSYSERR_INVALPARAM},
@@ -375,7 +482,7 @@ TEST_F(EndpointMixer, ReadingMapsTheScalarOntoTheValueRange) {
       {-0.25f, 0},    {nan, 0},           {inf, 65535},       {-inf, 0},
   };
   auto speakers = Add("Speakers");
-  const MixerHandle handle = OpenDevice(0);
+  const MixerHandle handle = OpenDevice(First);
   std::vector<std::uint32_t> values;
   for (const auto& [scalar, expected] : cases) {
     SCOPED_TRACE(scalar);
@@ -397,7 +504,7 @@ TEST_F(EndpointMixer, WritingMapsTheValueOntoTheScalarRange) {
       {1, 1.0f / 65535}, {65536, 1.0f}, {0xFFFFFFFF, 1.0f},
   };
   auto speakers = Add("Speakers");
-  const MixerHandle handle = OpenDevice(0);
+  const MixerHandle handle = OpenDevice(First);
   for (const auto& [value, expected] : cases) {
     SCOPED_TRACE(value);
     ASSERT_EQ(Set(handle, Volume, {value}), mixer::MMSYSERR_NOERROR);
@@ -410,48 +517,132 @@ TEST_F(EndpointMixer, WritingMapsTheValueOntoTheScalarRange) {
 
 TEST_F(EndpointMixer, EveryValueReadsBackAsWritten) {
   Add("Speakers");
-  const MixerHandle handle = OpenDevice(0);
+  const MixerHandle handle = OpenDevice(First);
   std::vector<std::uint32_t> values;
   for (std::uint32_t value = 0; value <= 65535; ++value) {
-    ASSERT_EQ(Set(handle, Volume, {value, 65535 - value}), mixer::MMSYSERR_NOERROR);
-    ASSERT_EQ(Get(handle, Volume, 2, values), mixer::MMSYSERR_NOERROR);
+    ASSERT_EQ(Set(handle, Volume, {value}), mixer::MMSYSERR_NOERROR);
+    ASSERT_EQ(Get(handle, Volume, 1, values), mixer::MMSYSERR_NOERROR);
     ASSERT_EQ(values[0], value);
-    ASSERT_EQ(values[1], 65535 - value);
+    // From one side to the other: the balance moves, so each channel is written as asked.
+    const std::vector<std::vector<std::uint32_t>> sides = {{value, 0}, {0, value}};
+    for (const auto& side : sides) {
+      ASSERT_EQ(Set(handle, Volume, side), mixer::MMSYSERR_NOERROR);
+      ASSERT_EQ(Get(handle, Volume, 2, values), mixer::MMSYSERR_NOERROR);
+      ASSERT_EQ(values[0], side[0]);
+      ASSERT_EQ(values[1], side[1]);
+    }
   }
 }
 
-TEST_F(EndpointMixer, OneChannelMeansTheMasterLevelMoreMeanTheFirstChannels) {
+TEST_F(EndpointMixer, AVolumeWriteIsOneCallOrNone) {
+  // Each row: the front levels before, the levels written, the calls the endpoint is asked to
+  // make, and the front levels after.
+  struct Case {
+    std::vector<float> before;
+    std::vector<std::uint32_t> written;
+    int calls;
+    std::vector<std::uint32_t> after;
+  };
+  const std::vector<Case> cases = {
+      {{0.5f, 0.5f}, {65535, 65535}, 1, {65535, 65535}},   // volume up, centred
+      {{0.5f, 0.25f}, {32768, 16384}, 0, {32768, 16384}},  // nothing changes
+      {{0.5f, 0.25f}, {65535, 32768}, 1, {65535, 32768}},  // volume up, balance kept
+      {{0.5f, 0.25f}, {65535, 32800}, 1, {65535, 32768}},  // within rounding of the balance
+      {{0.5f, 0.5f}, {32768, 16384}, 1, {32768, 16384}},   // the balance moves: right only
+      {{0.5f, 0.5f}, {16384, 16384}, 1, {16384, 16384}},   // volume down
+      {{0.5f, 0.5f}, {0, 0}, 1, {0, 0}},                   // silence
+      {{0.0f, 0.0f}, {16384, 16384}, 1, {16384, 16384}},   // back from silence
+      {{0.5f, 0.5f}, {0, 65535}, 2, {0, 65535}},           // both sides move
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.written[0] << "," << c.written[1]);
+    auto speakers = Add("Speakers");
+    speakers->levels = c.before;
+    speakers->master = std::max(c.before[0], c.before[1]);
+    const auto device = First + static_cast<std::uint32_t>(system->endpoints.size()) - 1;
+    Driver().Refresh();
+    const MixerHandle handle = OpenDevice(device);
+    ASSERT_EQ(Set(handle, Volume, c.written), mixer::MMSYSERR_NOERROR);
+    EXPECT_EQ(speakers->writes, c.calls);
+    std::vector<std::uint32_t> values;
+    ASSERT_EQ(Get(handle, Volume, 2, values), mixer::MMSYSERR_NOERROR);
+    EXPECT_EQ(values[0], c.after[0]);
+    EXPECT_EQ(values[1], c.after[1]);
+  }
+}
+
+TEST_F(EndpointMixer, AnUnchangedMuteIsNotWritten) {
+  auto speakers = Add("Speakers");
+  const MixerHandle handle = OpenDevice(First);
+  ASSERT_EQ(Set(handle, Mute, {0}), mixer::MMSYSERR_NOERROR);
+  EXPECT_EQ(speakers->writes, 0);
+  ASSERT_EQ(Set(handle, Mute, {1}), mixer::MMSYSERR_NOERROR);
+  ASSERT_EQ(Set(handle, Mute, {1}), mixer::MMSYSERR_NOERROR);
+  EXPECT_EQ(speakers->writes, 1);
+  EXPECT_TRUE(speakers->muted);
+}
+
+TEST_F(EndpointMixer, SurroundSpeakersKeepTheirTrims) {
   auto surround = Add("Surround", EndpointFlow::Render, 6);
+  // Front left and right, centre, bass, rear left and right, each trimmed by the user.
+  surround->levels = {0.5f, 0.5f, 0.4f, 0.25f, 0.3f, 0.3f};
   surround->master = 0.5f;
-  surround->levels = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
-  const MixerHandle handle = OpenDevice(0);
+  const MixerHandle handle = OpenDevice(First);
 
-  ASSERT_EQ(Set(handle, Volume, {65535}), mixer::MMSYSERR_NOERROR);
-  EXPECT_FLOAT_EQ(surround->master, 1.0f);
-  EXPECT_EQ(surround->levels, std::vector<float>(6, 0.5f));
+  // The program asks for every channel at the louder side's level; the trims stay in proportion.
+  ASSERT_EQ(Set(handle, Volume, {65535, 65535, 65535, 65535, 65535, 65535}),
+            mixer::MMSYSERR_NOERROR);
+  EXPECT_EQ(surround->writes, 1);
+  const std::vector<float> doubled = {1.0f, 1.0f, 0.8f, 0.5f, 0.6f, 0.6f};
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(surround->levels[i], doubled[i]) << i;
 
-  ASSERT_EQ(Set(handle, Volume, {0, 65535}), mixer::MMSYSERR_NOERROR);
-  EXPECT_EQ(surround->levels, (std::vector<float>{0.0f, 1.0f, 0.5f, 0.5f, 0.5f, 0.5f}));
+  // The balance moves the front pair alone.
+  ASSERT_EQ(Set(handle, Volume, {32768, 65535, 65535, 65535, 65535, 65535}),
+            mixer::MMSYSERR_NOERROR);
+  EXPECT_NEAR(surround->levels[0], 0.5f, 1e-4);
+  for (std::size_t i = 1; i < 6; ++i) EXPECT_FLOAT_EQ(surround->levels[i], doubled[i]) << i;
 
-  ASSERT_EQ(Set(handle, Volume, {0, 0, 0, 0, 0, 0}), mixer::MMSYSERR_NOERROR);
-  EXPECT_EQ(surround->levels, std::vector<float>(6, 0.0f));
-  EXPECT_FLOAT_EQ(surround->master, 1.0f);
+  // One channel means the master level.
+  ASSERT_EQ(Set(handle, Volume, {32768}), mixer::MMSYSERR_NOERROR);
+  EXPECT_NEAR(surround->master, 0.5f, 1e-4);
+  EXPECT_NEAR(surround->levels[2], 0.4f, 1e-4);
+}
+
+TEST_F(EndpointMixer, TheFrontPairMovesTheMasterByItsOwnShare) {
+  // The centre is the loudest: the master level is the centre's, and the front pair's share of
+  // it decides how far the master moves.
+  auto surround = Add("Surround", EndpointFlow::Render, 6);
+  surround->levels = {0.4f, 0.4f, 0.8f, 0.4f, 0.4f, 0.4f};
+  surround->master = 0.8f;
+  const MixerHandle handle = OpenDevice(First);
+  ASSERT_EQ(Set(handle, Volume, {13107, 13107, 13107, 13107, 13107, 13107}),
+            mixer::MMSYSERR_NOERROR);  // a fifth
+  EXPECT_NEAR(surround->levels[0], 0.2f, 1e-4);
+  EXPECT_NEAR(surround->levels[2], 0.4f, 1e-4);
+  // Beyond what the master can reach, the front pair is set on its own.
+  ASSERT_EQ(Set(handle, Volume, {65535, 65535, 0, 0, 0, 0}), mixer::MMSYSERR_NOERROR);
+  EXPECT_FLOAT_EQ(surround->levels[0], 1.0f);
+  EXPECT_FLOAT_EQ(surround->levels[1], 1.0f);
+  EXPECT_NEAR(surround->levels[2], 0.4f, 1e-4);
 }
 
 TEST_F(EndpointMixer, RequestsBeyondTheEndpointsChannelsAreRejected) {
   auto stereo = Add("Stereo");
   auto many = Add("Many", EndpointFlow::Render, 40);
-  const MixerHandle stereoHandle = OpenDevice(0);
-  const MixerHandle manyHandle = OpenDevice(1);
+  const MixerHandle stereoHandle = OpenDevice(First);
+  const MixerHandle manyHandle = OpenDevice(First + 1);
   struct Case {
     MixerHandle handle;
+    EndpointState* state;
     std::uint32_t channels;
     MMResult expected;
   };
   const std::vector<Case> cases = {
-      {stereoHandle, 0, mixer::MMSYSERR_INVALPARAM}, {stereoHandle, 2, mixer::MMSYSERR_NOERROR},
-      {stereoHandle, 3, mixer::MMSYSERR_INVALPARAM}, {manyHandle, 32, mixer::MMSYSERR_NOERROR},
-      {manyHandle, 33, mixer::MMSYSERR_INVALPARAM},
+      {stereoHandle, stereo.get(), 0, mixer::MMSYSERR_INVALPARAM},
+      {stereoHandle, stereo.get(), 3, mixer::MMSYSERR_INVALPARAM},
+      {manyHandle, many.get(), 33, mixer::MMSYSERR_INVALPARAM},
+      {stereoHandle, stereo.get(), 2, mixer::MMSYSERR_NOERROR},
+      {manyHandle, many.get(), 32, mixer::MMSYSERR_NOERROR},
   };
   std::vector<std::uint32_t> values;
   for (const Case& c : cases) {
@@ -460,16 +651,16 @@ TEST_F(EndpointMixer, RequestsBeyondTheEndpointsChannelsAreRejected) {
     if (c.expected != mixer::MMSYSERR_NOERROR) {
       EXPECT_EQ(values[0], Untouched);
     }
+    const int writes = c.state->writes;
     EXPECT_EQ(Set(c.handle, Volume, std::vector<std::uint32_t>(c.channels, 0)), c.expected);
+    EXPECT_EQ(c.state->writes > writes, c.expected == mixer::MMSYSERR_NOERROR);
     EXPECT_EQ(Get(c.handle, Mute, c.channels, values), c.expected);
   }
-  EXPECT_FLOAT_EQ(stereo->master, 0.5f);
-  EXPECT_EQ(many->levels[32], 0.5f);
 }
 
 TEST_F(EndpointMixer, MuteReadsAndWritesTheEndpointsMute) {
   auto speakers = Add("Speakers");
-  const MixerHandle handle = OpenDevice(0);
+  const MixerHandle handle = OpenDevice(First);
   std::vector<std::uint32_t> values;
   ASSERT_EQ(Get(handle, Mute, 1, values), mixer::MMSYSERR_NOERROR);
   EXPECT_EQ(values[0], 0u);
@@ -495,7 +686,7 @@ TEST_F(EndpointMixer, MuteReadsAndWritesTheEndpointsMute) {
 
 TEST_F(EndpointMixer, MalformedValueRequestsAreRejected) {
   auto speakers = Add("Speakers");
-  const MixerHandle handle = OpenDevice(0);
+  const MixerHandle handle = OpenDevice(First);
   struct Case {
     std::uint32_t control;
     std::uint32_t channels;
@@ -559,7 +750,7 @@ TEST_F(EndpointMixer, AFailingEndpointCallIsAnError) {
   for (std::size_t i = 0; i < cases.size(); ++i) states.push_back(Add("device"));
   for (std::uint32_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
-    const MixerHandle handle = OpenDevice(i);
+    const MixerHandle handle = OpenDevice(First + i);
     states[i]->failing = {cases[i].failing};
     EXPECT_EQ(cases[i].request(handle), mixer::MMSYSERR_ERROR);
     states[i]->failing.clear();
@@ -572,9 +763,9 @@ TEST_F(EndpointMixer, AFailingEndpointCallIsAnError) {
 TEST_F(EndpointMixer, EveryOpenHasItsOwnHandle) {
   Add("Speakers");
   Add("Microphone", EndpointFlow::Capture);
-  const MixerHandle first = OpenDevice(0);
-  const MixerHandle second = OpenDevice(0);
-  const MixerHandle capture = OpenDevice(1);
+  const MixerHandle first = OpenDevice(First);
+  const MixerHandle second = OpenDevice(First);
+  const MixerHandle capture = OpenDevice(First + 1);
   EXPECT_NE(first, second);
   EXPECT_NE(first, capture);
   EXPECT_NE(second, capture);
@@ -588,12 +779,12 @@ TEST_F(EndpointMixer, EveryOpenHasItsOwnHandle) {
   EXPECT_EQ(line.dwComponentType, 7u);
 
   // A later open never hands back a closed handle.
-  EXPECT_NE(OpenDevice(0), first);
+  EXPECT_NE(OpenDevice(First), first);
 }
 
 TEST_F(EndpointMixer, UnknownHandlesAreRejectedEverywhere) {
   Add("Speakers");
-  const MixerHandle closed = OpenDevice(0);
+  const MixerHandle closed = OpenDevice(First);
   ASSERT_EQ(Driver().Close(closed), mixer::MMSYSERR_NOERROR);
   MixerLine line;
   MixerControl controls[2];
@@ -618,10 +809,10 @@ TEST_F(EndpointMixer, UnknownHandlesAreRejectedEverywhere) {
 TEST_F(EndpointMixer, OnlyHandlesOpenWithNotifyOnThatEndpointAreTold) {
   Add("Speakers");
   Add("Headphones");
-  const MixerHandle told = OpenDevice(0, true);
-  OpenDevice(0, false);
-  const MixerHandle alsoTold = OpenDevice(0, true);
-  OpenDevice(1, true);
+  const MixerHandle told = OpenDevice(First, true);
+  OpenDevice(First, false);
+  const MixerHandle alsoTold = OpenDevice(First, true);
+  OpenDevice(First + 1, true);
   Driver().EndpointChanged(0);
   EXPECT_EQ(notices, (std::vector<Notice>{{ControlChange, told, Volume},
                                           {ControlChange, alsoTold, Volume}}));
@@ -629,7 +820,7 @@ TEST_F(EndpointMixer, OnlyHandlesOpenWithNotifyOnThatEndpointAreTold) {
 
 TEST_F(EndpointMixer, AChangedMuteStateNamesTheMuteControl) {
   auto speakers = Add("Speakers");
-  const MixerHandle handle = OpenDevice(0, true);
+  const MixerHandle handle = OpenDevice(First, true);
   // Each step: the endpoint's mute state when it reports, and the control then named.
   const std::vector<std::pair<bool, std::uint32_t>> steps = {
       {false, Volume}, {true, Mute}, {true, Volume}, {false, Mute}, {false, Volume},
@@ -645,7 +836,7 @@ TEST_F(EndpointMixer, AChangedMuteStateNamesTheMuteControl) {
 TEST_F(EndpointMixer, MuteStateIsRememberedFromTheStartOfTheWatch) {
   auto speakers = Add("Speakers");
   speakers->muted = true;
-  const MixerHandle handle = OpenDevice(0, true);
+  const MixerHandle handle = OpenDevice(First, true);
   speakers->muted = false;
   Driver().EndpointChanged(0);
   EXPECT_EQ(notices, (std::vector<Notice>{{ControlChange, handle, Mute}}));
@@ -653,7 +844,7 @@ TEST_F(EndpointMixer, MuteStateIsRememberedFromTheStartOfTheWatch) {
 
 TEST_F(EndpointMixer, AnUnreadableMuteStateIsReportedAsAVolumeChange) {
   auto speakers = Add("Speakers");
-  const MixerHandle handle = OpenDevice(0, true);
+  const MixerHandle handle = OpenDevice(First, true);
   speakers->muted = true;
   speakers->failing = {Op::GetMute};
   Driver().EndpointChanged(0);
@@ -665,7 +856,7 @@ TEST_F(EndpointMixer, AnUnreadableMuteStateIsReportedAsAVolumeChange) {
 
 TEST_F(EndpointMixer, NothingIsToldAfterClose) {
   Add("Speakers");
-  const MixerHandle handle = OpenDevice(0, true);
+  const MixerHandle handle = OpenDevice(First, true);
   ASSERT_EQ(Driver().Close(handle), mixer::MMSYSERR_NOERROR);
   Driver().EndpointChanged(0);
   Driver().EndpointChanged(1);
@@ -675,10 +866,10 @@ TEST_F(EndpointMixer, NothingIsToldAfterClose) {
 
 TEST_F(EndpointMixer, EndpointsAreWatchedWhileSomeHandleWantsNotifications) {
   auto speakers = Add("Speakers");
-  const MixerHandle plain = OpenDevice(0, false);
+  const MixerHandle plain = OpenDevice(First, false);
   EXPECT_EQ(speakers->watchStarts, 0);
-  const MixerHandle first = OpenDevice(0, true);
-  const MixerHandle second = OpenDevice(0, true);
+  const MixerHandle first = OpenDevice(First, true);
+  const MixerHandle second = OpenDevice(First, true);
   EXPECT_EQ(speakers->watchStarts, 1);
   ASSERT_EQ(Driver().Close(first), mixer::MMSYSERR_NOERROR);
   ASSERT_EQ(Driver().Close(plain), mixer::MMSYSERR_NOERROR);
@@ -687,7 +878,7 @@ TEST_F(EndpointMixer, EndpointsAreWatchedWhileSomeHandleWantsNotifications) {
   EXPECT_FALSE(speakers->watching);
   EXPECT_EQ(speakers->watchStops, 1);
 
-  OpenDevice(0, true);
+  OpenDevice(First, true);
   EXPECT_EQ(speakers->watchStarts, 2);
   DestroyDriver();
   EXPECT_FALSE(speakers->watching);
@@ -698,13 +889,13 @@ TEST_F(EndpointMixer, AWatchThatCannotStartFailsTheOpen) {
   auto speakers = Add("Speakers");
   speakers->failing = {Op::Watch};
   MixerHandle handle = 77;
-  EXPECT_EQ(Driver().Open(0, true, handle), mixer::MMSYSERR_ERROR);
+  EXPECT_EQ(Driver().Open(First, true, handle), mixer::MMSYSERR_ERROR);
   EXPECT_EQ(handle, 77u);
-  const MixerHandle plain = OpenDevice(0, false);
+  const MixerHandle plain = OpenDevice(First, false);
   Driver().EndpointChanged(0);
   EXPECT_TRUE(notices.empty());
   speakers->failing.clear();
-  const MixerHandle watched = OpenDevice(0, true);
+  const MixerHandle watched = OpenDevice(First, true);
   Driver().EndpointChanged(0);
   EXPECT_EQ(notices, (std::vector<Notice>{{ControlChange, watched, Volume}}));
   EXPECT_NE(plain, watched);
@@ -712,8 +903,8 @@ TEST_F(EndpointMixer, AWatchThatCannotStartFailsTheOpen) {
 
 TEST_F(EndpointMixer, TheSinkMayCloseHandlesWhileBeingTold) {
   auto speakers = Add("Speakers");
-  const MixerHandle first = OpenDevice(0, true);
-  const MixerHandle second = OpenDevice(0, true);
+  const MixerHandle first = OpenDevice(First, true);
+  const MixerHandle second = OpenDevice(First, true);
   onNotice = [&](MixerHandle told) {
     if (told == first) {
       EXPECT_EQ(Driver().Close(first), mixer::MMSYSERR_NOERROR);
@@ -723,6 +914,190 @@ TEST_F(EndpointMixer, TheSinkMayCloseHandlesWhileBeingTold) {
   Driver().EndpointChanged(0);
   EXPECT_EQ(notices, (std::vector<Notice>{{ControlChange, first, Volume}}));
   EXPECT_FALSE(speakers->watching);
+}
+
+}  // namespace
+
+// --- Devices that come and go ----------------------------------------------------------------
+
+namespace {
+
+TEST_F(EndpointMixer, EveryChangeOfTheListIsToldOnceAndNothingElseIs) {
+  auto speakers = Add("Speakers");
+  auto headset = Add("Headset");
+  system->defaultOutput = speakers->id;
+  Driver();
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool told;
+    std::vector<std::string> names;
+  };
+  std::shared_ptr<EndpointState> usb;
+  const std::vector<Step> steps = {
+      {"nothing",
+       [] {},
+       false,
+       {"Default output - Speakers", "Default input", "Speakers", "Headset"}},
+      {"added",
+       [&] { usb = Add("USB Audio"); },
+       true,
+       {"Default output - Speakers", "Default input", "Speakers", "Headset", "USB Audio"}},
+      {"default changed",
+       [&] { system->defaultOutput = usb->id; },
+       true,
+       {"Default output - USB Audio", "Default input", "Speakers", "Headset", "USB Audio"}},
+      {"renamed",
+       [&] { usb->name = "USB Headphones"; },
+       true,
+       {"Default output - USB Headphones", "Default input", "Speakers", "Headset",
+        "USB Headphones"}},
+      {"default removed",
+       [&] { Remove(usb); },
+       true,
+       {"Default output", "Default input", "Speakers", "Headset"}},
+      {"unreadable list",
+       [&] { system->listFails = true; },
+       false,
+       {"Default output", "Default input", "Speakers", "Headset"}},
+      {"all removed",
+       [&] {
+         system->listFails = false;
+         system->endpoints.clear();
+       },
+       true,
+       {"Default output", "Default input"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    notices.clear();
+    step.change();
+    EXPECT_EQ(Driver().Refresh(), step.told);
+    const std::vector<Notice> told = {{DevicesChanged, 0, 0}};
+    EXPECT_EQ(notices, step.told ? told : std::vector<Notice>{});
+    EXPECT_EQ(DeviceNames(), step.names);
+  }
+}
+
+TEST_F(EndpointMixer, EndpointsStillListedKeepTheirObjectsAndWatches) {
+  auto speakers = Add("Speakers");
+  const MixerHandle handle = OpenDevice(First, true);
+  const int opens = system->opens;
+  Add("Headset");
+  Driver().Refresh();
+  EXPECT_EQ(system->opens, opens + 1) << "only the new endpoint is opened";
+  EXPECT_EQ(speakers->watchStarts, 1);
+  EXPECT_TRUE(speakers->watching);
+  notices.clear();
+  Driver().EndpointChanged(0);
+  EXPECT_EQ(notices, (std::vector<Notice>{{ControlChange, handle, Volume}}));
+}
+
+TEST_F(EndpointMixer, AnOpenDefaultDeviceFollowsTheDefault) {
+  auto speakers = Add("Speakers");
+  auto headset = Add("Headset");
+  system->defaultOutput = speakers->id;
+  const MixerHandle handle = OpenDevice(DefaultOutput, true);
+  speakers->master = 0.25f;
+  headset->master = 0.75f;
+  std::vector<std::uint32_t> values;
+  ASSERT_EQ(Get(handle, Volume, 1, values), mixer::MMSYSERR_NOERROR);
+  EXPECT_EQ(values[0], 16384u);
+
+  system->defaultOutput = headset->id;
+  Driver().Refresh();
+  ASSERT_EQ(Get(handle, Volume, 1, values), mixer::MMSYSERR_NOERROR);
+  EXPECT_EQ(values[0], 49151u);
+  // The watch moved with it.
+  EXPECT_FALSE(speakers->watching);
+  EXPECT_TRUE(headset->watching);
+  notices.clear();
+  Driver().EndpointChanged(0);  // the speakers: nobody listens to them any more
+  Driver().EndpointChanged(1);
+  EXPECT_EQ(notices, (std::vector<Notice>{{ControlChange, handle, Volume}}));
+
+  // No default: the line stays and answers no values, until one comes.
+  system->defaultOutput.clear();
+  Driver().Refresh();
+  EXPECT_FALSE(headset->watching);
+  EXPECT_EQ(Get(handle, Volume, 1, values), mixer::MMSYSERR_NODRIVER);
+  MixerLine line;
+  EXPECT_EQ(Driver().GetDestinationInfo(handle, 0, line), mixer::MMSYSERR_NOERROR);
+  system->defaultOutput = speakers->id;
+  Driver().Refresh();
+  EXPECT_TRUE(speakers->watching);
+  EXPECT_EQ(Get(handle, Volume, 1, values), mixer::MMSYSERR_NOERROR);
+}
+
+TEST_F(EndpointMixer, ADefaultOfTheWrongFlowOrUnknownIdStandsForNothing) {
+  auto speakers = Add("Speakers");
+  auto microphone = Add("Microphone", EndpointFlow::Capture);
+  for (const std::string& id : {microphone->id, std::string("{no such endpoint}")}) {
+    SCOPED_TRACE(id);
+    system->defaultOutput = id;
+    Driver().Refresh();
+    EXPECT_EQ(DeviceNames()[0], "Default output");
+    std::vector<std::uint32_t> values;
+    EXPECT_EQ(Get(OpenDevice(DefaultOutput), Volume, 1, values), mixer::MMSYSERR_NODRIVER);
+  }
+}
+
+TEST_F(EndpointMixer, AHandleOfAnEndpointThatLeftFailsUntilClosed) {
+  auto speakers = Add("Speakers");
+  auto headset = Add("Headset");
+  const MixerHandle handle = OpenDevice(First + 1, true);
+  Remove(headset);
+  Driver().Refresh();
+  EXPECT_FALSE(headset->watching) << "the watch of an endpoint that left ends";
+  EXPECT_EQ(headset->watchStops, 1);
+  MixerLine line;
+  std::vector<std::uint32_t> values;
+  EXPECT_EQ(Driver().GetDestinationInfo(handle, 0, line), mixer::MMSYSERR_NODRIVER);
+  EXPECT_EQ(Get(handle, Volume, 2, values), mixer::MMSYSERR_NODRIVER);
+  EXPECT_EQ(Set(handle, Volume, {1, 1}), mixer::MMSYSERR_NODRIVER);
+  // A late report of the endpoint that left reaches nobody.
+  notices.clear();
+  Driver().EndpointChanged(1);
+  EXPECT_TRUE(notices.empty());
+
+  // It is back: the handle, which names it by id, works again.
+  headset = Add("Headset", EndpointFlow::Render, 2, headset->id);
+  Driver().Refresh();
+  EXPECT_TRUE(headset->watching);
+  EXPECT_EQ(Get(handle, Volume, 2, values), mixer::MMSYSERR_NOERROR);
+  EXPECT_EQ(Driver().Close(handle), mixer::MMSYSERR_NOERROR);
+  EXPECT_FALSE(headset->watching);
+}
+
+TEST_F(EndpointMixer, TheSinkMayReadTheListAgainWhileBeingTold) {
+  auto speakers = Add("Speakers");
+  const MixerHandle handle = OpenDevice(First, true);
+  onNotice = [&](MixerHandle told) {
+    if (told != handle) return;
+    Remove(speakers);
+    Driver().Refresh();
+  };
+  Driver().EndpointChanged(0);
+  EXPECT_EQ(notices,
+            (std::vector<Notice>{{ControlChange, handle, Volume}, {DevicesChanged, 0, 0}}));
+  EXPECT_FALSE(speakers->watching);
+}
+
+TEST_F(EndpointMixer, SixteenEndpointsComeAndGoWithoutLosingTrack) {
+  std::vector<std::shared_ptr<EndpointState>> endpoints;
+  for (int i = 0; i < 16; ++i) {
+    endpoints.push_back(
+        Add("Endpoint " + std::to_string(i), i % 2 ? EndpointFlow::Capture : EndpointFlow::Render));
+  }
+  EXPECT_EQ(Driver().GetNumDevs(), 18u);
+  // Every other one leaves; the rest keep their order and identities.
+  for (int i = 0; i < 16; i += 2) Remove(endpoints[static_cast<std::size_t>(i)]);
+  Driver().Refresh();
+  ASSERT_EQ(Driver().GetNumDevs(), 10u);
+  for (std::uint32_t device = First; device < 10; ++device) {
+    const std::string id = Driver().DeviceIdentity(device);
+    EXPECT_EQ(id.rfind("{0.0.1", 0), 0u) << "only capture endpoints remain: " << id;
+  }
 }
 
 }  // namespace
