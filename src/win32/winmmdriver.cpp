@@ -17,10 +17,13 @@ HMIXEROBJ Object(MixerHandle handle) {
   return reinterpret_cast<HMIXEROBJ>(handle);
 }
 
+// The field as the system filled it, unterminated ones included; a longer field of ours is
+// padded with zeros.
 template <std::size_t N, std::size_t M>
 void CopyText(char (&to)[N], const char (&from)[M]) {
-  static_assert(N == M);
-  std::copy_n(from, N, to);
+  static_assert(N >= M);
+  std::copy_n(from, M, to);
+  std::fill(to + M, to + N, '\0');
 }
 
 }  // namespace

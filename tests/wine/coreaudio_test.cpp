@@ -7,10 +7,14 @@
 #include <propidl.h>
 #include <propsys.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <cwchar>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/mixernotice.h"
@@ -76,8 +80,9 @@ class FakeVolume : public FakeUnknown<IAudioEndpointVolume> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE SetMasterVolumeLevel(float, LPCGUID) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetMasterVolumeLevelScalar(float level, LPCGUID) override {
+  HRESULT STDMETHODCALLTYPE SetMasterVolumeLevelScalar(float level, LPCGUID context) override {
     if (notImplemented) return E_NOTIMPL;
+    contexts.push_back(context ? *context : GUID_NULL);
     if (!(level >= 0.0f && level <= 1.0f)) return E_INVALIDARG;
     master = level;
     return S_OK;
@@ -92,8 +97,9 @@ class FakeVolume : public FakeUnknown<IAudioEndpointVolume> {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE SetChannelVolumeLevelScalar(UINT channel, float level,
-                                                        LPCGUID) override {
+                                                        LPCGUID context) override {
     if (notImplemented) return E_NOTIMPL;
+    contexts.push_back(context ? *context : GUID_NULL);
     if (channel >= levels.size() || !(level >= 0.0f && level <= 1.0f)) return E_INVALIDARG;
     levels[channel] = level;
     return S_OK;
@@ -105,8 +111,9 @@ class FakeVolume : public FakeUnknown<IAudioEndpointVolume> {
     *level = levels[channel];
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE SetMute(BOOL mute, LPCGUID) override {
+  HRESULT STDMETHODCALLTYPE SetMute(BOOL mute, LPCGUID context) override {
     if (notImplemented) return E_NOTIMPL;
+    contexts.push_back(context ? *context : GUID_NULL);
     muted = mute;
     return S_OK;
   }
@@ -121,12 +128,13 @@ class FakeVolume : public FakeUnknown<IAudioEndpointVolume> {
   HRESULT STDMETHODCALLTYPE QueryHardwareSupport(DWORD*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetVolumeRange(float*, float*, float*) override { return E_NOTIMPL; }
 
-  // As another thread of the audio service would.
-  void ReportFromAnotherThread() {
+  // As another thread of the audio service would, for a change made with this context.
+  void ReportFromAnotherThread(GUID context = GUID_NULL) {
     IAudioEndpointVolumeCallback* target = callback;
     ASSERT_NE(target, nullptr);
-    std::thread([target] {
+    std::thread([target, context] {
       AUDIO_VOLUME_NOTIFICATION_DATA data = {};
+      data.guidEventContext = context;
       target->OnNotify(&data);
     }).join();
   }
@@ -136,6 +144,8 @@ class FakeVolume : public FakeUnknown<IAudioEndpointVolume> {
   BOOL muted = FALSE;
   bool notImplemented = false;
   IAudioEndpointVolumeCallback* callback = nullptr;
+  // The event context of every write, in order.
+  std::vector<GUID> contexts;
 };
 
 class FakePropertyStore : public FakeUnknown<IPropertyStore> {
@@ -173,7 +183,8 @@ class FakePropertyStore : public FakeUnknown<IPropertyStore> {
 class FakeDevice : public FakeUnknown<IMMDevice> {
  public:
   // Takes over the caller's reference to the volume (nullptr: activation fails).
-  FakeDevice(std::wstring name, FakeVolume* volume) : name(std::move(name)), volume(volume) {}
+  FakeDevice(std::wstring id, std::wstring name, FakeVolume* volume)
+      : id(std::move(id)), name(std::move(name)), volume(volume) {}
   ~FakeDevice() override {
     if (volume) volume->Release();
   }
@@ -192,12 +203,19 @@ class FakeDevice : public FakeUnknown<IMMDevice> {
     *store = new FakePropertyStore(name, nameType);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetId(LPWSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetId(LPWSTR* result) override {
+    if (!result) return E_POINTER;
+    const std::size_t bytes = (id.size() + 1) * sizeof(wchar_t);
+    *result = static_cast<wchar_t*>(CoTaskMemAlloc(bytes));
+    std::memcpy(*result, id.c_str(), bytes);
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE GetState(DWORD* state) override {
     *state = DEVICE_STATE_ACTIVE;
     return S_OK;
   }
 
+  std::wstring id;
   std::wstring name;
   FakeVolume* volume;
   VARTYPE nameType = VT_LPWSTR;
@@ -231,28 +249,69 @@ class FakeEnumerator : public FakeUnknown<IMMDeviceEnumerator> {
     *result = nullptr;
     if (state != DEVICE_STATE_ACTIVE) return E_INVALIDARG;
     if (flow == eCapture && captureFails) return E_OUTOFMEMORY;
+    if (flow == eRender && renderFails) return E_OUTOFMEMORY;
     auto* collection = new FakeCollection;
     collection->devices = flow == eRender ? render : capture;
     collection->claimedCount = claimedCount;
     *result = collection;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetDefaultAudioEndpoint(EDataFlow, ERole, IMMDevice**) override {
-    return E_NOTIMPL;
+  HRESULT STDMETHODCALLTYPE GetDefaultAudioEndpoint(EDataFlow flow, ERole role,
+                                                    IMMDevice** result) override {
+    if (!result) return E_POINTER;
+    *result = nullptr;
+    if (role != eConsole) return E_INVALIDARG;
+    return Find(flow == eRender ? defaultRender : defaultCapture, result);
   }
-  HRESULT STDMETHODCALLTYPE GetDevice(LPCWSTR, IMMDevice**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE RegisterEndpointNotificationCallback(IMMNotificationClient*) override {
-    return E_NOTIMPL;
+  HRESULT STDMETHODCALLTYPE GetDevice(LPCWSTR id, IMMDevice** result) override {
+    if (!id || !result) return E_POINTER;
+    *result = nullptr;
+    return Find(id, result);
   }
   HRESULT STDMETHODCALLTYPE
-  UnregisterEndpointNotificationCallback(IMMNotificationClient*) override {
-    return E_NOTIMPL;
+  RegisterEndpointNotificationCallback(IMMNotificationClient* notify) override {
+    if (!notify) return E_POINTER;
+    if (client) return E_FAIL;
+    notify->AddRef();
+    client = notify;
+    return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE
+  UnregisterEndpointNotificationCallback(IMMNotificationClient* notify) override {
+    if (!notify || notify != client) return E_INVALIDARG;
+    std::exchange(client, nullptr)->Release();
+    return S_OK;
+  }
+
+  // As the audio service tells of a device change, on a thread of its own.
+  void NotifyFromAnotherThread(std::function<void(IMMNotificationClient&)> call) {
+    IMMNotificationClient* target = client;
+    ASSERT_NE(target, nullptr);
+    std::thread([target, &call] { call(*target); }).join();
+  }
+
+  std::wstring defaultRender;
+  std::wstring defaultCapture;
+  IMMNotificationClient* client = nullptr;
 
   std::vector<IMMDevice*> render;
   std::vector<IMMDevice*> capture;
   UINT claimedCount = 0;
   bool captureFails = false;
+  bool renderFails = false;
+
+ private:
+  HRESULT Find(const std::wstring& id, IMMDevice** result) {
+    for (const auto* list : {&render, &capture}) {
+      for (IMMDevice* device : *list) {
+        if (static_cast<FakeDevice*>(device)->id != id) continue;
+        device->AddRef();
+        *result = device;
+        return S_OK;
+      }
+    }
+    return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+  }
 };
 
 // Runs what is waiting in this thread's queue, as the program's message loop would.
@@ -262,6 +321,27 @@ void Pump() {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+}
+
+// Runs the queue as messages and timers come, for the given time.
+void PumpFor(DWORD milliseconds) {
+  const ULONGLONG end = GetTickCount64() + milliseconds;
+  for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+    Pump();
+  }
+}
+
+// Runs the queue until done() or two seconds have passed; whether done() came true.
+bool PumpUntil(const std::function<bool()>& done) {
+  const ULONGLONG end = GetTickCount64() + 2000;
+  while (!done()) {
+    const ULONGLONG now = GetTickCount64();
+    if (now >= end) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+    Pump();
+  }
+  return true;
 }
 
 class CoreAudio : public ::testing::Test {
@@ -280,15 +360,28 @@ class CoreAudio : public ::testing::Test {
     if (comReady_) CoUninitialize();
   }
 
+  // Ids sort in the order of adding within a flow.
   FakeVolume* AddDevice(std::wstring name, EDataFlow flow, UINT channels = 2) {
     auto* volume = new FakeVolume(channels);
-    auto* device = new FakeDevice(std::move(name), volume);
+    wchar_t id[64];
+    swprintf(id, 64, L"{0.0.%d.00000000}.{%04d}", flow == eRender ? 0 : 1, ++added_);
+    auto* device = new FakeDevice(id, std::move(name), volume);
     devices_.push_back(device);
     (flow == eRender ? enumerator->render : enumerator->capture).push_back(device);
     return volume;
   }
 
   FakeDevice* LastDevice() { return static_cast<FakeDevice*>(devices_.back()); }
+
+  // Takes the device out of the enumerator's lists (the test still holds it).
+  void Unplug(FakeDevice* device) {
+    std::erase(enumerator->render, device);
+    std::erase(enumerator->capture, device);
+  }
+
+  bool DevicesChangedTold() const {
+    return std::count(notices.begin(), notices.end(), Notice{mixer::MixerDevicesChanged, 0, 0}) > 0;
+  }
 
   bool Create() {
     driver = win32::CoreAudioMixerDriver::Create(enumerator);
@@ -317,25 +410,30 @@ class CoreAudio : public ::testing::Test {
 
  private:
   bool comReady_ = false;
+  int added_ = 0;
   std::vector<IMMDevice*> devices_;
 };
 
-TEST_F(CoreAudio, PresentsRenderThenCaptureEndpointsByName) {
+TEST_F(CoreAudio, PresentsTheDefaultsThenRenderThenCaptureEndpointsByName) {
   AddDevice(L"Microphone", eCapture);
   AddDevice(L"Speakers (High Definition Audio Device)", eRender);
+  enumerator->defaultRender = LastDevice()->id;
   AddDevice(L"Headphones", eRender, 1);
   ASSERT_TRUE(Create());
-  ASSERT_EQ(driver->GetNumDevs(), 3u);
-  EXPECT_EQ(DeviceName(0), "Speakers (High Definition Audio");
-  EXPECT_EQ(DeviceName(1), "Headphones");
-  EXPECT_EQ(DeviceName(2), "Microphone");
+  ASSERT_EQ(driver->GetNumDevs(), 5u);
+  EXPECT_EQ(DeviceName(0), "Default output - Speakers (High Definition Audio Device)");
+  EXPECT_EQ(DeviceName(1), "Default input");
+  EXPECT_EQ(DeviceName(2), "Speakers (High Definition Audio Device)");
+  EXPECT_EQ(DeviceName(3), "Headphones");
+  EXPECT_EQ(DeviceName(4), "Microphone");
+  EXPECT_EQ(driver->DeviceIdentity(3), "{0.0.0.00000000}.{0003}");
 
-  const MixerHandle microphone = Open(2, false);
+  const MixerHandle microphone = Open(4, false);
   mixer::MixerLine line;
   ASSERT_EQ(driver->GetDestinationInfo(microphone, 0, line), MMSYSERR_NOERROR);
   EXPECT_EQ(line.dwComponentType, 7u);
   EXPECT_EQ(mixer::GetText(line.szName), "Recording Volume");
-  const MixerHandle headphones = Open(1, false);
+  const MixerHandle headphones = Open(3, false);
   ASSERT_EQ(driver->GetDestinationInfo(headphones, 0, line), MMSYSERR_NOERROR);
   EXPECT_EQ(line.dwComponentType, 4u);
   EXPECT_EQ(line.cChannels, 1u);
@@ -344,27 +442,27 @@ TEST_F(CoreAudio, PresentsRenderThenCaptureEndpointsByName) {
 TEST_F(CoreAudio, NamesAreConvertedToTheAnsiCodePage) {
   // U+16A0 (a rune) is in no ANSI code page.
   AddDevice(L"Lautsprecher \x16A0", eRender);
-  AddDevice(std::wstring(30, L'x') + L"\x16A0\x16A0", eRender);
+  AddDevice(std::wstring(62, L'x') + L"\x16A0\x16A0", eRender);
   AddDevice(L"Caf\u00e9", eRender);
   AddDevice(L"No name", eRender);
   LastDevice()->storeFails = true;
   AddDevice(L"Not a string", eRender);
   LastDevice()->nameType = VT_UI4;
   ASSERT_TRUE(Create());
-  ASSERT_EQ(driver->GetNumDevs(), 5u);
-  EXPECT_EQ(DeviceName(0), "Lautsprecher ?");
-  EXPECT_EQ(DeviceName(1), std::string(30, 'x') + "?");
+  ASSERT_EQ(driver->GetNumDevs(), 7u);
+  EXPECT_EQ(DeviceName(2), "Lautsprecher ?");
+  EXPECT_EQ(DeviceName(3), std::string(62, 'x') + "?");
   if (GetACP() == 1252) {
-    EXPECT_EQ(DeviceName(2), "Caf\xe9");
+    EXPECT_EQ(DeviceName(4), "Caf\xe9");
   }
-  EXPECT_EQ(DeviceName(3), "");
-  EXPECT_EQ(DeviceName(4), "");
+  EXPECT_EQ(DeviceName(5), "");
+  EXPECT_EQ(DeviceName(6), "");
 }
 
-TEST_F(CoreAudio, ValuesReachTheEndpointVolume) {
+TEST_F(CoreAudio, ValuesReachTheEndpointVolumeWithTheProgramsContext) {
   FakeVolume* speakers = AddDevice(L"Speakers", eRender);
   ASSERT_TRUE(Create());
-  const MixerHandle handle = Open(0, false);
+  const MixerHandle handle = Open(2, false);
 
   const std::uint32_t balance[2] = {65535, 0};
   ASSERT_EQ(driver->SetValues(handle, ControlDetails{0, 2, 0}, balance), MMSYSERR_NOERROR);
@@ -375,6 +473,10 @@ TEST_F(CoreAudio, ValuesReachTheEndpointVolume) {
   const std::uint32_t mute = 1;
   ASSERT_EQ(driver->SetValues(handle, ControlDetails{1, 1, 0}, &mute), MMSYSERR_NOERROR);
   EXPECT_EQ(speakers->muted, TRUE);
+  // Every write names this process's context, one and the same, never the empty one.
+  const GUID context = win32::CoreAudioMixerDriver::EventContext();
+  EXPECT_NE(context, GUID_NULL);
+  EXPECT_EQ(speakers->contexts, std::vector<GUID>(4, context));
 
   speakers->levels = {0.25f, 0.75f};
   speakers->master = 0.5f;
@@ -392,16 +494,17 @@ TEST_F(CoreAudio, ValuesReachTheEndpointVolume) {
   speakers->notImplemented = true;
   EXPECT_EQ(driver->GetValues(handle, ControlDetails{0, 1, 0}, values), MMSYSERR_ERROR);
   EXPECT_EQ(driver->SetValues(handle, ControlDetails{0, 2, 0}, balance), MMSYSERR_ERROR);
-  EXPECT_EQ(driver->SetValues(handle, ControlDetails{1, 1, 0}, &mute), MMSYSERR_ERROR);
+  const std::uint32_t unmute = 0;
+  EXPECT_EQ(driver->SetValues(handle, ControlDetails{1, 1, 0}, &unmute), MMSYSERR_ERROR);
 }
 
 TEST_F(CoreAudio, AChangeReportedOnAnotherThreadArrivesThroughTheMessageQueue) {
   FakeVolume* speakers = AddDevice(L"Speakers", eRender);
   FakeVolume* microphone = AddDevice(L"Microphone", eCapture);
   ASSERT_TRUE(Create());
-  const MixerHandle watched = Open(0, true);
-  const MixerHandle plain = Open(0, false);
-  const MixerHandle otherDevice = Open(1, true);
+  const MixerHandle watched = Open(2, true);
+  const MixerHandle plain = Open(2, false);
+  const MixerHandle otherDevice = Open(3, true);
   ASSERT_NE(speakers->callback, nullptr);
   ASSERT_NE(microphone->callback, nullptr);
   ASSERT_NE(plain, watched);
@@ -421,10 +524,26 @@ TEST_F(CoreAudio, AChangeReportedOnAnotherThreadArrivesThroughTheMessageQueue) {
                                           {MM_MIXM_CONTROL_CHANGE, otherDevice, 0}}));
 }
 
+TEST_F(CoreAudio, ReportsThatArriveBeforeTheFirstIsHandledAreReadOnce) {
+  FakeVolume* surround = AddDevice(L"Surround", eRender, 8);
+  ASSERT_TRUE(Create());
+  const MixerHandle handle = Open(2, true);
+  // A write to eight channels, reported eight times while the interface thread is busy.
+  for (int channel = 0; channel < 8; ++channel)
+    surround->ReportFromAnotherThread(win32::CoreAudioMixerDriver::EventContext());
+  Pump();
+  EXPECT_EQ(notices, (std::vector<Notice>{{MM_MIXM_CONTROL_CHANGE, handle, 0}}));
+  // Once handled, the next report is told again.
+  notices.clear();
+  surround->ReportFromAnotherThread();
+  Pump();
+  EXPECT_EQ(notices, (std::vector<Notice>{{MM_MIXM_CONTROL_CHANGE, handle, 0}}));
+}
+
 TEST_F(CoreAudio, NothingArrivesAfterCloseOrDestruction) {
   FakeVolume* speakers = AddDevice(L"Speakers", eRender);
   ASSERT_TRUE(Create());
-  const MixerHandle handle = Open(0, true);
+  const MixerHandle handle = Open(2, true);
   IAudioEndpointVolumeCallback* callback = speakers->callback;
   ASSERT_NE(callback, nullptr);
   callback->AddRef();  // as a service thread still busy with it would hold it
@@ -438,7 +557,7 @@ TEST_F(CoreAudio, NothingArrivesAfterCloseOrDestruction) {
   EXPECT_TRUE(notices.empty());
 
   // A stale report must not reach a later open of the same endpoint either.
-  const MixerHandle reopened = Open(0, true);
+  const MixerHandle reopened = Open(2, true);
   std::thread([callback] { callback->OnNotify(nullptr); }).join();
   Pump();
   EXPECT_TRUE(notices.empty());
@@ -446,6 +565,7 @@ TEST_F(CoreAudio, NothingArrivesAfterCloseOrDestruction) {
   speakers->ReportFromAnotherThread();
   driver.reset();
   EXPECT_EQ(speakers->callback, nullptr) << "still registered after destruction";
+  EXPECT_EQ(enumerator->client, nullptr) << "device notifications still registered";
   std::thread([callback] { callback->OnNotify(nullptr); }).join();
   Pump();
   EXPECT_TRUE(notices.empty());
@@ -461,18 +581,105 @@ TEST_F(CoreAudio, EndpointsWhoseVolumeDoesNotAnswerAreLeftOut) {
   LastDevice()->volume = nullptr;
   AddDevice(L"Microphone", eCapture);
   ASSERT_TRUE(Create());
-  ASSERT_EQ(driver->GetNumDevs(), 1u);
-  EXPECT_EQ(DeviceName(0), "Microphone");
+  ASSERT_EQ(driver->GetNumDevs(), 3u);
+  EXPECT_EQ(DeviceName(2), "Microphone");
 }
 
-TEST_F(CoreAudio, WithoutAnAnsweringEndpointThereIsNoDriver) {
+TEST_F(CoreAudio, WinmmServesBetterWhereNoEndpointVolumeAnswers) {
   EXPECT_EQ(win32::CoreAudioMixerDriver::Create(nullptr), nullptr);
-  EXPECT_FALSE(Create()) << "no endpoints at all";
   // As Wine 8 answers: no channels and levels that cannot be set.
   AddDevice(L"PulseAudio", eRender, 0);
   AddDevice(L"Null Output", eRender)->notImplemented = true;
   AddDevice(L"Null Input", eCapture, 0);
   EXPECT_FALSE(Create());
+  // A list that cannot be read at all.
+  enumerator->renderFails = enumerator->captureFails = true;
+  EXPECT_FALSE(Create());
+}
+
+TEST_F(CoreAudio, WithNoEndpointYetTheDriverStartsAndPicksOneUpWhenItArrives) {
+  ASSERT_TRUE(Create());
+  ASSERT_EQ(driver->GetNumDevs(), 2u);
+  const MixerHandle handle = Open(0, true);
+  std::uint32_t value = 0;
+  EXPECT_EQ(driver->GetValues(handle, ControlDetails{0, 1, 0}, &value), MMSYSERR_NODRIVER);
+
+  FakeVolume* headset = AddDevice(L"Bluetooth Headset", eRender);
+  enumerator->defaultRender = LastDevice()->id;
+  const std::wstring id = LastDevice()->id;
+  enumerator->NotifyFromAnotherThread([&](IMMNotificationClient& client) {
+    client.OnDeviceAdded(id.c_str());
+    client.OnDefaultDeviceChanged(eRender, eConsole, id.c_str());
+  });
+  ASSERT_TRUE(PumpUntil([&] { return DevicesChangedTold(); }));
+  EXPECT_EQ(DeviceName(0), "Default output - Bluetooth Headset");
+  headset->master = 0.75f;
+  EXPECT_EQ(driver->GetValues(handle, ControlDetails{0, 1, 0}, &value), MMSYSERR_NOERROR);
+  EXPECT_EQ(value, 49151u);
+  EXPECT_NE(headset->callback, nullptr) << "the open default device watches its new endpoint";
+}
+
+TEST_F(CoreAudio, ABurstOfDeviceNotificationsWhileBusyReadsTheListOnce) {
+  AddDevice(L"Speakers", eRender);
+  ASSERT_TRUE(Create());
+  AddDevice(L"USB Headphones", eRender);
+  const std::wstring id = LastDevice()->id;
+  const PROPERTYKEY friendlyName = {
+      {0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}}, 14};
+  enumerator->NotifyFromAnotherThread([&](IMMNotificationClient& client) {
+    client.OnDeviceAdded(id.c_str());
+    client.OnDeviceStateChanged(id.c_str(), DEVICE_STATE_ACTIVE);
+    client.OnPropertyValueChanged(id.c_str(), friendlyName);
+    for (ERole role : {eConsole, eMultimedia, eCommunications})
+      client.OnDefaultDeviceChanged(eRender, role, id.c_str());
+  });
+  Sleep(300);  // the interface thread is busy meanwhile
+  PumpFor(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 200);
+  EXPECT_EQ(notices, (std::vector<Notice>{{mixer::MixerDevicesChanged, 0, 0}}));
+  EXPECT_EQ(driver->GetNumDevs(), 4u);
+
+  // What does not change the list is not told: another role's default, another property.
+  notices.clear();
+  const PROPERTYKEY other = {
+      {0x1da5d803, 0xd492, 0x4edd, {0x8c, 0x23, 0xe0, 0xc0, 0xff, 0xee, 0x7f, 0x0e}}, 0};
+  enumerator->NotifyFromAnotherThread([&](IMMNotificationClient& client) {
+    client.OnDefaultDeviceChanged(eRender, eCommunications, id.c_str());
+    client.OnPropertyValueChanged(id.c_str(), other);
+    client.OnDeviceStateChanged(id.c_str(), DEVICE_STATE_ACTIVE);  // read, but nothing changed
+  });
+  PumpFor(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 200);
+  EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(CoreAudio, ADeviceRemovedWhileItsReportIsInFlightIsLeftAlone) {
+  AddDevice(L"Speakers", eRender);
+  FakeVolume* usb = AddDevice(L"USB Speakers", eRender);
+  FakeDevice* usbDevice = LastDevice();
+  ASSERT_TRUE(Create());
+  const MixerHandle handle = Open(3, true);
+  IAudioEndpointVolumeCallback* callback = usb->callback;
+  ASSERT_NE(callback, nullptr);
+  callback->AddRef();  // the service thread is inside OnNotify
+
+  usb->ReportFromAnotherThread();  // posted, not yet handled
+  Unplug(usbDevice);
+  const std::wstring id = usbDevice->id;
+  enumerator->NotifyFromAnotherThread(
+      [&](IMMNotificationClient& client) { client.OnDeviceRemoved(id.c_str()); });
+  // The report arrives after the list was read again without the device.
+  std::thread reporter([callback] {
+    Sleep(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds);
+    callback->OnNotify(nullptr);
+  });
+  PumpFor(4 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds);
+  reporter.join();
+  Pump();
+  EXPECT_TRUE(DevicesChangedTold());
+  EXPECT_EQ(driver->GetNumDevs(), 3u);
+  EXPECT_EQ(usb->callback, nullptr) << "the removed endpoint's watch ended";
+  std::uint32_t value = 0;
+  EXPECT_EQ(driver->GetValues(handle, ControlDetails{0, 1, 0}, &value), MMSYSERR_NODRIVER);
+  EXPECT_EQ(callback->Release(), 0u);
 }
 
 TEST_F(CoreAudio, AWildEndpointCountOrAFailingFlowIsSurvived) {
@@ -481,8 +688,8 @@ TEST_F(CoreAudio, AWildEndpointCountOrAFailingFlowIsSurvived) {
   enumerator->claimedCount = 0xFFFFFFFF;
   enumerator->captureFails = true;
   ASSERT_TRUE(Create());
-  ASSERT_EQ(driver->GetNumDevs(), 1u);
-  EXPECT_EQ(DeviceName(0), "Speakers");
+  ASSERT_EQ(driver->GetNumDevs(), 3u);
+  EXPECT_EQ(DeviceName(2), "Speakers");
 }
 
 // The system's own Core Audio, which Wine enumerates but does not let set.
