@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mixer/endpointmixer.h"
+#include "support/endpointfakes.h"
 #include "support/mixernotice.h"
 
 namespace {
@@ -27,158 +28,11 @@ using mixer::MixerLine;
 using mixer::MixerListText;
 using mixer::MMResult;
 using support::Notice;
-
-enum class Op {
-  ChannelCount,
-  GetMaster,
-  SetMaster,
-  GetChannel,
-  SetChannel,
-  GetMute,
-  SetMute,
-  Watch
-};
-
-// What a fake endpoint holds; the test keeps it after the driver took the endpoint.
-struct EndpointState {
-  std::string id;
-  std::string name;
-  EndpointFlow flow = EndpointFlow::Render;
-  std::uint32_t channels = 2;
-  float master = 0.5f;
-  std::vector<float> levels;
-  bool muted = false;
-  std::set<Op> failing;
-  // Calls that changed something, each of which the system reports back.
-  int writes = 0;
-  int watchStarts = 0;
-  int watchStops = 0;
-  bool watching = false;
-};
-
-std::shared_ptr<EndpointState> NewState(std::string name, EndpointFlow flow,
-                                        std::uint32_t channels) {
-  auto state = std::make_shared<EndpointState>();
-  state->name = std::move(name);
-  state->flow = flow;
-  state->channels = channels;
-  state->levels.assign(channels, 0.5f);
-  return state;
-}
-
-class FakeEndpoint : public AudioEndpoint {
- public:
-  explicit FakeEndpoint(std::shared_ptr<EndpointState> state) : s_(std::move(state)) {}
-
-  bool GetChannelCount(std::uint32_t& count) override {
-    if (Fails(Op::ChannelCount)) return false;
-    count = s_->channels;
-    return true;
-  }
-  bool GetMasterLevel(float& level) override {
-    if (Fails(Op::GetMaster)) return false;
-    level = s_->master;
-    return true;
-  }
-  // As the system does: the master level scales every channel alike.
-  bool SetMasterLevel(float level) override {
-    if (Fails(Op::SetMaster)) return false;
-    ++s_->writes;
-    for (float& channel : s_->levels)
-      channel = s_->master > 0.0f ? channel * level / s_->master : level;
-    s_->master = level;
-    return true;
-  }
-  bool GetChannelLevel(std::uint32_t channel, float& level) override {
-    if (Fails(Op::GetChannel) || !Exists(channel)) return false;
-    level = s_->levels[channel];
-    return true;
-  }
-  // ... and is the loudest channel's.
-  bool SetChannelLevel(std::uint32_t channel, float level) override {
-    if (Fails(Op::SetChannel) || !Exists(channel)) return false;
-    ++s_->writes;
-    s_->levels[channel] = level;
-    s_->master = *std::max_element(s_->levels.begin(), s_->levels.end());
-    return true;
-  }
-  bool GetMute(bool& muted) override {
-    if (Fails(Op::GetMute)) return false;
-    muted = s_->muted;
-    return true;
-  }
-  bool SetMute(bool muted) override {
-    if (Fails(Op::SetMute)) return false;
-    ++s_->writes;
-    s_->muted = muted;
-    return true;
-  }
-  bool StartWatching() override {
-    if (Fails(Op::Watch)) return false;
-    EXPECT_FALSE(s_->watching) << "watched twice";
-    s_->watching = true;
-    ++s_->watchStarts;
-    return true;
-  }
-  void StopWatching() override {
-    EXPECT_TRUE(s_->watching) << "stopped a watch that was not started";
-    s_->watching = false;
-    ++s_->watchStops;
-  }
-
- private:
-  bool Fails(Op op) const { return s_->failing.count(op) != 0; }
-  bool Exists(std::uint32_t channel) const {
-    if (channel < s_->levels.size()) return true;
-    ADD_FAILURE() << "asked for channel " << channel << " of " << s_->levels.size();
-    return false;
-  }
-
-  std::shared_ptr<EndpointState> s_;
-};
+using namespace endpointfakes;
 
 constexpr std::uint32_t Volume = EndpointMixerDriver::VolumeControlId;
 constexpr std::uint32_t Mute = EndpointMixerDriver::MuteControlId;
 constexpr std::uint32_t ControlChange = mixer::MM_MIXM_CONTROL_CHANGE;
-
-// The system's list as a test arranges it.
-struct SourceState {
-  // Listed in this order.
-  std::vector<std::shared_ptr<EndpointState>> endpoints;
-  std::string defaultOutput;
-  std::string defaultInput;
-  bool listFails = false;
-  // Listed, but their volume cannot be reached.
-  std::set<std::string> unreachable;
-  int opens = 0;
-};
-
-class FakeSource : public mixer::EndpointSource {
- public:
-  explicit FakeSource(std::shared_ptr<SourceState> state) : s_(std::move(state)) {}
-
-  bool List(std::vector<mixer::EndpointListing>& endpoints) override {
-    if (s_->listFails) return false;
-    endpoints.clear();
-    for (const auto& e : s_->endpoints) endpoints.push_back({e->id, e->flow, e->name});
-    return true;
-  }
-  std::string DefaultId(EndpointFlow flow) override {
-    return flow == EndpointFlow::Render ? s_->defaultOutput : s_->defaultInput;
-  }
-  std::unique_ptr<AudioEndpoint> Open(const mixer::EndpointListing& listing) override {
-    ++s_->opens;
-    if (s_->unreachable.count(listing.Id)) return nullptr;
-    for (const auto& e : s_->endpoints) {
-      if (e->id == listing.Id) return std::make_unique<FakeEndpoint>(e);
-    }
-    ADD_FAILURE() << "opened an endpoint that is not listed: " << listing.Id;
-    return nullptr;
-  }
-
- private:
-  std::shared_ptr<SourceState> s_;
-};
 
 constexpr std::uint32_t DefaultOutput = EndpointMixerDriver::DefaultOutputDevice;
 constexpr std::uint32_t DefaultInput = EndpointMixerDriver::DefaultInputDevice;

@@ -1,0 +1,266 @@
+// The main window over audio endpoints that come and go: the chosen line kept by identity, the
+// default output standing in while it is absent, and no endpoint at all.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "mainwindow/form1.h"
+#include "mixer/endpointmixer.h"
+#include "settings/lineidentity.h"
+#include "settings/settings.h"
+#include "support/endpointfakes.h"
+#include "support/windowfixture.h"
+
+namespace {
+
+using namespace endpointfakes;
+using mixer::EndpointMixerDriver;
+
+constexpr std::int32_t First = EndpointMixerDriver::FirstEndpointDevice;
+
+class DeviceChoice : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    speakers = Add("Speakers", "{0.0.0}.{2-speakers}");
+    headset = Add("Headset", "{0.0.0}.{3-headset}");
+    microphone = Add("Microphone", "{0.0.1}.{1-mic}", EndpointFlow::Capture);
+    system->defaultOutput = speakers->id;
+    system->defaultInput = microphone->id;
+  }
+  void TearDown() override {
+    WindowTest::TearDown();
+    endpoints.reset();
+  }
+
+  std::shared_ptr<EndpointState> Add(std::string name, std::string id,
+                                     EndpointFlow flow = EndpointFlow::Render) {
+    auto state = NewState(std::move(name), flow, 2);
+    state->id = std::move(id);
+    system->endpoints.push_back(state);
+    return state;
+  }
+  void Remove(const std::shared_ptr<EndpointState>& state) { std::erase(system->endpoints, state); }
+
+  // A new process over the system as it is now.
+  TForm1& Start() {
+    form.reset();
+    endpoints = std::make_unique<EndpointMixerDriver>(std::make_unique<FakeSource>(system));
+    services.Mixer = endpoints.get();
+    return Open();
+  }
+
+  // Double-clicks the master line of device m.
+  void Choose(TForm1& f, std::int32_t m) {
+    ui::TreeNode& device = *f.TreeView.Items().front()->Children().at(static_cast<std::size_t>(m));
+    f.TreeView.UserSelect(device.Children().at(0)->Children().at(0).get());
+    f.TreeView.DoubleClick();
+  }
+
+  // The system tells of a change, as its notifications would.
+  void Changed() { endpoints->Refresh(); }
+
+  std::string Hint() const { return form->Tray.Tray1.Hint(); }
+
+  std::shared_ptr<SourceState> system = std::make_shared<SourceState>();
+  std::shared_ptr<EndpointState> speakers, headset, microphone;
+  std::unique_ptr<EndpointMixerDriver> endpoints;
+};
+
+TEST_F(DeviceChoice, AFirstStartControlsTheDefaultOutput) {
+  speakers->levels = {0.3f, 0.3f};
+  speakers->master = 0.3f;
+  TForm1& f = Start();
+  EXPECT_EQ(f.CurrentLine.Mixer, 0);
+  EXPECT_EQ(f.CurrentLine.MixerName, "Default output - Speakers");
+  EXPECT_EQ(f.VolumeSlider.Value(), 30);
+  EXPECT_EQ(Hint().find("not connected"), std::string::npos);
+
+  // The user switches output in Windows: the same line now controls the headset.
+  headset->levels = {0.8f, 0.8f};
+  headset->master = 0.8f;
+  system->defaultOutput = headset->id;
+  Changed();
+  EXPECT_EQ(f.CurrentLine.Mixer, 0);
+  EXPECT_EQ(f.CurrentLine.MixerName, "Default output - Headset");
+  EXPECT_EQ(f.VolumeSlider.Value(), 80);
+}
+
+TEST_F(DeviceChoice, TheChosenEndpointIsFoundByIdentityWhenTheNumbersMove) {
+  TForm1& f = Start();
+  Choose(f, First + 1);  // the headset
+  ASSERT_EQ(f.CurrentLine.MixerName, "Headset");
+  f.SaveSettings();
+  EXPECT_EQ(Settings.LineMixer, First + 1);
+  form.reset();
+
+  // An endpoint that sorts first arrives while the program is not running.
+  Add("HDMI Monitor", "{0.0.0}.{1-hdmi}");
+  TForm1& again = Start();
+  EXPECT_EQ(again.CurrentLine.Mixer, First + 2);
+  EXPECT_EQ(again.CurrentLine.MixerName, "Headset");
+  EXPECT_EQ(Settings.LineMixer, First + 2) << "the record follows";
+}
+
+TEST_F(DeviceChoice, WhileTheChosenEndpointIsAbsentTheDefaultOutputStandsIn) {
+  TForm1& f = Start();
+  Choose(f, First + 1);
+  headset->levels = speakers->levels = {0.5f, 0.5f};
+
+  Remove(headset);
+  Changed();
+  EXPECT_EQ(f.CurrentLine.Mixer, 0);
+  EXPECT_TRUE(f.ChoiceAbsent);
+  EXPECT_NE(Hint().find("Default output - Speakers"), std::string::npos) << Hint();
+  EXPECT_NE(Hint().find("Headset: not connected"), std::string::npos) << Hint();
+  // The panel, tray and hot keys work on the stand-in meanwhile.
+  f.VolumeSlider.SetValue(70);
+  EXPECT_NEAR(speakers->master, 0.7f, 1e-3);
+  // Saved meanwhile, the choice is still the headset.
+  f.SaveSettings();
+  const auto identity = LoadLineIdentity();
+  ASSERT_TRUE(identity);
+  EXPECT_EQ(identity->Device, headset->id);
+  EXPECT_EQ(identity->RecordMixer, 0);
+
+  system->endpoints.push_back(headset);
+  Changed();
+  EXPECT_EQ(f.CurrentLine.Mixer, First + 1);
+  EXPECT_FALSE(f.ChoiceAbsent);
+  EXPECT_EQ(Hint().find("not connected"), std::string::npos) << Hint();
+  f.VolumeSlider.SetValue(40);
+  EXPECT_NEAR(headset->master, 0.4f, 1e-3);
+  EXPECT_NEAR(speakers->master, 0.7f, 1e-3);
+}
+
+TEST_F(DeviceChoice, AChosenEndpointAbsentAtStartIsWaitedFor) {
+  TForm1& f = Start();
+  Choose(f, First + 1);
+  f.SaveSettings();
+  form.reset();
+  Remove(headset);
+  TForm1& again = Start();
+  EXPECT_EQ(again.CurrentLine.Mixer, 0);
+  EXPECT_NE(Hint().find("Headset: not connected"), std::string::npos) << Hint();
+  system->endpoints.push_back(headset);
+  Changed();
+  EXPECT_EQ(again.CurrentLine.MixerName, "Headset");
+}
+
+TEST_F(DeviceChoice, NoEndpointAtAllIsNotTheEnd) {
+  system->endpoints.clear();
+  system->defaultOutput.clear();
+  TForm1& f = Start();
+  EXPECT_TRUE(backend.errors.empty());
+  EXPECT_TRUE(f.StartedUp);
+  EXPECT_TRUE(f.LineMissing);
+  EXPECT_FALSE(f.VolumeSlider.Enabled());
+  EXPECT_NE(Hint().find("no device"), std::string::npos) << Hint();
+
+  system->endpoints.push_back(speakers);
+  system->defaultOutput = speakers->id;
+  Changed();
+  EXPECT_FALSE(f.LineMissing);
+  EXPECT_TRUE(f.VolumeSlider.Enabled());
+  EXPECT_EQ(Hint().find("no device"), std::string::npos) << Hint();
+}
+
+TEST_F(DeviceChoice, TheIdentityFileIsTakenOnlyWhenItBelongsToTheRecord) {
+  // The record names the microphone's place, the file the headset.
+  const auto write = [&](const std::string& text) {
+    std::ofstream(LineIdentityReadPath(), std::ios::binary) << text;
+  };
+  TLineIdentity identity;
+  identity.RecordMixer = First + 2;
+  identity.Device = headset->id;
+  identity.DeviceName = "Headset";
+  const std::string good = FormatLineIdentity(identity);
+  identity.RecordMixer = First;
+  const std::string stale = FormatLineIdentity(identity);
+  struct Case {
+    const char* what;
+    std::optional<std::string> file;
+    std::int32_t controlled;
+  };
+  const std::vector<Case> cases = {
+      {"missing", std::nullopt, First + 2},
+      {"belongs to the record", good, First + 1},
+      {"written for another record", stale, First + 2},
+      {"damaged", good.substr(0, good.size() / 2), First + 2},
+      {"not text", std::string("\x00\x01\x02", 3), First + 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(LineIdentityReadPath());
+    if (c.file) write(*c.file);
+    SetDefaultSettings();
+    Settings.LineMixer = First + 2;
+    TForm1& f = Start();
+    EXPECT_EQ(f.CurrentLine.Mixer, c.controlled);
+  }
+}
+
+TEST_F(DeviceChoice, OneVolumeStepIsOneCallToTheEndpoint) {
+  TForm1& f = Start();
+  const int before = speakers->writes;
+  f.VolumeSlider.SetValue(f.VolumeSlider.Value() + 5);
+  EXPECT_EQ(speakers->writes, before + 1) << "the master level alone; the mute is left as it is";
+}
+
+TEST(LineIdentityFile, ReadsWhatItWritesAndNothingDamaged) {
+  TLineIdentity identity;
+  identity.RecordMixer = 4;
+  identity.RecordDestination = 0;
+  identity.RecordConnection = -1;
+  identity.Device = "{0.0.0.00000000}.{a1b2}";
+  identity.DeviceName = "Lautsprecher (USB)";
+  identity.Destination = 0;
+  identity.Connection = 3;
+  const std::string text = FormatLineIdentity(identity);
+  EXPECT_EQ(ParseLineIdentity(text), identity);
+
+  // A name with a line break cannot bend the file.
+  TLineIdentity tricky = identity;
+  tricky.DeviceName = "Two\r\nrecord=9,9,9";
+  const auto read = ParseLineIdentity(FormatLineIdentity(tricky));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->RecordMixer, 4);
+
+  const std::string head = "Lorvanquil line 1\n";
+  const std::vector<std::pair<const char*, std::string>> damaged = {
+      {"empty", ""},
+      {"another format", "Lorvanquil line 2\nrecord=0,0,-1\ndevice=x\nline=0,-1\n"},
+      {"no device", head + "record=0,0,-1\nline=0,-1\n"},
+      {"no record", head + "device=x\nline=0,-1\n"},
+      {"no line", head + "record=0,0,-1\ndevice=x\n"},
+      {"a number too many", head + "record=0,0,-1,5\ndevice=x\nline=0,-1\n"},
+      {"not a number", head + "record=0,zero,-1\ndevice=x\nline=0,-1\n"},
+      {"out of range", head + "record=99999999999,0,-1\ndevice=x\nline=0,-1\n"},
+      {"an entry twice", head + "record=0,0,-1\nrecord=1,0,-1\ndevice=x\nline=0,-1\n"},
+      {"no key", head + "record=0,0,-1\ndevice=x\nline=0,-1\njunk\n"},
+      {"too long", head + "record=0,0,-1\ndevice=x\nline=0,-1\nname=" +
+                       std::string(MaxLineIdentityFileSize, 'n') + "\n"},
+  };
+  for (const auto& [what, file] : damaged) EXPECT_FALSE(ParseLineIdentity(file)) << what;
+  // Entries of a later version are passed over.
+  EXPECT_TRUE(ParseLineIdentity(head + "record=0,0,-1\ndevice=x\nline=0,-1\napplication=a.exe\n"));
+}
+
+class NumberedDevices : public WindowTest {};
+
+TEST_F(NumberedDevices, ADriverThatCannotIdentifyDevicesKeepsTheRecordAlone) {
+  // winmm numbers its devices and nothing more: no identity file is written or read.
+  std::ofstream(LineIdentityReadPath(), std::ios::binary)
+      << "Lorvanquil line 1\nrecord=0,0,-1\ndevice=x\nline=1,0\n";
+  TForm1& f = Open();
+  EXPECT_EQ(f.CurrentLine.Destination, 0);
+  EXPECT_EQ(f.CurrentLine.Connection, -1);
+  std::filesystem::remove(LineIdentityPath());
+  f.SaveSettings();
+  EXPECT_FALSE(std::filesystem::exists(LineIdentityPath()));
+}
+
+}  // namespace
