@@ -15,6 +15,7 @@
 #include "i18n/languagefile.h"
 #include "i18n/languagefiles.h"
 #include "mainwindow/form1.h"
+#include "mixer/endpointmixer.h"
 #include "settings/settings.h"
 #include "skins/skinfolders.h"
 #include "support/fakes.h"
@@ -46,7 +47,7 @@ sim::Device WideDevice(int index, int lines) {
 // fakes for every service, a program folder of its own.
 class Program {
  public:
-  explicit Program(std::vector<sim::Device> devices) {
+  explicit Program(std::vector<sim::Device> devices, mixer::MixerDriver* mixer = nullptr) {
     ui::App().Reset();
     ui::App().SetBackend(&backend_);
     std::memset(&Settings, 0, sizeof Settings);
@@ -56,6 +57,7 @@ class Program {
     driver.Devices = std::move(devices);
     services_ = WireServices(location_, driver, registry_, shell_, sound_, keys_, skins_, hotKeys_,
                              languages_);
+    if (mixer) services_.Mixer = mixer;
     form = std::make_unique<TForm1>(services_);
     ui::App().CreateForm(*form);
   }
@@ -266,5 +268,89 @@ void BM_SaveSettings(benchmark::State& state) {
 BENCHMARK(BM_SaveSettings)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// A stereo endpoint that answers everything, and a system list the benchmark changes.
+class BenchEndpoint : public mixer::AudioEndpoint {
+ public:
+  bool GetChannelCount(std::uint32_t& count) override {
+    count = 2;
+    return true;
+  }
+  bool GetMasterLevel(float& level) override {
+    level = master_;
+    return true;
+  }
+  bool SetMasterLevel(float level) override {
+    master_ = level;
+    return true;
+  }
+  bool GetChannelLevel(std::uint32_t, float& level) override {
+    level = master_;
+    return true;
+  }
+  bool SetChannelLevel(std::uint32_t, float level) override {
+    master_ = level;
+    return true;
+  }
+  bool GetMute(bool& muted) override {
+    muted = false;
+    return true;
+  }
+  bool SetMute(bool) override { return true; }
+  bool StartWatching() override { return true; }
+  void StopWatching() override {}
+
+ private:
+  float master_ = 0.5f;
+};
+
+class BenchSource : public mixer::EndpointSource {
+ public:
+  std::vector<mixer::EndpointListing> Endpoints;
+  std::string Default;
+  bool List(std::vector<mixer::EndpointListing>& endpoints) override {
+    endpoints = Endpoints;
+    return true;
+  }
+  std::string DefaultId(mixer::EndpointFlow flow) override {
+    return flow == mixer::EndpointFlow::Render ? Default : std::string();
+  }
+  std::unique_ptr<mixer::AudioEndpoint> Open(const mixer::EndpointListing&) override {
+    return std::make_unique<BenchEndpoint>();
+  }
+};
+
+// One device change as the program meets it: the system's list read again after a device came
+// or went, the tree rebuilt over every device and the chosen line found and read. Half the
+// endpoints are render, half capture; one leaves and comes back in turn.
+void BM_DeviceChange(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0));
+  auto owned = std::make_unique<BenchSource>();
+  BenchSource& source = *owned;
+  for (int i = 0; i < count; ++i) {
+    const bool render = i % 2 == 0;
+    source.Endpoints.push_back(
+        {std::string(render ? "{0.0.0}.{" : "{0.0.1}.{") + std::to_string(100 + i) + "}",
+         render ? mixer::EndpointFlow::Render : mixer::EndpointFlow::Capture,
+         "Endpoint " + std::to_string(i)});
+  }
+  source.Default = source.Endpoints.front().Id;
+  mixer::EndpointMixerDriver driver(std::move(owned));
+  Program program({}, &driver);
+  const mixer::EndpointListing leaving = source.Endpoints.back();
+  std::size_t rebuilds = 0;
+  for (auto _ : state) {
+    if (source.Endpoints.back().Id == leaving.Id) {
+      source.Endpoints.pop_back();
+    } else {
+      source.Endpoints.push_back(leaving);
+    }
+    rebuilds += driver.Refresh() ? 1 : 0;
+  }
+  state.counters["devices"] = static_cast<double>(driver.GetNumDevs());
+  state.counters["rebuilds"] =
+      benchmark::Counter(static_cast<double>(rebuilds), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_DeviceChange)->Arg(16)->ArgName("endpoints")->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
