@@ -19,10 +19,11 @@ namespace mixer {
 
 enum class EndpointFlow { Render, Capture };
 
-// The volume of one audio endpoint. Every operation answers whether the system carried it out.
-class AudioEndpoint {
+// A volume as the system keeps it: an endpoint's, or one program's on an endpoint. Every
+// operation answers whether the system carried it out.
+class AudioVolume {
  public:
-  virtual ~AudioEndpoint() = default;
+  virtual ~AudioVolume() = default;
 
   virtual bool GetChannelCount(std::uint32_t& count) = 0;
   // Levels are scalars, 0.0 (silent) to 1.0 (full). The master level is the loudest channel's;
@@ -33,10 +34,40 @@ class AudioEndpoint {
   virtual bool SetChannelLevel(std::uint32_t channel, float level) = 0;
   virtual bool GetMute(bool& muted) = 0;
   virtual bool SetMute(bool muted) = 0;
-  // While watched, the endpoint arranges for EndpointChanged to be called on the user-interface
-  // thread after its volume or mute changed.
+  // While watched, the volume arranges for EndpointChanged (of its endpoint) to be called on the
+  // user-interface thread after its level or mute changed.
   virtual bool StartWatching() = 0;
   virtual void StopWatching() = 0;
+};
+
+// One program's sound on a render endpoint: every session of that program there, taken as one.
+struct SessionListing {
+  // Which program: the full path of its executable in lower case, or SystemSoundsId.
+  std::string Id;
+  // The session's display name, else the executable's file name without ".exe"; ANSI, any length.
+  std::string Name;
+  bool operator==(const SessionListing&) const = default;
+};
+
+inline constexpr const char* SystemSoundsId = "system sounds";
+
+// One audio endpoint: its own volume, and the programs playing through it.
+class AudioEndpoint : public AudioVolume {
+ public:
+  // The programs with a session on the endpoint, each once, in any order; expired sessions and
+  // those of programs that have ended are left out. False when they cannot be read (a capture
+  // endpoint has none to read). Session events of the endpoint (one created, one expired or
+  // renamed) are told through the source's list-changed path, so that Refresh reads them again.
+  virtual bool ListSessions(std::vector<SessionListing>& sessions) {
+    sessions.clear();
+    return false;
+  }
+  // The volume of the program's sessions (written to each, read from the first); null when none
+  // of them can be reached.
+  virtual std::unique_ptr<AudioVolume> OpenSession(const SessionListing& session) {
+    (void)session;
+    return nullptr;
+  }
 };
 
 // One active endpoint as the system lists it.
