@@ -133,8 +133,17 @@ class EndpointMixerDriver : public MixerDriver {
   AudioEndpoint& Endpoint(std::size_t index) const { return *entries_[index]->Endpoint; }
   const EndpointListing& Listing(std::size_t index) const { return entries_[index]->Listing; }
 
-  // Called on the user-interface thread when a watched endpoint reported a change: tells every
-  // handle open with notifications on it, naming the mute control if the mute state changed.
+  // The programs playing through endpoint endpointIndex, as its device's source lines.
+  std::size_t SessionCount(std::size_t endpointIndex) const {
+    return entries_[endpointIndex]->Sessions.size();
+  }
+  AudioVolume& Session(std::size_t endpointIndex, std::size_t session) const {
+    return *entries_[endpointIndex]->Sessions[session].Volume;
+  }
+
+  // Called on the user-interface thread when a watched endpoint, or a watched program's volume on
+  // it, reported a change: tells every handle open with notifications on the endpoint, naming the
+  // mute control if the endpoint's mute state changed.
   void EndpointChanged(std::size_t endpointIndex);
 
   std::uint32_t GetNumDevs() override;
@@ -163,11 +172,18 @@ class EndpointMixerDriver : public MixerDriver {
  private:
   // The mute state last reported on, per endpoint.
   enum class MuteState { Unknown, Off, On };
+  struct SessionEntry {
+    SessionListing Listing;
+    std::unique_ptr<AudioVolume> Volume;
+    bool Watched = false;
+  };
   struct Entry {
     EndpointListing Listing;
     std::unique_ptr<AudioEndpoint> Endpoint;
     bool Watched = false;
     MuteState LastMute = MuteState::Unknown;
+    // The programs playing through a render endpoint, in the order of their ids.
+    std::vector<SessionEntry> Sessions;
   };
   struct OpenDevice {
     std::string Identity;
