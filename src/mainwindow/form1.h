@@ -108,6 +108,8 @@ class TForm1 : public ui::Form, public TrayHost, public PreferencesHost {
   // the default output stands in (ChoiceAbsent).
   TLineChoice Choice;
   bool ChoiceAbsent = false;
+  // The chosen program is not playing: its device's master line stands in.
+  bool LineAbsent = false;
   void LoadLineChoice();
   // Finds the chosen line among the devices listed now and puts it under control, with the tree
   // rebuilt and the panel read. recordMixer is the device number of a choice without identity.

@@ -8,6 +8,7 @@ namespace {
 
 // Texts of the hint while the chosen line is not the one under control.
 constexpr const char* NotConnectedText = "not connected";
+constexpr const char* NotPlayingText = "not playing";
 constexpr const char* NoDeviceText = "no device";
 
 std::string DeviceName(mixer::MixerDriver& driver, std::int32_t device) {
@@ -27,12 +28,27 @@ std::int32_t FindDevice(mixer::MixerDriver& driver, const std::string& identity)
   return -1;
 }
 
+std::int32_t FindLine(mixer::MixerDriver& driver, std::int32_t device,
+                      const std::string& identity) {
+  if (device < 0 || identity.empty()) return -1;
+  // Lines are numbered from 0 without gaps: the first without an identity ends the search.
+  for (std::int32_t line = 0; line < static_cast<std::int32_t>(mixer::MaxListedLines); ++line) {
+    const std::string found = driver.LineIdentity(static_cast<std::uint32_t>(device), 0, line);
+    if (found.empty()) break;
+    if (found == identity) return line;
+  }
+  return -1;
+}
+
 TResolvedLine ResolveChoice(const TLineChoice& choice, std::int32_t recordMixer,
                             mixer::MixerDriver& driver) {
-  if (!choice.ByIdentity()) return {recordMixer, choice.Destination, choice.Connection, false};
+  if (!choice.ByIdentity()) return {recordMixer, choice.Destination, choice.Connection};
   const std::int32_t device = FindDevice(driver, choice.Device);
   if (device < 0) return {0, 0, -1, true};
-  return {device, choice.Destination, choice.Connection, false};
+  if (choice.Line.empty()) return {device, choice.Destination, choice.Connection};
+  const std::int32_t line = FindLine(driver, device, choice.Line);
+  if (line < 0) return {device, 0, -1, false, true};
+  return {device, 0, line};
 }
 
 TLineChoice ChoiceAtStart(std::int32_t mixer, std::int32_t destination, std::int32_t connection,
@@ -40,12 +56,15 @@ TLineChoice ChoiceAtStart(std::int32_t mixer, std::int32_t destination, std::int
   const bool identifies = !driver.DeviceIdentity(0).empty();
   if (identifies && file && file->RecordMixer == mixer && file->RecordDestination == destination &&
       file->RecordConnection == connection) {
-    return {file->Device, file->DeviceName, file->Destination, file->Connection};
+    return {file->Device,     file->DeviceName, file->Destination,
+            file->Connection, file->Program,    file->ProgramName};
   }
-  TLineChoice choice{{}, {}, destination, connection};
-  if (identifies && mixer >= 0) {
-    choice.Device = driver.DeviceIdentity(static_cast<std::uint32_t>(mixer));
+  TLineChoice choice{{}, {}, destination, connection, {}, {}};
+  if (identifies && mixer >= 0 && destination >= 0) {
+    const auto device = static_cast<std::uint32_t>(mixer);
+    choice.Device = driver.DeviceIdentity(device);
     choice.DeviceName = DeviceName(driver, mixer);
+    choice.Line = driver.LineIdentity(device, static_cast<std::uint32_t>(destination), connection);
   }
   return choice;
 }
@@ -72,14 +91,21 @@ void TForm1::ShowChosenLine(std::int32_t recordMixer) {
     c = -1;
   }
   ChoiceAbsent = line.Absent;
+  LineAbsent = line.LineAbsent;
   // The name shown while the device is absent is the one it had when last seen.
   if (!line.Absent && Choice.ByIdentity()) Choice.DeviceName = DeviceName(AudioMixer.Driver(), m);
   diag::Log([&] {
     return "line under control: " + std::to_string(m) + ", " + std::to_string(d) + ", " +
-           std::to_string(c) + (line.Absent ? " (chosen device absent)" : "");
+           std::to_string(c) +
+           (line.Absent       ? " (chosen device absent)"
+            : line.LineAbsent ? " (chosen program not playing)"
+                              : "");
   });
   RefreshMixerTree(m, d, c);
   SetCurrentLine(m, d, c);
+  if (!line.Absent && !line.LineAbsent && !Choice.Line.empty()) {
+    Choice.LineName = CurrentLine.ConnectionName;
+  }
 }
 
 void TForm1::ChooseLine(std::int32_t mixerIndex, std::int32_t destination,
@@ -88,7 +114,14 @@ void TForm1::ChooseLine(std::int32_t mixerIndex, std::int32_t destination,
   Choice.DeviceName = DeviceName(AudioMixer.Driver(), mixerIndex);
   Choice.Destination = destination;
   Choice.Connection = connection;
+  Choice.Line = destination < 0 ? std::string()
+                                : AudioMixer.Driver().LineIdentity(
+                                      static_cast<std::uint32_t>(mixerIndex),
+                                      static_cast<std::uint32_t>(destination), connection);
+  const ui::TreeNode* node = TreeView.Selected();
+  Choice.LineName = node ? node->Text() : std::string();
   ChoiceAbsent = false;
+  LineAbsent = false;
 }
 
 void TForm1::AudioMixerDevicesChange() {
@@ -102,11 +135,14 @@ std::optional<TLineIdentity> TForm1::LineIdentity() const {
   identity.DeviceName = Choice.DeviceName;
   identity.Destination = Choice.Destination;
   identity.Connection = Choice.Connection;
+  identity.Program = Choice.Line;
+  identity.ProgramName = Choice.LineName;
   return identity;
 }
 
 std::string TForm1::LineNote() const {
   if (ChoiceAbsent) return Choice.DeviceName + ": " + NotConnectedText;
+  if (LineAbsent) return Choice.LineName + ": " + NotPlayingText;
   if (Choice.ByIdentity() && LineMissing) return NoDeviceText;
   return {};
 }

@@ -16,6 +16,9 @@ struct TLineChoice {
   std::string DeviceName;
   std::int32_t Destination = 0;
   std::int32_t Connection = -1;
+  // A line the driver tells apart by identity (a program's sound), and its name then.
+  std::string Line;
+  std::string LineName;
 
   bool ByIdentity() const { return !Device.empty(); }
 };
@@ -27,10 +30,14 @@ struct TResolvedLine {
   std::int32_t Connection = -1;
   // The chosen device is not there: its stand-in, the default output's master line, is.
   bool Absent = false;
+  // The device is there but the chosen line (a program not playing) is not: its master line is.
+  bool LineAbsent = false;
 };
 
 // The device the driver lists under identity, or -1.
 std::int32_t FindDevice(mixer::MixerDriver& driver, const std::string& identity);
+// The source line of the device's first destination listed under identity, or -1.
+std::int32_t FindLine(mixer::MixerDriver& driver, std::int32_t device, const std::string& identity);
 
 // A choice by identity is looked up; one without is taken at its numbers (mixer is the record's
 // device number then).

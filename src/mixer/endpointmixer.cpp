@@ -57,10 +57,10 @@ EndpointMixerDriver::~EndpointMixerDriver() {
   StopWatchingAll();
 }
 
-bool EndpointMixerDriver::IsUsable(AudioEndpoint& endpoint) {
+bool EndpointMixerDriver::IsUsable(AudioVolume& volume) {
   std::uint32_t channels = 0;
   float level = 0.0f;
-  return endpoint.GetChannelCount(channels) && channels >= 1 && endpoint.GetMasterLevel(level);
+  return volume.GetChannelCount(channels) && channels >= 1 && volume.GetMasterLevel(level);
 }
 
 bool EndpointMixerDriver::Refresh() {
@@ -94,7 +94,13 @@ bool EndpointMixerDriver::Refresh() {
   }
 
   Snapshot snapshot;
-  for (const auto& entry : entries) snapshot.Endpoints.push_back(entry->Listing);
+  for (const auto& entry : entries) {
+    ListSessions(*entry);
+    snapshot.Endpoints.push_back(entry->Listing);
+    std::vector<SessionListing> sessions;
+    for (const SessionEntry& session : entry->Sessions) sessions.push_back(session.Listing);
+    snapshot.Sessions.push_back(std::move(sessions));
+  }
   snapshot.DefaultOutput = source_->DefaultId(EndpointFlow::Render);
   snapshot.DefaultInput = source_->DefaultId(EndpointFlow::Capture);
 
@@ -108,6 +114,10 @@ bool EndpointMixerDriver::Refresh() {
   snapshot_ = std::move(snapshot);
   for (auto& [handle, device] : open_) device.Target = Resolve(device.Identity);
   for (auto& entry : gone) {
+    for (SessionEntry& session : entry->Sessions) {
+      if (session.Watched) session.Volume->StopWatching();
+    }
+    entry->Sessions.clear();
     if (entry->Watched) entry->Endpoint->StopWatching();
   }
   gone.clear();
@@ -116,6 +126,36 @@ bool EndpointMixerDriver::Refresh() {
   if (!changed) return false;
   Notify(MixerDevicesChanged, 0, 0);
   return true;
+}
+
+void EndpointMixerDriver::ListSessions(Entry& entry) {
+  std::vector<SessionListing> listed;
+  if (entry.Listing.Flow != EndpointFlow::Render) return;
+  // A list that cannot be read now keeps the programs last read.
+  if (!entry.Endpoint->ListSessions(listed)) return;
+  std::sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return a.Id < b.Id; });
+  std::vector<SessionEntry> sessions;
+  for (SessionListing& listing : listed) {
+    if (sessions.size() >= MaxSessions) break;
+    if (listing.Id.empty() || (!sessions.empty() && sessions.back().Listing.Id == listing.Id)) {
+      continue;
+    }
+    auto kept = std::find_if(entry.Sessions.begin(), entry.Sessions.end(),
+                             [&](const auto& e) { return e.Volume && e.Listing.Id == listing.Id; });
+    if (kept != entry.Sessions.end()) {
+      kept->Listing = std::move(listing);
+      sessions.push_back(std::move(*kept));
+      continue;
+    }
+    std::unique_ptr<AudioVolume> volume = entry.Endpoint->OpenSession(listing);
+    if (!volume || !IsUsable(*volume)) continue;
+    sessions.push_back(SessionEntry{std::move(listing), std::move(volume), false});
+  }
+  // Programs that ended take their watches along.
+  for (SessionEntry& session : entry.Sessions) {
+    if (session.Volume && session.Watched) session.Volume->StopWatching();
+  }
+  entry.Sessions = std::move(sessions);
 }
 
 EndpointMixerDriver::Entry* EndpointMixerDriver::FindEntry(const std::string& id) const {
@@ -155,11 +195,25 @@ void EndpointMixerDriver::SyncWatches() {
       entry->Watched = false;
       entry->Endpoint->StopWatching();
     }
+    // A program's changes are told on its endpoint's device.
+    for (SessionEntry& session : entry->Sessions) {
+      if (entry->Watched && !session.Watched) {
+        session.Watched = session.Volume->StartWatching();
+      } else if (!entry->Watched && session.Watched) {
+        session.Watched = false;
+        session.Volume->StopWatching();
+      }
+    }
   }
 }
 
 void EndpointMixerDriver::StopWatchingAll() {
   for (const auto& entry : entries_) {
+    for (SessionEntry& session : entry->Sessions) {
+      if (!session.Watched) continue;
+      session.Watched = false;
+      session.Volume->StopWatching();
+    }
     if (!entry->Watched) continue;
     entry->Watched = false;
     entry->Endpoint->StopWatching();
@@ -172,9 +226,9 @@ const EndpointMixerDriver::OpenDevice* EndpointMixerDriver::Find(MixerHandle han
   return it == open_.end() ? nullptr : &it->second;
 }
 
-EndpointMixerDriver::MuteState EndpointMixerDriver::ReadMute(AudioEndpoint& endpoint) {
+EndpointMixerDriver::MuteState EndpointMixerDriver::ReadMute(AudioVolume& volume) {
   bool muted = false;
-  if (!endpoint.GetMute(muted)) return MuteState::Unknown;
+  if (!volume.GetMute(muted)) return MuteState::Unknown;
   return muted ? MuteState::On : MuteState::Off;
 }
 
@@ -211,6 +265,14 @@ std::string EndpointMixerDriver::DeviceIdentity(std::uint32_t device) {
   return entries_[device - FirstEndpointDevice]->Listing.Id;
 }
 
+std::string EndpointMixerDriver::LineIdentity(std::uint32_t device, std::uint32_t destination,
+                                              std::int32_t connection) {
+  if (device >= GetNumDevs() || destination != 0 || connection < 0) return {};
+  const Entry* entry = Resolve(DeviceIdentity(device));
+  if (!entry || static_cast<std::size_t>(connection) >= entry->Sessions.size()) return {};
+  return entry->Sessions[static_cast<std::size_t>(connection)].Listing.Id;
+}
+
 MMResult EndpointMixerDriver::Open(std::uint32_t device, bool notify, MixerHandle& handle) {
   if (device >= GetNumDevs()) return MMSYSERR_BADDEVICEID;
   const std::string identity = DeviceIdentity(device);
@@ -221,6 +283,7 @@ MMResult EndpointMixerDriver::Open(std::uint32_t device, bool notify, MixerHandl
                                                            : target->Listing.Flow;
   handle = nextHandle_++;
   open_[handle] = OpenDevice{identity, flow, notify, target};
+  if (notify) SyncWatches();
   return MMSYSERR_NOERROR;
 }
 
@@ -273,38 +336,66 @@ MMResult EndpointMixerDriver::GetDestinationInfo(MixerHandle handle, std::uint32
   line.dwComponentType = render ? ComponentTypeSpeakers : ComponentTypeWaveIn;
   // A line of no channels would leave callers nothing to ask for; the master level remains.
   line.cChannels = std::clamp<std::uint32_t>(channels, 1, MaxChannels);
+  line.cConnections =
+      device->Target ? static_cast<std::uint32_t>(device->Target->Sessions.size()) : 0;
   line.cControls = 2;
   SetText(line.szShortName, name);
   SetText(line.szName, name);
   return MMSYSERR_NOERROR;
 }
 
-MMResult EndpointMixerDriver::GetSourceInfo(MixerHandle handle, std::uint32_t, std::uint32_t,
-                                            MixerLine&) {
-  return Find(handle) ? MIXERR_INVALLINE : MMSYSERR_INVALHANDLE;
+MMResult EndpointMixerDriver::GetSourceInfo(MixerHandle handle, std::uint32_t destination,
+                                            std::uint32_t source, MixerLine& line) {
+  const OpenDevice* device = Find(handle);
+  if (!device) return MMSYSERR_INVALHANDLE;
+  if (!device->Target) return MMSYSERR_NODRIVER;
+  const auto& sessions = device->Target->Sessions;
+  if (destination != 0 || source >= sessions.size()) return MIXERR_INVALLINE;
+  const SessionEntry& session = sessions[source];
+  std::uint32_t channels = 0;
+  if (!session.Volume->GetChannelCount(channels)) return MMSYSERR_ERROR;
+  line = MixerLine{};
+  line.dwDestination = 0;
+  line.dwSource = source;
+  line.dwLineID = source;
+  line.fdwLine = SourceLineFlags;
+  line.dwComponentType = ComponentTypeProgram;
+  line.cChannels = std::clamp<std::uint32_t>(channels, 1, MaxChannels);
+  line.cControls = 2;
+  SetText(line.szShortName, session.Listing.Name);
+  SetText(line.szName, session.Listing.Name);
+  return MMSYSERR_NOERROR;
 }
 
 MMResult EndpointMixerDriver::GetLineControls(MixerHandle handle, std::uint32_t lineId,
                                               std::uint32_t count, MixerControl* controls) {
-  if (!Find(handle)) return MMSYSERR_INVALHANDLE;
-  if (lineId != DestinationLineId) return MIXERR_INVALLINE;
+  const OpenDevice* device = Find(handle);
+  if (!device) return MMSYSERR_INVALHANDLE;
+  std::uint32_t volumeId = VolumeControlId;
+  if (lineId != DestinationLineId) {
+    if (!device->Target || lineId >= device->Target->Sessions.size()) return MIXERR_INVALLINE;
+    volumeId = SessionControlBase + 2 * lineId;
+  }
   if (count != 2 || !controls) return MMSYSERR_INVALPARAM;
   // Volume per channel, so that the balance can be set.
-  controls[0] =
-      MakeControl(VolumeControlId, MIXERCONTROL_CONTROLTYPE_VOLUME, 0, MaxValue, "Volume");
-  controls[1] = MakeControl(MuteControlId, MIXERCONTROL_CONTROLTYPE_MUTE,
+  controls[0] = MakeControl(volumeId, MIXERCONTROL_CONTROLTYPE_VOLUME, 0, MaxValue, "Volume");
+  controls[1] = MakeControl(volumeId + 1, MIXERCONTROL_CONTROLTYPE_MUTE,
                             MIXERCONTROL_CONTROLF_UNIFORM, 1, "Mute");
   return MMSYSERR_NOERROR;
 }
 
-MMResult EndpointMixerDriver::CheckRequest(AudioEndpoint& endpoint, const ControlDetails& details) {
-  if (details.dwControlID != VolumeControlId && details.dwControlID != MuteControlId) {
-    return MIXERR_INVALCONTROL;
-  }
+AudioVolume* EndpointMixerDriver::Control(Entry& entry, std::uint32_t controlId, bool& mute) {
+  mute = controlId % 2 == 1;
+  if (controlId < SessionControlBase) return entry.Endpoint.get();
+  const std::size_t session = (controlId - SessionControlBase) / 2;
+  return session < entry.Sessions.size() ? entry.Sessions[session].Volume.get() : nullptr;
+}
+
+MMResult EndpointMixerDriver::CheckRequest(AudioVolume& volume, const ControlDetails& details) {
   if (details.cMultipleItems != 0 || details.cChannels == 0) return MMSYSERR_INVALPARAM;
   if (details.cChannels == 1) return MMSYSERR_NOERROR;
   std::uint32_t channels = 0;
-  if (!endpoint.GetChannelCount(channels)) return MMSYSERR_ERROR;
+  if (!volume.GetChannelCount(channels)) return MMSYSERR_ERROR;
   if (details.cChannels > std::min(channels, MaxChannels)) return MMSYSERR_INVALPARAM;
   return MMSYSERR_NOERROR;
 }
@@ -314,12 +405,15 @@ MMResult EndpointMixerDriver::GetValues(MixerHandle handle, const ControlDetails
   const OpenDevice* device = Find(handle);
   if (!device) return MMSYSERR_INVALHANDLE;
   if (!device->Target) return MMSYSERR_NODRIVER;
-  AudioEndpoint& endpoint = *device->Target->Endpoint;
+  bool mute = false;
+  AudioVolume* volume = Control(*device->Target, details.dwControlID, mute);
+  if (!volume) return MIXERR_INVALCONTROL;
+  AudioVolume& endpoint = *volume;
   const MMResult check = CheckRequest(endpoint, details);
   if (check != MMSYSERR_NOERROR) return check;
   if (!values) return MMSYSERR_INVALPARAM;
 
-  if (details.dwControlID == MuteControlId) {
+  if (mute) {
     bool muted = false;
     if (!endpoint.GetMute(muted)) return MMSYSERR_ERROR;
     std::fill_n(values, details.cChannels, muted ? 1u : 0u);
@@ -347,7 +441,7 @@ MMResult EndpointMixerDriver::GetListTexts(MixerHandle handle, const ControlDeta
 // as it can: none when nothing changes, the master level alone when only the volume moves (every
 // channel keeps its share, so the trims of surround speakers stay), the front pair alone when the
 // balance moves.
-MMResult EndpointMixerDriver::SetVolume(AudioEndpoint& endpoint, const ControlDetails& details,
+MMResult EndpointMixerDriver::SetVolume(AudioVolume& endpoint, const ControlDetails& details,
                                         const std::uint32_t* values) {
   float level = 0.0f;
   if (!endpoint.GetMasterLevel(level)) return MMSYSERR_ERROR;
@@ -396,12 +490,15 @@ MMResult EndpointMixerDriver::SetValues(MixerHandle handle, const ControlDetails
   const OpenDevice* device = Find(handle);
   if (!device) return MMSYSERR_INVALHANDLE;
   if (!device->Target) return MMSYSERR_NODRIVER;
-  AudioEndpoint& endpoint = *device->Target->Endpoint;
+  bool mute = false;
+  AudioVolume* volume = Control(*device->Target, details.dwControlID, mute);
+  if (!volume) return MIXERR_INVALCONTROL;
+  AudioVolume& endpoint = *volume;
   const MMResult check = CheckRequest(endpoint, details);
   if (check != MMSYSERR_NOERROR) return check;
   if (!values) return MMSYSERR_INVALPARAM;
 
-  if (details.dwControlID == MuteControlId) {
+  if (mute) {
     const bool muted = values[0] != 0;
     const MuteState now = ReadMute(endpoint);
     if (now == (muted ? MuteState::On : MuteState::Off)) return MMSYSERR_NOERROR;

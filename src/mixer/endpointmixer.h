@@ -98,6 +98,13 @@ class EndpointMixerDriver : public MixerDriver {
   static constexpr std::uint32_t MuteControlId = 1;
   static constexpr std::uint32_t ComponentTypeSpeakers = 4;
   static constexpr std::uint32_t ComponentTypeWaveIn = 7;
+  // A program's line: a wave output source of the speakers.
+  static constexpr std::uint32_t ComponentTypeProgram = 0x1008;
+  static constexpr std::uint32_t SourceLineFlags = 0x80000001;  // a source, active
+  // The controls of program line j are SessionControlBase + 2j (volume) and the one after (mute).
+  static constexpr std::uint32_t SessionControlBase = 2;
+  // More programs than this on one endpoint are not believed.
+  static constexpr std::size_t MaxSessions = 256;
   // Channels beyond this are neither shown nor controlled, whatever an endpoint claims.
   static constexpr std::uint32_t MaxChannels = 32;
 
@@ -117,9 +124,9 @@ class EndpointMixerDriver : public MixerDriver {
   EndpointMixerDriver(const EndpointMixerDriver&) = delete;
   EndpointMixerDriver& operator=(const EndpointMixerDriver&) = delete;
 
-  // Whether the driver would keep this endpoint: it answers a channel count of at least one and a
-  // master level.
-  static bool IsUsable(AudioEndpoint& endpoint);
+  // Whether the driver would keep this endpoint or program: it answers a channel count of at least
+  // one and a master level.
+  static bool IsUsable(AudioVolume& volume);
 
   // Reads the system's list again. Endpoints still there keep their objects and watches; an open
   // default device follows the new default; a device whose endpoint left stays open but fails
@@ -163,6 +170,8 @@ class EndpointMixerDriver : public MixerDriver {
   MMResult SetValues(MixerHandle handle, const ControlDetails& details,
                      const std::uint32_t* values) override;
   std::string DeviceIdentity(std::uint32_t device) override;
+  std::string LineIdentity(std::uint32_t device, std::uint32_t destination,
+                           std::int32_t connection) override;
 
  protected:
   // Ends every watch; a derived driver calls it before taking away what the watches report to.
@@ -195,6 +204,7 @@ class EndpointMixerDriver : public MixerDriver {
   // What the devices stood for at the last reading, to tell whether a new one changed anything.
   struct Snapshot {
     std::vector<EndpointListing> Endpoints;
+    std::vector<std::vector<SessionListing>> Sessions;
     std::string DefaultOutput;
     std::string DefaultInput;
     bool operator==(const Snapshot&) const = default;
@@ -207,9 +217,13 @@ class EndpointMixerDriver : public MixerDriver {
   void SyncWatches();
   bool StartWatch(Entry& entry);
   const OpenDevice* Find(MixerHandle handle) const;
-  static MMResult CheckRequest(AudioEndpoint& endpoint, const ControlDetails& details);
-  static MuteState ReadMute(AudioEndpoint& endpoint);
-  static MMResult SetVolume(AudioEndpoint& endpoint, const ControlDetails& details,
+  // The sessions of a render endpoint read again, those still there kept.
+  void ListSessions(Entry& entry);
+  // The volume a control of the device names, and whether it is the mute; null when none.
+  static AudioVolume* Control(Entry& entry, std::uint32_t controlId, bool& mute);
+  static MMResult CheckRequest(AudioVolume& volume, const ControlDetails& details);
+  static MuteState ReadMute(AudioVolume& volume);
+  static MMResult SetVolume(AudioVolume& volume, const ControlDetails& details,
                             const std::uint32_t* values);
 
   std::unique_ptr<EndpointSource> source_;

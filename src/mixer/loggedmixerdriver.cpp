@@ -92,4 +92,9 @@ std::string LoggedMixerDriver::DeviceIdentity(std::uint32_t device) {
   return inner_->DeviceIdentity(device);
 }
 
+std::string LoggedMixerDriver::LineIdentity(std::uint32_t device, std::uint32_t destination,
+                                            std::int32_t connection) {
+  return inner_->LineIdentity(device, destination, connection);
+}
+
 }  // namespace mixer

@@ -188,6 +188,16 @@ class MixerDriver {
     return {};
   }
 
+  // What a line of the device stands for, the same whatever its number; empty for a line the
+  // driver cannot tell apart otherwise (every line of winmm, an endpoint's own line).
+  virtual std::string LineIdentity(std::uint32_t device, std::uint32_t destination,
+                                   std::int32_t connection) {
+    (void)device;
+    (void)destination;
+    (void)connection;
+    return {};
+  }
+
   void SetNotifySink(NotifySink sink) { sink_ = std::move(sink); }
 
  protected:

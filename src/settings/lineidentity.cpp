@@ -57,6 +57,10 @@ std::string FormatLineIdentity(const TLineIdentity& identity) {
   text += "\r\ndevice=" + Clean(identity.Device);
   text += "\r\nname=" + Clean(identity.DeviceName);
   text += "\r\nline=" + Numbers({identity.Destination, identity.Connection});
+  if (!Clean(identity.Program).empty()) {
+    text += "\r\nprogram=" + Clean(identity.Program);
+    text += "\r\nprogram name=" + Clean(identity.ProgramName);
+  }
   text += "\r\n";
   return text;
 }
@@ -93,6 +97,11 @@ std::optional<TLineIdentity> ParseLineIdentity(std::string_view text) {
       device = true;
     } else if (key == "name") {
       identity.DeviceName = Clean(value);
+    } else if (key == "program") {
+      if (!identity.Program.empty() || value.empty() || Clean(value) != value) return std::nullopt;
+      identity.Program = value;
+    } else if (key == "program name") {
+      identity.ProgramName = Clean(value);
     } else if (key == "line") {
       std::int32_t numbers[2];
       if (line || !ParseNumbers(value, numbers, 2)) return std::nullopt;

@@ -27,6 +27,9 @@ struct TLineIdentity {
   // The chosen line on that device.
   std::int32_t Destination = 0;
   std::int32_t Connection = -1;
+  // The chosen program's sound on it, when the line is one, and its name then; else empty.
+  std::string Program;
+  std::string ProgramName;
 
   bool operator==(const TLineIdentity&) const = default;
 };

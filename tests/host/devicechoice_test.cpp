@@ -210,6 +210,71 @@ TEST_F(DeviceChoice, OneVolumeStepIsOneCallToTheEndpoint) {
   EXPECT_EQ(speakers->writes, before + 1) << "the master level alone; the mute is left as it is";
 }
 
+std::shared_ptr<EndpointState> Program(std::string path, std::string name) {
+  auto state = NewState(std::move(name), EndpointFlow::Render, 2);
+  state->id = std::move(path);
+  return state;
+}
+
+TEST_F(DeviceChoice, ProgramsAreLinesOfTheirDevicesInTheTree) {
+  speakers->sessions = {Program("c:\\player.exe", "Player"),
+                        Program(mixer::SystemSoundsId, "System Sounds")};
+  TForm1& f = Start();
+  const ui::TreeNode& device = *f.TreeView.Items().front()->Children().at(First);
+  ASSERT_EQ(device.Text(), "Speakers");
+  const ui::TreeNode& playback = *device.Children().at(0);
+  ASSERT_EQ(playback.Children().size(), 3u);
+  EXPECT_EQ(playback.Children()[1]->Text(), "Player");
+  EXPECT_EQ(playback.Children()[2]->Text(), "System Sounds");
+  // The default output lists them too.
+  EXPECT_EQ(f.TreeView.Items().front()->Children().at(0)->Children().at(0)->Children().size(), 3u);
+}
+
+TEST_F(DeviceChoice, AChosenProgramIsControlledAndKeptWhileItComesAndGoes) {
+  auto player = Program("c:\\player.exe", "Player");
+  speakers->sessions = {player};
+  player->levels = {0.2f, 0.2f};
+  player->master = 0.2f;
+  TForm1& f = Start();
+  ui::TreeNode& line =
+      *f.TreeView.Items().front()->Children().at(First)->Children().at(0)->Children().at(1);
+  f.TreeView.UserSelect(&line);
+  f.TreeView.DoubleClick();
+  ASSERT_EQ(f.CurrentLine.ConnectionName, "Player");
+  EXPECT_EQ(f.VolumeSlider.Value(), 20);
+  f.VolumeSlider.SetValue(60);
+  EXPECT_NEAR(player->master, 0.6f, 1e-3);
+  EXPECT_NEAR(speakers->master, 0.5f, 1e-3);
+
+  // The player stops: its device's master line stands in, and the hint says so.
+  speakers->sessions.clear();
+  Changed();
+  EXPECT_EQ(f.CurrentLine.Mixer, First);
+  EXPECT_EQ(f.CurrentLine.Connection, -1);
+  EXPECT_TRUE(f.LineAbsent);
+  EXPECT_NE(Hint().find("Player: not playing"), std::string::npos) << Hint();
+  f.SaveSettings();
+  const auto identity = LoadLineIdentity();
+  ASSERT_TRUE(identity);
+  EXPECT_EQ(identity->Program, player->id);
+
+  // It plays again, after another program that now comes first.
+  speakers->sessions = {Program("c:\\browser.exe", "Browser"), player};
+  Changed();
+  EXPECT_EQ(f.CurrentLine.Connection, 1);
+  EXPECT_EQ(f.CurrentLine.ConnectionName, "Player");
+  EXPECT_FALSE(f.LineAbsent);
+  EXPECT_EQ(Hint().find("not playing"), std::string::npos) << Hint();
+
+  // And across a restart.
+  f.SaveSettings();
+  form.reset();
+  speakers->sessions = {player};
+  TForm1& again = Start();
+  EXPECT_EQ(again.CurrentLine.Connection, 0);
+  EXPECT_EQ(again.CurrentLine.ConnectionName, "Player");
+}
+
 TEST(LineIdentityFile, ReadsWhatItWritesAndNothingDamaged) {
   TLineIdentity identity;
   identity.RecordMixer = 4;
@@ -246,7 +311,12 @@ TEST(LineIdentityFile, ReadsWhatItWritesAndNothingDamaged) {
   };
   for (const auto& [what, file] : damaged) EXPECT_FALSE(ParseLineIdentity(file)) << what;
   // Entries of a later version are passed over.
-  EXPECT_TRUE(ParseLineIdentity(head + "record=0,0,-1\ndevice=x\nline=0,-1\napplication=a.exe\n"));
+  EXPECT_TRUE(ParseLineIdentity(head + "record=0,0,-1\ndevice=x\nline=0,-1\nlater=a.exe\n"));
+  // A program's line names the program.
+  TLineIdentity program = identity;
+  program.Program = "c:\\player.exe";
+  program.ProgramName = "Player";
+  EXPECT_EQ(ParseLineIdentity(FormatLineIdentity(program)), program);
 }
 
 class NumberedDevices : public WindowTest {};

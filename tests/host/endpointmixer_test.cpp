@@ -955,3 +955,175 @@ TEST_F(EndpointMixer, SixteenEndpointsComeAndGoWithoutLosingTrack) {
 }
 
 }  // namespace
+
+// --- Programs as source lines ----------------------------------------------------------------
+
+namespace {
+
+std::shared_ptr<EndpointState> Program(std::string path, std::string name,
+                                       std::uint32_t channels = 2) {
+  auto state = NewState(std::move(name), EndpointFlow::Render, channels);
+  state->id = std::move(path);
+  return state;
+}
+
+TEST_F(EndpointMixer, ProgramsPlayingThroughARenderEndpointAreItsSourceLines) {
+  auto speakers = Add("Speakers");
+  auto microphone = Add("Microphone", EndpointFlow::Capture);
+  system->defaultOutput = speakers->id;
+  auto player = Program("c:\\program files\\player\\player.exe", "Music Player");
+  auto sounds = Program(mixer::SystemSoundsId, "System Sounds");
+  auto browser = Program("c:\\apps\\browser.exe", "browser", 6);
+  speakers->sessions = {player, sounds, browser};
+  microphone->sessions = {Program("c:\\apps\\recorder.exe", "recorder")};
+
+  for (const std::uint32_t device : {DefaultOutput, First}) {
+    SCOPED_TRACE(device);
+    const MixerHandle handle = OpenDevice(device);
+    MixerLine line;
+    ASSERT_EQ(Driver().GetDestinationInfo(handle, 0, line), mixer::MMSYSERR_NOERROR);
+    ASSERT_EQ(line.cConnections, 3u);
+    // In the order of the programs' ids.
+    const std::vector<std::pair<std::string, std::uint32_t>> expected = {
+        {"browser", 6}, {"Music Player", 2}, {"System Sounds", 2}};
+    for (std::uint32_t j = 0; j < 3; ++j) {
+      MixerLine source;
+      ASSERT_EQ(Driver().GetSourceInfo(handle, 0, j, source), mixer::MMSYSERR_NOERROR);
+      EXPECT_EQ(mixer::GetText(source.szName), expected[j].first);
+      EXPECT_EQ(source.cChannels, expected[j].second);
+      EXPECT_EQ(source.dwLineID, j);
+      EXPECT_EQ(source.dwSource, j);
+      EXPECT_EQ(source.cControls, 2u);
+      MixerControl controls[2];
+      ASSERT_EQ(Driver().GetLineControls(handle, j, 2, controls), mixer::MMSYSERR_NOERROR);
+      EXPECT_EQ(controls[0].dwControlType, mixer::MIXERCONTROL_CONTROLTYPE_VOLUME);
+      EXPECT_EQ(controls[1].dwControlType, mixer::MIXERCONTROL_CONTROLTYPE_MUTE);
+      EXPECT_EQ(controls[0].dwControlID, 2 + 2 * j);
+      EXPECT_EQ(controls[1].dwControlID, 3 + 2 * j);
+    }
+    MixerLine none;
+    EXPECT_EQ(Driver().GetSourceInfo(handle, 0, 3, none), mixer::MIXERR_INVALLINE);
+    EXPECT_EQ(Driver().GetLineControls(handle, 3, 2, nullptr), mixer::MIXERR_INVALLINE);
+    EXPECT_EQ(Driver().LineIdentity(device, 0, 1), player->id);
+    EXPECT_EQ(Driver().LineIdentity(device, 0, -1), "");
+    EXPECT_EQ(Driver().LineIdentity(device, 0, 3), "");
+  }
+  // A capture endpoint lists none.
+  MixerLine line;
+  ASSERT_EQ(Driver().GetDestinationInfo(OpenDevice(First + 1), 0, line), mixer::MMSYSERR_NOERROR);
+  EXPECT_EQ(line.cConnections, 0u);
+}
+
+TEST_F(EndpointMixer, AProgramsControlsReachItsVolume) {
+  auto speakers = Add("Speakers");
+  auto player = Program("c:\\player.exe", "Player");
+  speakers->sessions = {player};
+  const MixerHandle handle = OpenDevice(First);
+  std::vector<std::uint32_t> values;
+  player->levels = {0.25f, 0.25f};
+  player->master = 0.25f;
+  ASSERT_EQ(Get(handle, 2, 2, values), mixer::MMSYSERR_NOERROR);
+  EXPECT_EQ(values[0], 16384u);
+  ASSERT_EQ(Set(handle, 2, {65535, 65535}), mixer::MMSYSERR_NOERROR);
+  EXPECT_FLOAT_EQ(player->master, 1.0f);
+  EXPECT_FLOAT_EQ(speakers->master, 0.5f) << "the endpoint's own level is left alone";
+  ASSERT_EQ(Set(handle, 3, {1}), mixer::MMSYSERR_NOERROR);
+  EXPECT_TRUE(player->muted);
+  EXPECT_FALSE(speakers->muted);
+  EXPECT_EQ(Get(handle, 4, 1, values), mixer::MIXERR_INVALCONTROL);
+  EXPECT_EQ(Set(handle, 5, {1}), mixer::MIXERR_INVALCONTROL);
+}
+
+TEST_F(EndpointMixer, ProgramsThatStartEndOrAreRenamedRebuildAndStateAloneDoesNot) {
+  auto speakers = Add("Speakers");
+  auto player = Program("c:\\player.exe", "Player");
+  auto browser = Program("c:\\browser.exe", "Browser");
+  speakers->sessions = {player};
+  Driver();
+  const int opens = system->opens;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool told;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Step> steps = {
+      {"nothing", [] {}, false, {"c:\\player.exe"}},
+      {"started",
+       [&] { speakers->sessions.push_back(browser); },
+       true,
+       {"c:\\browser.exe", "c:\\player.exe"}},
+      {"a second session of one program",
+       [&] { speakers->sessions.push_back(player); },
+       false,
+       {"c:\\browser.exe", "c:\\player.exe"}},
+      {"renamed",
+       [&] { player->name = "Player (paused)"; },
+       true,
+       {"c:\\browser.exe", "c:\\player.exe"}},
+      {"unreadable",
+       [&] { speakers->sessionsFail = true; },
+       false,
+       {"c:\\browser.exe", "c:\\player.exe"}},
+      {"ended",
+       [&] {
+         speakers->sessionsFail = false;
+         speakers->sessions = {browser};
+       },
+       true,
+       {"c:\\browser.exe"}},
+      {"unreachable",
+       [&] {
+         speakers->sessions.push_back(player);
+         speakers->unreachable.insert(player->id);
+       },
+       false,
+       {"c:\\browser.exe"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_EQ(Driver().Refresh(), step.told);
+    std::vector<std::string> lines;
+    for (std::int32_t j = 0;; ++j) {
+      const std::string id = Driver().LineIdentity(First, 0, j);
+      if (id.empty()) break;
+      lines.push_back(id);
+    }
+    EXPECT_EQ(lines, step.lines);
+  }
+  EXPECT_EQ(system->opens, opens) << "the endpoint itself is never opened again";
+}
+
+TEST_F(EndpointMixer, ProgramsAreWatchedWithTheirDevice) {
+  auto speakers = Add("Speakers");
+  auto player = Program("c:\\player.exe", "Player");
+  speakers->sessions = {player};
+  const MixerHandle plain = OpenDevice(First);
+  EXPECT_FALSE(player->watching);
+  const MixerHandle watched = OpenDevice(First, true);
+  EXPECT_TRUE(player->watching);
+  auto browser = Program("c:\\browser.exe", "Browser");
+  speakers->sessions.push_back(browser);
+  Driver().Refresh();
+  EXPECT_TRUE(browser->watching) << "a program that starts while its device is watched";
+  speakers->sessions = {browser};
+  Driver().Refresh();
+  EXPECT_FALSE(player->watching) << "a program that ended";
+  EXPECT_EQ(player->watchStops, 1);
+  ASSERT_EQ(Driver().Close(watched), mixer::MMSYSERR_NOERROR);
+  EXPECT_FALSE(browser->watching);
+  ASSERT_EQ(Driver().Close(plain), mixer::MMSYSERR_NOERROR);
+}
+
+TEST_F(EndpointMixer, ProgramNamesAreCutToTheLineNameFields) {
+  auto speakers = Add("Speakers");
+  speakers->sessions = {Program("c:\\long.exe", std::string(100, 'n'))};
+  const MixerHandle handle = OpenDevice(First);
+  MixerLine source;
+  ASSERT_EQ(Driver().GetSourceInfo(handle, 0, 0, source), mixer::MMSYSERR_NOERROR);
+  EXPECT_EQ(mixer::GetText(source.szShortName), std::string(15, 'n'));
+  EXPECT_EQ(mixer::GetText(source.szName), std::string(63, 'n'));
+}
+
+}  // namespace

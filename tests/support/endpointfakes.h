@@ -30,7 +30,8 @@ enum class Op {
   Watch
 };
 
-// What a fake endpoint holds; the test keeps it after the driver took the endpoint.
+// What a fake endpoint, or a fake program's sound on one, holds; the test keeps it after the
+// driver took the object.
 struct EndpointState {
   std::string id;
   std::string name;
@@ -45,6 +46,11 @@ struct EndpointState {
   int watchStarts = 0;
   int watchStops = 0;
   bool watching = false;
+  // The programs playing through it, as listed (an endpoint's only); id is the program's path.
+  std::vector<std::shared_ptr<EndpointState>> sessions;
+  bool sessionsFail = false;
+  // Programs listed whose volume cannot be reached.
+  std::set<std::string> unreachable;
 };
 
 inline std::shared_ptr<EndpointState> NewState(std::string name, EndpointFlow flow,
@@ -57,9 +63,10 @@ inline std::shared_ptr<EndpointState> NewState(std::string name, EndpointFlow fl
   return state;
 }
 
-class FakeEndpoint : public AudioEndpoint {
+template <class Base>
+class FakeVolume : public Base {
  public:
-  explicit FakeEndpoint(std::shared_ptr<EndpointState> state) : s_(std::move(state)) {}
+  explicit FakeVolume(std::shared_ptr<EndpointState> state) : s_(std::move(state)) {}
 
   bool GetChannelCount(std::uint32_t& count) override {
     if (Fails(Op::ChannelCount)) return false;
@@ -117,7 +124,7 @@ class FakeEndpoint : public AudioEndpoint {
     ++s_->watchStops;
   }
 
- private:
+ protected:
   bool Fails(Op op) const { return s_->failing.count(op) != 0; }
   bool Exists(std::uint32_t channel) const {
     if (channel < s_->levels.size()) return true;
@@ -126,6 +133,28 @@ class FakeEndpoint : public AudioEndpoint {
   }
 
   std::shared_ptr<EndpointState> s_;
+};
+
+using FakeSession = FakeVolume<mixer::AudioVolume>;
+
+class FakeEndpoint : public FakeVolume<AudioEndpoint> {
+ public:
+  using FakeVolume::FakeVolume;
+
+  bool ListSessions(std::vector<mixer::SessionListing>& sessions) override {
+    sessions.clear();
+    if (this->s_->sessionsFail) return false;
+    for (const auto& session : this->s_->sessions) sessions.push_back({session->id, session->name});
+    return true;
+  }
+  std::unique_ptr<mixer::AudioVolume> OpenSession(const mixer::SessionListing& listing) override {
+    if (this->s_->unreachable.count(listing.Id)) return nullptr;
+    for (const auto& session : this->s_->sessions) {
+      if (session->id == listing.Id) return std::make_unique<FakeSession>(session);
+    }
+    ADD_FAILURE() << "opened a program that is not listed: " << listing.Id;
+    return nullptr;
+  }
 };
 
 // The system's list as a test arranges it.
