@@ -353,17 +353,15 @@ void TrayIconPeer::StopListening(bool tell) {
   if (tell) tray_.MouseLeave();
 }
 
-void TrayIconPeer::RawInput(const RAWINPUT& input) {
+void TrayIconPeer::RawInput(const RAWINPUT& input, POINT at) {
   if (!Listening() || input.header.dwType != RIM_TYPEMOUSE) return;
+  const RAWMOUSE& mouse = input.data.mouse;
+  // A notch turned on the icon counts even when the pointer has left by now.
+  if ((mouse.usButtonFlags & RI_MOUSE_WHEEL) && OnIcon(at))
+    tray_.Wheel(static_cast<SHORT>(mouse.usButtonData));
   POINT cursor{};
   // No cursor position (a secure desktop in front) counts as off the icon.
-  if (!Cursor(&cursor) || !OnIcon(cursor)) {
-    StopListening(true);
-    return;
-  }
-  const RAWMOUSE& mouse = input.data.mouse;
-  // The handler may change the tray (a new picture): nothing of this peer is touched after.
-  if (mouse.usButtonFlags & RI_MOUSE_WHEEL) tray_.Wheel(static_cast<SHORT>(mouse.usButtonData));
+  if (!Cursor(&cursor) || !OnIcon(cursor)) StopListening(true);
 }
 
 LRESULT CALLBACK TrayIconPeer::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -383,9 +381,11 @@ LRESULT TrayIconPeer::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     RAWINPUT input{};
     UINT size = sizeof input;
     // A record larger than a mouse's is not one this peer asked for.
+    // Where the pointer was at the input; GetCursorPos tells where it is now.
+    const DWORD at = GetMessagePos();
     if (GetRawInputData(reinterpret_cast<HRAWINPUT>(lParam), RID_INPUT, &input, &size,
                         sizeof input.header) != static_cast<UINT>(-1))
-      RawInput(input);
+      RawInput(input, POINT{static_cast<SHORT>(LOWORD(at)), static_cast<SHORT>(HIWORD(at))});
     // Lets the system release the record.
     return DefWindowProcW(hwnd, msg, wParam, lParam);
   }

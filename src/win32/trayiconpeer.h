@@ -6,7 +6,7 @@
 //
 // The wheel: the shell sends no wheel messages for its icons. From the icon's mouse-move
 // notification on, the peer listens to raw mouse input (RIDEV_INPUTSINK: also while another
-// program is in front) and stops at the first input that finds the pointer off the icon, so
+// program is in front) and stops at the first input after which the pointer is off the icon, so
 // nothing wakes the program while the pointer is elsewhere. A process has one target window for
 // raw mouse input: of the program's icons, the one the pointer was last reported on listens.
 
@@ -64,8 +64,10 @@ class TrayIconPeer : public NativePeer {
   // Where the shell says the icon is; false when it does not say (then the pointer counts as on
   // the icon only where the icon's last mouse-move notification found it).
   bool BoundsKnown() const { return boundsKnown_; }
-  // One raw input record as WM_INPUT brings it; the Windows tests hand theirs in here.
-  void RawInput(const RAWINPUT& input);
+  // One raw input record as WM_INPUT brings it, with the pointer's place at that input; the
+  // Windows tests hand theirs in here. A wheel record counts where it was turned; whether to go on
+  // listening depends on where the pointer is now.
+  void RawInput(const RAWINPUT& input, POINT at);
   // Shell_NotifyIconGetRect and GetCursorPos; the Windows tests put stand-ins here to place the
   // icon and the pointer.
   using IconRectFunction = HRESULT(WINAPI*)(const NOTIFYICONIDENTIFIER*, RECT*);

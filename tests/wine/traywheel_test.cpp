@@ -134,6 +134,11 @@ class WheelTray : public ::testing::Test {
                  WM_MOUSEMOVE);
   }
 
+  // A record as WM_INPUT brings it with the pointer where the stand-in has it.
+  static void Feed(ui::TrayIcon& tray, const RAWINPUT& input) {
+    Peer(tray).RawInput(input, StandInPointer::At);
+  }
+
   // Raw input goes to this icon's window, also while another program is in front.
   static bool RawMouseGoesTo(ui::TrayIcon& tray) {
     const std::optional<RAWINPUTDEVICE> mouse = RawMouse();
@@ -183,17 +188,23 @@ TEST_F(WheelTray, ListensFromTheMouseMoveUntilAnInputFindsThePointerOffTheIconsB
   for (const Step& step : steps) {
     SCOPED_TRACE(testing::Message() << step.Pointer.x << "," << step.Pointer.y);
     StandInPointer::At = step.Pointer;
-    Peer(tray).RawInput(step.Input);
+    Peer(tray).RawInput(step.Input, step.Pointer);
     EXPECT_EQ(Take(), step.Heard);
     EXPECT_EQ(Peer(tray).Listening(), step.Listening);
   }
   EXPECT_FALSE(RawMouse());  // removed: nothing wakes the program now
 
-  // A wheel report that comes with the leaving input is not the icon's.
+  // A notch turned off the icon is not the icon's.
   PointerAt(tray, {110, 750});
   StandInPointer::At = {99, 750};
-  Peer(tray).RawInput(Wheel(WHEEL_DELTA));
+  Peer(tray).RawInput(Wheel(WHEEL_DELTA), {99, 750});
   EXPECT_EQ(Take(), Events{"Tray1 leave"});
+  // One turned on it counts, though the pointer has left by the time it is read.
+  PointerAt(tray, {110, 750});
+  StandInPointer::At = {99, 750};
+  Peer(tray).RawInput(Wheel(WHEEL_DELTA), {110, 750});
+  EXPECT_EQ(Take(), (Events{"Tray1 wheel 120", "Tray1 leave"}));
+  EXPECT_FALSE(Peer(tray).Listening());
 }
 
 TEST_F(WheelTray, WithoutBoundsTheWheelCountsWhereTheIconLastSawThePointer) {
@@ -203,22 +214,22 @@ TEST_F(WheelTray, WithoutBoundsTheWheelCountsWhereTheIconLastSawThePointer) {
   PointerAt(tray, {30, 10});
   EXPECT_TRUE(Peer(tray).Listening());
   EXPECT_FALSE(Peer(tray).BoundsKnown());
-  Peer(tray).RawInput(Wheel(WHEEL_DELTA));
+  Feed(tray, Wheel(WHEEL_DELTA));
   EXPECT_EQ(Take(), Events{"Tray2 wheel 120"});
 
   // A move: until the icon reports the pointer again, it may be on a neighbour.
   StandInPointer::At = {31, 10};
-  Peer(tray).RawInput(Move());
+  Feed(tray, Move());
   EXPECT_EQ(Take(), Events{"Tray2 leave"});
   EXPECT_FALSE(RawMouse());
   PointerAt(tray, {31, 10});
-  Peer(tray).RawInput(Wheel(-WHEEL_DELTA));
+  Feed(tray, Wheel(-WHEEL_DELTA));
   EXPECT_EQ(Take(), Events{"Tray2 wheel -120"});
 
   // Moves the icon reports keep it listening without a gap.
   PointerAt(tray, {33, 12});
-  Peer(tray).RawInput(Move(2));
-  Peer(tray).RawInput(Wheel(WHEEL_DELTA));
+  Feed(tray, Move(2));
+  Feed(tray, Wheel(WHEEL_DELTA));
   EXPECT_EQ(Take(), Events{"Tray2 wheel 120"});
 }
 
@@ -239,7 +250,7 @@ TEST_F(WheelTray, BoundsThatDoNotHoldThePointerAreNotTheIcons) {
     EXPECT_TRUE(Peer(tray).Listening());
     EXPECT_FALSE(Peer(tray).BoundsKnown());
     StandInPointer::At = {111, 750};
-    Peer(tray).RawInput(Wheel(WHEEL_DELTA));
+    Feed(tray, Wheel(WHEEL_DELTA));
     EXPECT_FALSE(Peer(tray).Listening());
     EXPECT_EQ(Take(), Events{"Tray1 leave"});
   }
@@ -258,10 +269,10 @@ TEST_F(WheelTray, TheIconThePointerIsOnListensForTheWholeProcess) {
   EXPECT_TRUE(RawMouseGoesTo(form->Tray2));
   EXPECT_EQ(Take(), Events{"Tray1 leave"});
   // A record still on its way to the first icon changes nothing there.
-  Peer(form->Tray1).RawInput(Move());
-  Peer(form->Tray1).RawInput(Wheel(WHEEL_DELTA));
+  Feed(form->Tray1, Move());
+  Feed(form->Tray1, Wheel(WHEEL_DELTA));
   EXPECT_TRUE(RawMouseGoesTo(form->Tray2));
-  Peer(form->Tray2).RawInput(Wheel(WHEEL_DELTA));
+  Feed(form->Tray2, Wheel(WHEEL_DELTA));
   EXPECT_EQ(Take(), Events{"Tray2 wheel 120"});
 }
 
@@ -272,18 +283,19 @@ TEST_F(WheelTray, OtherRecordsAndAnUnknownPointer) {
 
   RAWINPUT keyboard{};
   keyboard.header.dwType = RIM_TYPEKEYBOARD;
-  Peer(tray).RawInput(keyboard);
+  Feed(tray, keyboard);
   // A horizontal wheel is not the volume's.
-  Peer(tray).RawInput(MouseRecord(RI_MOUSE_HWHEEL, WHEEL_DELTA));
+  Feed(tray, MouseRecord(RI_MOUSE_HWHEEL, WHEEL_DELTA));
   // The wheel together with a button in one record.
-  Peer(tray).RawInput(MouseRecord(RI_MOUSE_WHEEL | RI_MOUSE_RIGHT_BUTTON_UP, -WHEEL_DELTA));
+  Feed(tray, MouseRecord(RI_MOUSE_WHEEL | RI_MOUSE_RIGHT_BUTTON_UP, -WHEEL_DELTA));
   EXPECT_EQ(Take(), Events{"Tray1 wheel -120"});
   EXPECT_TRUE(Peer(tray).Listening());
 
-  // Without a cursor position (a secure desktop in front) the pointer counts as off the icon.
+  // Without a cursor position (a secure desktop in front) the pointer counts as off the icon
+  // from now on.
   StandInPointer::Known = false;
-  Peer(tray).RawInput(Wheel(WHEEL_DELTA));
-  EXPECT_EQ(Take(), Events{"Tray1 leave"});
+  Feed(tray, Wheel(WHEEL_DELTA));
+  EXPECT_EQ(Take(), (Events{"Tray1 wheel 120", "Tray1 leave"}));
   EXPECT_FALSE(RawMouse());
   // And no notification can start listening then.
   PointerAt(tray, {110, 750});
