@@ -329,6 +329,11 @@ TEST_F(WheelTray, WheelInputReachesTheListeningIconThroughItsWindow) {
   SendMessageW(Peer(tray).Handle(), win32::TrayIconPeer::CallbackMessage, Peer(tray).Id(),
                WM_MOUSEMOVE);
   ASSERT_TRUE(Peer(tray).Listening());
+  // After tests that closed their windows, Wine passed injected input on as raw input only once a
+  // window was in front again.
+  const HWND front = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40,
+                                     nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetForegroundWindow(front);
   INPUT input{};
   input.type = INPUT_MOUSE;
   input.mi.dwFlags = MOUSEEVENTF_WHEEL;
@@ -336,6 +341,7 @@ TEST_F(WheelTray, WheelInputReachesTheListeningIconThroughItsWindow) {
   ASSERT_EQ(SendInput(1, &input, sizeof input), 1u);
   EXPECT_TRUE(PumpUntil([this] { return !events.empty(); }));
   EXPECT_EQ(Take(), Events{"Tray2 wheel -120"});
+  DestroyWindow(front);
 }
 
 }  // namespace
