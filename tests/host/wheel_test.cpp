@@ -123,6 +123,8 @@ TEST_F(TrayWheel, EachNotchIsAVolumeStepHeldWithinTheRange) {
       {50, 10, false, {3 * Notch}, {80}},   // one assignment for three notches
       {95, 10, false, {3 * Notch}, {100}},  // stopped at the end, not wrapped
       {5, 2, false, {-4 * Notch}, {0}},
+      {50, 10, false, {32767}, {100}},  // the largest report: 273 notches, no overflow
+      {50, 10, false, {-32768}, {0}},
       {50, 0, false, {Notch, -2 * Notch}, {50, 50}},  // a step of 0 moves nothing
       {50, 5, false, {40, 40, 40}, {55}},             // only the third part completes a notch
       {50, 5, false, {60, -60, -60}, {45}},           // the turn back drops the half notch up
