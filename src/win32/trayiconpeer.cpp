@@ -380,9 +380,9 @@ LRESULT TrayIconPeer::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     const HWND hwnd = hwnd_;
     RAWINPUT input{};
     UINT size = sizeof input;
-    // A record larger than a mouse's is not one this peer asked for.
     // Where the pointer was at the input; GetCursorPos tells where it is now.
     const DWORD at = GetMessagePos();
+    // A record larger than a mouse's is not one this peer asked for.
     if (GetRawInputData(reinterpret_cast<HRAWINPUT>(lParam), RID_INPUT, &input, &size,
                         sizeof input.header) != static_cast<UINT>(-1))
       RawInput(input, POINT{static_cast<SHORT>(LOWORD(at)), static_cast<SHORT>(HIWORD(at))});
