@@ -27,6 +27,11 @@
 # - Wake-ups while idle: the voluntary context switches of all threads of that process
 #   (/proc/<pid>/task/*/status), summed, over BENCH_IDLE_SECONDS (default 10) starting 3 s after
 #   the tray icon appeared, divided by that time. Nothing touches the display meanwhile.
+# - Wake-ups while idle after a visit: for the program only, the same count over a second window
+#   that starts after the pointer has crossed both tray icons (where the program listens for the
+#   wheel), left them over the empty part of the tray and gone off Wine's windows. It shows that a
+#   visit leaves nothing running; a raw input registration left behind would wake the program
+#   only on input, which nothing makes here (the Windows tests show the registration removed).
 # Each whole-process figure is shown with the floor's (bench/floor.cpp: one tray icon and a
 # message loop) from the same run, and their ratio. A last row shows the floor with a window
 # timer of 100 ms that does nothing, to tell what such a timer alone costs in wake-ups.
@@ -179,6 +184,21 @@ wakeups_per_second() {
     END { printf "%.1f\n", s / idle }' <(echo "$before") <(echo "$after")
 }
 
+# The pointer over the first and the second tray icon, then beside them on the tray window (the
+# icon it left hears that and stops listening), then over no Wine window at all.
+cross_the_icons() {
+  local t
+  t=$(xdotool search --onlyvisible --name '^Wine System Tray$' 2>/dev/null | head -1) || return 0
+  [[ -n $t ]] || return 0
+  local x
+  for x in 10 30 90; do
+    xdotool mousemove --window "$t" "$x" 10
+    sleep 0.3 # the tray's report of the pointer reaches the program meanwhile
+  done
+  xdotool mousemove 600 500
+  sleep 1 # what the crossing started has ended by the window's start
+}
+
 # measure <label> <exe path> <window class> [argument]: one run; appends
 # "start_ms kib wakeups" to $OUT/runs/<label>.
 measure() {
@@ -211,7 +231,12 @@ measure() {
     tr -s ' ' | paste -sd' ' | sed "s/^/$label: /" >>"$OUT/runs/details"
   sleep 1 # the idle window is defined to start 3 s after the icon appeared
   wake=$(wakeups_per_second "$pid" "$OUT/runs/details")
-  echo "$(((t1 - t0) / 1000000)) $kib $wake" >>"$OUT/runs/$label"
+  local visited=""
+  if [[ $label == program ]]; then
+    cross_the_icons
+    visited=$(wakeups_per_second "$pid" "$OUT/runs/details")
+  fi
+  echo "$(((t1 - t0) / 1000000)) $kib $wake $visited" >>"$OUT/runs/$label"
   wintool close "$class" >/dev/null 2>&1 || true
   retry 10 ended "$launcher" || true
   kill "$launcher" 2>/dev/null || true
@@ -247,6 +272,10 @@ for figure in "1|start to tray icon|ms" "2|private memory (dirty) after start|Ki
   row "lorvanquil.exe: $what" "$p $unit" "$f $unit" "$(ratio "$p" "$f")" \
     "median of $(wc -l <"$OUT/runs/program") runs"
 done
+p=$(field program 4)
+f=$(field floor 3)
+row "lorvanquil.exe: wake-ups per second, idle after the pointer crossed its icons" "$p /s" \
+  "$f /s" "$(ratio "$p" "$f")" "median of $(wc -l <"$OUT/runs/program") runs"
 # What a 100 ms window timer that does nothing costs by itself under Wine: the reference for
 # the program's idle figure.
 p=$(field timer 3)

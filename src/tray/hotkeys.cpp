@@ -55,6 +55,14 @@ unsigned HotKeyModifiers(bool ctrl, bool alt, bool shift) {
   return modifiers;
 }
 
+void StepVolume(TrayHost& host, int steps) {
+  if (steps == 0) return;
+  // Wide enough for any step a settings file can hold, times any number of steps.
+  const long long next =
+      static_cast<long long>(host.Volume()) + static_cast<long long>(steps) * Settings.VolumeStep;
+  host.SetVolume(static_cast<int>(std::clamp(next, 0LL, 100LL)));
+}
+
 THotKeys::THotKeys(platform::HotKeys& system, ui::Form& window, TrayHost& host)
     : system_(system), window_(window), host_(host) {}
 
@@ -85,10 +93,10 @@ void THotKeys::UnregisterEnabled() {
 void THotKeys::WMHotKey(std::uintptr_t id) {
   switch (id) {
     case HotKeyVolumeUp:
-      host_.SetVolume(std::min(host_.Volume() + Settings.VolumeStep, 100));
+      StepVolume(host_, 1);
       break;
     case HotKeyVolumeDown:
-      host_.SetVolume(std::max(host_.Volume() - Settings.VolumeStep, 0));
+      StepVolume(host_, -1);
       break;
     case HotKeyBalanceLeft:
       host_.SetBalance(std::max(host_.Balance() - 1, 0));

@@ -49,6 +49,11 @@ inline constexpr unsigned ModShift = 4;
 
 unsigned HotKeyModifiers(bool ctrl, bool alt, bool shift);
 
+// The volume hot keys' step, taken steps times (negative: down): the panel's volume moves by
+// VolumeStep each, held within 0..100, in one assignment, and no test sound plays. The mouse wheel
+// over the tray icons takes it once per notch.
+void StepVolume(TrayHost& host, int steps);
+
 class THotKeys {
  public:
   // The hot keys are the window's; their actions work on host.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "tray/hotkeys.h"
+
 namespace {
 
 // Volume 0..100 to the picture level 0..14, the nearest with halves to the even neighbour.
@@ -10,6 +12,15 @@ int LevelOf(int volume) {
 }
 
 }  // namespace
+
+int TWheelNotches::Add(int delta) {
+  // Different signs: the turn changed direction.
+  if ((delta < 0 && rest_ > 0) || (delta > 0 && rest_ < 0)) rest_ = 0;
+  const long long total = static_cast<long long>(rest_) + delta;
+  const long long notches = total / ui::WheelNotch;  // towards zero: the rest keeps the sign
+  rest_ = static_cast<int>(total % ui::WheelNotch);
+  return static_cast<int>(notches);
+}
 
 bool ShowsOptionsIcon(TrayIconMode mode) {
   return mode == TrayIconMode::Classic || mode == TrayIconMode::SingleOptions;
@@ -30,6 +41,10 @@ TTrayIcons::TTrayIcons(ui::Form& owner, TrayHost& host, const TSkinSet& skins,
   Tray2.SetHint("Adjust volume - Left/Right mouse button");
   Tray2.OnMouseDown = [this](ui::MouseButton button) { Tray2MouseDown(button); };
   Tray2.OnMouseUp = [this](ui::MouseButton button) { Tray2MouseUp(button); };
+  for (ui::TrayIcon* tray : {&Tray1, &Tray2}) {
+    tray->OnWheel = [this](int delta) { TrayWheel(delta); };
+    tray->OnMouseLeave = [this] { TrayMouseLeave(); };
+  }
   Timer.OnTimer = [this] { TimerTimer(); };
   // The timer only does something while a ramp runs; until then it need not wake the process.
   Timer.SetResting(true);
@@ -105,4 +120,12 @@ void TTrayIcons::TimerTimer() {
   const int next = host_.Volume() + MouseStep;
   if (next >= 0 && next <= 100) host_.SetVolume(next);
   Timer.SetResting(MouseStep == 0);
+}
+
+void TTrayIcons::TrayWheel(int delta) {
+  StepVolume(host_, Wheel.Add(delta));
+}
+
+void TTrayIcons::TrayMouseLeave() {
+  Wheel.Forget();
 }

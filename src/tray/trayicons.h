@@ -16,6 +16,22 @@
 bool ShowsOptionsIcon(TrayIconMode mode);
 bool ShowsAdjustIcon(TrayIconMode mode);
 
+// Whole notches out of the wheel's reports. A high-resolution wheel reports parts of a notch; what
+// is left over waits for the next report in the same direction. A turn the other way starts from
+// nothing, as does a turn after the pointer has left the icons: a half notch left from an earlier
+// visit must not complete with the slightest touch.
+class TWheelNotches {
+ public:
+  // delta in ui::WheelNotch units, positive away from the user: the whole notches it completes,
+  // signed likewise.
+  int Add(int delta);
+  void Forget() { rest_ = 0; }
+  int Rest() const { return rest_; }
+
+ private:
+  int rest_ = 0;  // always less than a notch, with the sign of the turn it came from
+};
+
 class TTrayIcons {
  public:
   // The icons and the timer are components of owner, the main window.
@@ -36,6 +52,12 @@ class TTrayIcons {
   void Tray2MouseUp(ui::MouseButton button);
   // One step of the ramp; a button no longer held ends it as its release would.
   void TimerTimer();
+  // The wheel over either icon: the volume hot keys' step per whole notch, up for a turn away from
+  // the user whatever the button swap, and no test sound.
+  void TrayWheel(int delta);
+  // The pointer left an icon: a part notch is forgotten.
+  void TrayMouseLeave();
+  TWheelNotches Wheel;
 
  private:
   TrayHost& host_;

@@ -53,4 +53,12 @@ void TrayIcon::LeftDoubleClick() {
   MouseDown(MouseButton::Left);
 }
 
+void TrayIcon::Wheel(int delta) {
+  if (OnWheel) OnWheel(delta);
+}
+
+void TrayIcon::MouseLeave() {
+  if (OnMouseLeave) OnMouseLeave();
+}
+
 }  // namespace ui

@@ -29,6 +29,10 @@ class TrayRetries {
   int refusals_ = 0;
 };
 
+// A notch of the mouse wheel, in the units a wheel reports its turns in; high-resolution wheels
+// report parts of one.
+inline constexpr int WheelNotch = 120;
+
 // An icon in the notification area.
 class TrayIcon : public Component {
  public:
@@ -49,6 +53,11 @@ class TrayIcon : public Component {
   PopupMenu* Menu = nullptr;
   std::function<void(MouseButton)> OnMouseDown;
   std::function<void(MouseButton)> OnMouseUp;
+  // The wheel turned with the pointer on the icon: delta in WheelNotch units, positive away from
+  // the user.
+  std::function<void(int delta)> OnWheel;
+  // The pointer has left the icon (or the icon the notification area).
+  std::function<void()> OnMouseLeave;
 
   // What the user does, from the native side or a test.
   void MouseDown(MouseButton button);
@@ -57,6 +66,8 @@ class TrayIcon : public Component {
   // The second press of a left double click: first the menu's enabled default item, then the
   // press itself.
   void LeftDoubleClick();
+  void Wheel(int delta);
+  void MouseLeave();
 
  private:
   bool active_ = false;

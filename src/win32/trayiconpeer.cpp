@@ -28,6 +28,10 @@ UINT TaskbarCreated() {
   return message;
 }
 
+// The generic desktop page of HID usages, and its mouse.
+constexpr USHORT HidUsagePageGeneric = 0x01;
+constexpr USHORT HidUsageMouse = 0x02;
+
 UINT NextId() {
   static UINT next = 0;
   return ++next;
@@ -148,6 +152,7 @@ TrayIconPeer::TrayIconPeer(ui::TrayIcon& tray, FormPeer&) : tray_(tray), id_(Nex
 }
 
 TrayIconPeer::~TrayIconPeer() {
+  StopListening(false);
   Remove();
   if (hwnd_) {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
@@ -238,6 +243,7 @@ void TrayIconPeer::StopRetrying() {
 }
 
 void TrayIconPeer::Remove() {
+  StopListening(true);
   StopRetrying();
   if (requested_ && hwnd_) {
     NOTIFYICONDATAW data = Data(0);
@@ -276,9 +282,86 @@ void TrayIconPeer::Mouse(UINT message) {
       GetCursorPos(&cursor);
       tray_.MouseUp(ui::MouseButton::Middle, cursor.x, cursor.y);
       break;
+    case WM_MOUSEMOVE:
+      MouseMoved();
+      break;
     default:
       break;
   }
+}
+
+void TrayIconPeer::MouseMoved() {
+  POINT cursor{};
+  if (!Cursor(&cursor)) return;
+  reported_ = cursor;
+  if (Listening()) return;
+  NOTIFYICONIDENTIFIER icon{};
+  icon.cbSize = sizeof icon;
+  icon.hWnd = hwnd_;
+  icon.uID = id_;
+  RECT bounds{};
+  const HRESULT result = IconRect(&icon, &bounds);
+  // A rectangle the pointer is not in is not the icon the shell just reported it on (an empty
+  // one is what some shells give for an icon in the overflow area).
+  boundsKnown_ = SUCCEEDED(result) && PtInRect(&bounds, cursor);
+  if (boundsKnown_) bounds_ = bounds;
+  if (!boundsKnown_ && !boundsLogged_) {
+    boundsLogged_ = true;
+    diag::Log([&] {
+      return "tray: the shell gives no bounds of icon " + std::to_string(id_) + " (result " +
+             diag::Hex(static_cast<unsigned long>(result)) +
+             "); the wheel counts where the icon last saw the pointer";
+    });
+  }
+  Listen();
+}
+
+bool TrayIconPeer::OnIcon(POINT cursor) const {
+  if (boundsKnown_) return PtInRect(&bounds_, cursor) != FALSE;
+  return cursor.x == reported_.x && cursor.y == reported_.y;
+}
+
+void TrayIconPeer::Listen() {
+  RAWINPUTDEVICE mouse{};
+  mouse.usUsagePage = HidUsagePageGeneric;
+  mouse.usUsage = HidUsageMouse;
+  mouse.dwFlags = RIDEV_INPUTSINK;
+  mouse.hwndTarget = hwnd_;
+  // Taking over from the other icon moves the process's one target here.
+  if (!RegisterRawInputDevices(&mouse, 1, sizeof mouse)) {
+    diag::Log([error = GetLastError()] {
+      return "tray: RegisterRawInputDevices failed, error " + std::to_string(error);
+    });
+    return;
+  }
+  TrayIconPeer* previous = listener_;
+  listener_ = this;
+  if (previous) previous->tray_.MouseLeave();
+}
+
+void TrayIconPeer::StopListening(bool tell) {
+  if (!Listening()) return;
+  listener_ = nullptr;
+  RAWINPUTDEVICE mouse{};
+  mouse.usUsagePage = HidUsagePageGeneric;
+  mouse.usUsage = HidUsageMouse;
+  mouse.dwFlags = RIDEV_REMOVE;
+  if (!RegisterRawInputDevices(&mouse, 1, sizeof mouse))
+    diag::Log([error = GetLastError()] {
+      return "tray: RIDEV_REMOVE of the raw mouse input failed, error " + std::to_string(error);
+    });
+  if (tell) tray_.MouseLeave();
+}
+
+void TrayIconPeer::RawInput(const RAWINPUT& input, POINT at) {
+  if (!Listening() || input.header.dwType != RIM_TYPEMOUSE) return;
+  const RAWMOUSE& mouse = input.data.mouse;
+  // A notch turned on the icon counts even when the pointer has left by now.
+  if ((mouse.usButtonFlags & RI_MOUSE_WHEEL) && OnIcon(at))
+    tray_.Wheel(static_cast<SHORT>(mouse.usButtonData));
+  POINT cursor{};
+  // No cursor position (a secure desktop in front) counts as off the icon.
+  if (!Cursor(&cursor) || !OnIcon(cursor)) StopListening(true);
 }
 
 LRESULT CALLBACK TrayIconPeer::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -292,6 +375,19 @@ LRESULT TrayIconPeer::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     // The handlers may destroy this peer (and its window): nothing of it is touched after.
     Mouse(LOWORD(lParam));
     return 0;
+  }
+  if (msg == WM_INPUT) {
+    const HWND hwnd = hwnd_;
+    RAWINPUT input{};
+    UINT size = sizeof input;
+    // Where the pointer was at the input; GetCursorPos tells where it is now.
+    const DWORD at = GetMessagePos();
+    // A record larger than a mouse's is not one this peer asked for.
+    if (GetRawInputData(reinterpret_cast<HRAWINPUT>(lParam), RID_INPUT, &input, &size,
+                        sizeof input.header) != static_cast<UINT>(-1))
+      RawInput(input, POINT{static_cast<SHORT>(LOWORD(at)), static_cast<SHORT>(HIWORD(at))});
+    // Lets the system release the record.
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
   if (msg == WM_TIMER && wParam == RetryTimer) {
     // One attempt per timer: the next delay depends on how this one goes.

@@ -3,6 +3,12 @@
 // the shell sends it the mouse messages, and being top-level it also hears "TaskbarCreated"
 // when Explorer starts again (message-only windows miss that broadcast). An icon the shell
 // refuses is asked for again on a timer of that window, which runs only after a refusal.
+//
+// The wheel: the shell sends no wheel messages for its icons. From the icon's mouse-move
+// notification on, the peer listens to raw mouse input (RIDEV_INPUTSINK: also while another
+// program is in front) and stops at the first input after which the pointer is off the icon, so
+// nothing wakes the program while the pointer is elsewhere. A process has one target window for
+// raw mouse input: of the program's icons, the one the pointer was last reported on listens.
 
 #include <windows.h>
 
@@ -53,10 +59,31 @@ class TrayIconPeer : public NativePeer {
   // The tool tip text for a hint: its first 63 characters, as szTip holds them.
   static std::wstring TipOf(const std::string& hint);
 
+  // Raw mouse input goes to Handle() while the pointer is taken to be on the icon.
+  bool Listening() const { return listener_ == this; }
+  // Where the shell says the icon is; false when it does not say (then the pointer counts as on
+  // the icon only where the icon's last mouse-move notification found it).
+  bool BoundsKnown() const { return boundsKnown_; }
+  // One raw input record as WM_INPUT brings it, with the pointer's place at that input; the
+  // Windows tests hand theirs in here. A wheel record counts where it was turned; whether to go on
+  // listening depends on where the pointer is now.
+  void RawInput(const RAWINPUT& input, POINT at);
+  // Shell_NotifyIconGetRect and GetCursorPos; the Windows tests put stand-ins here to place the
+  // icon and the pointer.
+  using IconRectFunction = HRESULT(WINAPI*)(const NOTIFYICONIDENTIFIER*, RECT*);
+  static inline IconRectFunction IconRect = &Shell_NotifyIconGetRect;
+  using CursorFunction = BOOL(WINAPI*)(LPPOINT);
+  static inline CursorFunction Cursor = &GetCursorPos;
+
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
   void Mouse(UINT message);
+  void MouseMoved();
+  bool OnIcon(POINT cursor) const;
+  void Listen();
+  // tell: the component hears that the pointer left (not while it is being destroyed).
+  void StopListening(bool tell);
   void Show();
   void Remove();
   void Refused();
@@ -77,6 +104,12 @@ class TrayIconPeer : public NativePeer {
   bool inTray_ = false;
   ui::TrayRetries retries_;
   bool retryPending_ = false;
+  RECT bounds_{};
+  bool boundsKnown_ = false;
+  bool boundsLogged_ = false;
+  // The pointer when the icon last reported a mouse move.
+  POINT reported_{};
+  static inline TrayIconPeer* listener_ = nullptr;
 };
 
 }  // namespace win32

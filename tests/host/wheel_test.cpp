@@ -1,0 +1,214 @@
+// The mouse wheel over the tray icons: whole notches out of partial reports, the volume hot keys'
+// step per notch with their limits, and no test sound.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "mainwindow/form1.h"
+#include "settings/settings.h"
+#include "skins/skinfolders.h"
+#include "support/fakes.h"
+#include "support/windowfixture.h"
+#include "tray/hotkeys.h"
+#include "tray/trayicons.h"
+#include "ui/application.h"
+
+namespace {
+
+constexpr int Notch = ui::WheelNotch;
+
+TEST(WheelNotches, PartsAddUpAndATurnTheOtherWayStartsAfresh) {
+  struct Case {
+    const char* what;
+    std::vector<int> deltas;
+    std::vector<int> notches;  // what each report completes
+    int rest;
+  };
+  const Case cases[] = {
+      {"a notch away from the user", {Notch}, {1}, 0},
+      {"a notch towards the user", {-Notch}, {-1}, 0},
+      {"two notches in one report", {2 * Notch}, {2}, 0},
+      {"thirds of a notch", {40, 40, 40}, {0, 0, 1}, 0},
+      {"thirds down", {-40, -40, -40}, {0, 0, -1}, 0},
+      {"the rest carries over", {100, 100, 100}, {0, 1, 1}, 60},
+      {"one short of a notch", {Notch - 1}, {0}, Notch - 1},
+      {"one past a notch", {Notch + 1}, {1}, 1},
+      {"back the other way: the half notch up is dropped", {60, -60}, {0, 0}, -60},
+      {"and down then up", {-100, 30, 90}, {0, 0, 1}, 0},
+      {"a reversal still completes its own notches", {80, -200}, {0, -1}, -80},
+      {"a report of nothing keeps the rest", {80, 0, 40}, {0, 0, 1}, 0},
+      {"the largest report", {32767}, {273}, 7},
+      {"the smallest report", {-32768}, {-273}, -8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TWheelNotches wheel;
+    std::vector<int> notches;
+    for (int delta : c.deltas) notches.push_back(wheel.Add(delta));
+    EXPECT_EQ(notches, c.notches);
+    EXPECT_EQ(wheel.Rest(), c.rest);
+  }
+}
+
+TEST(WheelNotches, ForgetDropsThePartNotch) {
+  TWheelNotches wheel;
+  EXPECT_EQ(wheel.Add(90), 0);
+  wheel.Forget();
+  EXPECT_EQ(wheel.Add(90), 0);
+  EXPECT_EQ(wheel.Add(30), 1);
+}
+
+// The tray part over a host that records what it is asked.
+class RecordingHost : public TrayHost {
+ public:
+  int Volume() const override { return volume; }
+  void SetVolume(int v) override { volumes.push_back(volume = v); }
+  int Balance() const override { return 30; }
+  void SetBalance(int) override { calls.push_back("balance"); }
+  bool Silent() const override { return false; }
+  void OpenVolumeControl() override { calls.push_back("open"); }
+  void TestSound() override { calls.push_back("sound"); }
+  void ToggleMute() override { calls.push_back("mute"); }
+  void WindowsVolume() override { calls.push_back("windows"); }
+  void MultimediaControl() override { calls.push_back("multimedia"); }
+  void DefaultTrayAction() override { calls.push_back("default"); }
+
+  int volume = 50;
+  std::vector<int> volumes;
+  std::vector<std::string> calls;
+};
+
+class TrayWheel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::App().Reset();
+    std::memset(&Settings, 0, sizeof Settings);
+    SetDefaultSettings();
+    Settings.PlaySound = true;  // the ramp's release would sound; the wheel never does
+  }
+  void TearDown() override { ui::App().Reset(); }
+
+  fakes::TempFolder folder;
+  FileSkinFolders folders{folder.Path()};
+  fakes::FakeKeys keys;
+  RecordingHost host;
+  ui::Form window{"Window"};
+  ui::ImageList images{window, "Images"};
+  ui::MainMenu menu{&window, "Menu"};
+  ui::MenuItem mainSkins{menu, nullptr, "mainSkins", "Skins"};
+  ui::MenuItem traySkins{menu, nullptr, "traySkins", "Skins"};
+  TSkinSet skins{folders, images, 0, mainSkins, traySkins};
+  TTrayIcons tray{window, host, skins, keys};
+};
+
+TEST_F(TrayWheel, EachNotchIsAVolumeStepHeldWithinTheRange) {
+  struct Case {
+    int volume;
+    int step;
+    bool swap;
+    std::vector<int> deltas;
+    std::vector<int> asked;  // the volumes set, one per report that completes a notch
+  };
+  const Case cases[] = {
+      {50, 5, false, {Notch}, {55}},
+      {50, 5, false, {-Notch}, {45}},
+      {98, 5, false, {Notch}, {100}},
+      {100, 5, false, {Notch}, {100}},  // the slider ignores an unchanged value
+      {2, 3, false, {-Notch}, {0}},
+      {0, 3, false, {-Notch}, {0}},
+      {50, 1, false, {Notch, Notch}, {51, 52}},
+      {0, 10, false, {Notch}, {10}},
+      {50, 10, false, {3 * Notch}, {80}},   // one assignment for three notches
+      {95, 10, false, {3 * Notch}, {100}},  // stopped at the end, not wrapped
+      {5, 2, false, {-4 * Notch}, {0}},
+      {50, 10, false, {32767}, {100}},  // the largest report: 273 notches, no overflow
+      {50, 10, false, {-32768}, {0}},
+      {50, 0, false, {Notch, -2 * Notch}, {50, 50}},  // a step of 0 moves nothing
+      {50, 5, false, {40, 40, 40}, {55}},             // only the third part completes a notch
+      {50, 5, false, {60, -60, -60}, {45}},           // the turn back drops the half notch up
+      {50, 5, true, {Notch}, {55}},                   // the button swap is no wheel swap
+      {50, 5, true, {-Notch}, {45}},
+      {50, 5, false, {0}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "volume " << c.volume << ", step " << c.step << ", swap "
+                                    << c.swap << ", first delta " << c.deltas.front());
+    host.volume = c.volume;
+    host.volumes.clear();
+    Settings.VolumeStep = c.step;
+    Settings.SwapButtons = c.swap;
+    for (int delta : c.deltas) tray.Tray1.Wheel(delta);
+    EXPECT_EQ(host.volumes, c.asked);
+    tray.TrayMouseLeave();
+  }
+  EXPECT_TRUE(host.calls.empty());  // no test sound, nothing but the volume
+}
+
+TEST_F(TrayWheel, BothIconsStepTheSameAndLeavingForgetsThePartNotch) {
+  host.volume = 50;
+  tray.Tray2.Wheel(Notch);
+  EXPECT_EQ(host.volume, 55);
+  tray.Tray1.Wheel(-Notch);
+  EXPECT_EQ(host.volume, 50);
+
+  // Half a notch, the pointer leaves and comes back: the next half starts anew.
+  tray.Tray2.Wheel(60);
+  tray.Tray2.MouseLeave();
+  tray.Tray1.Wheel(60);
+  EXPECT_EQ(host.volume, 50);
+  tray.Tray1.Wheel(60);
+  EXPECT_EQ(host.volume, 55);
+  EXPECT_EQ(tray.Wheel.Rest(), 0);
+}
+
+TEST_F(TrayWheel, ARunningRampGoesOnAndTheWheelStepsBeside) {
+  host.volume = 50;
+  tray.Tray2MouseDown(ui::MouseButton::Left);
+  tray.Tray1.Wheel(-Notch);
+  EXPECT_EQ(host.volume, 45);
+  EXPECT_EQ(tray.MouseStep, 5);
+  tray.Timer.Tick();
+  EXPECT_EQ(host.volume, 50);
+  EXPECT_TRUE(host.calls.empty());
+}
+
+// The whole road in the main window: the panel's slider moves, the line is written once, and the
+// result is the volume hot keys' own.
+class WheelInWindow : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    Settings.LaunchAtStartup = false;
+    Settings.PlaySound = true;
+  }
+};
+
+TEST_F(WheelInWindow, ANotchDoesWhatTheVolumeHotKeyDoes) {
+  TForm1& f = Open();
+  Settings.VolumeStep = 5;
+  for (int start : {0, 3, 50, 97, 100}) {
+    SCOPED_TRACE(start);
+    f.VolumeSlider.SetValue(start);
+    f.HotKey(HotKeyVolumeUp);
+    const int byHotKey = f.VolumeSlider.Value();
+    f.VolumeSlider.SetValue(start);
+    const auto writes = driver.Sets.size();
+    f.Tray.Tray1.Wheel(Notch);
+    EXPECT_EQ(f.VolumeSlider.Value(), byHotKey);
+    // A real move writes the line; a notch past the end writes nothing.
+    EXPECT_EQ(driver.Sets.size() > writes, byHotKey != start);
+
+    f.VolumeSlider.SetValue(start);
+    f.HotKey(HotKeyVolumeDown);
+    const int byHotKeyDown = f.VolumeSlider.Value();
+    f.VolumeSlider.SetValue(start);
+    f.Tray.Tray2.Wheel(-Notch);
+    EXPECT_EQ(f.VolumeSlider.Value(), byHotKeyDown);
+  }
+  EXPECT_TRUE(sound.played.empty());
+  EXPECT_EQ(sound.beeps, 0);
+}
+
+}  // namespace
