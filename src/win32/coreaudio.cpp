@@ -194,13 +194,16 @@ std::wstring RunningImage(DWORD processId) {
   std::wstring path;
   DWORD exitCode = 0;
   if (GetExitCodeProcess(process, &exitCode) && exitCode == STILL_ACTIVE) {
-    for (DWORD capacity = MAX_PATH; path.empty() && capacity <= MaxPathLength; capacity *= 8) {
+    // Most paths fit the short buffer; a long one is asked for again with room for any.
+    for (const DWORD capacity : {static_cast<DWORD>(MAX_PATH), MaxPathLength}) {
       std::wstring buffer(capacity, L'\0');
       DWORD size = capacity;
       if (QueryFullProcessImageNameW(process, 0, buffer.data(), &size)) {
         buffer.resize(std::min(size, capacity));
         path = std::move(buffer);
-      } else if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+        break;
+      }
+      if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
         break;
       }
     }

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <ostream>
@@ -18,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/diaglog.h"
 #include "coreaudiostandins.h"
 
 namespace mixer {
@@ -421,10 +424,12 @@ TEST_F(CoreAudioSessions, AWatchedProgramsVolumeChangeIsToldOnceOnItsDevice) {
   const MixerHandle plain = Open(2, false);
   const auto volume = OpenSelf();
   ASSERT_NE(volume, nullptr);
+  const std::size_t unwatched = first->SinkCount();
+  ASSERT_EQ(second->SinkCount(), unwatched);
   ASSERT_TRUE(volume->StartWatching());
   ASSERT_TRUE(volume->StartWatching());  // once is enough
-  EXPECT_EQ(first->SinkCount(), 2u);
-  EXPECT_EQ(second->SinkCount(), 2u);
+  EXPECT_EQ(first->SinkCount(), unwatched + 1);
+  EXPECT_EQ(second->SinkCount(), unwatched + 1);
 
   // A write to both sessions and both channels, reported five times while the thread is busy.
   const GUID own = win32::CoreAudioMixerDriver::EventContext();
@@ -448,11 +453,48 @@ TEST_F(CoreAudioSessions, AWatchedProgramsVolumeChangeIsToldOnceOnItsDevice) {
   // Not watched, nothing is told.
   notices.clear();
   volume->StopWatching();
-  EXPECT_EQ(first->SinkCount(), 1u);
-  EXPECT_EQ(second->SinkCount(), 1u);
+  EXPECT_EQ(first->SinkCount(), unwatched);
+  EXPECT_EQ(second->SinkCount(), unwatched);
   first->EventFromAnotherThread([](auto& e) { e.OnSimpleVolumeChanged(0.5f, FALSE, nullptr); });
   Pump();
   EXPECT_TRUE(notices.empty());
+}
+
+// The log tells a change this program made from one made elsewhere; a post that stands for
+// several reports names another program when any of them came from one.
+TEST_F(CoreAudioSessions, MergedReportsKeepWhetherAnotherProgramChangedTheVolume) {
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("lorvanquil-sessionlog-" + std::to_string(GetCurrentProcessId()));
+  std::filesystem::create_directories(folder);
+  diag::Enable();
+  ASSERT_TRUE(diag::OpenFile(folder / "log.txt"));
+  FakeSession* session = sessions->Add(selfId, L"Test Music");
+  ASSERT_TRUE(Create());
+  ASSERT_EQ(List().size(), 1u);
+  Open(2, true);
+  const auto volume = OpenSelf();
+  ASSERT_NE(volume, nullptr);
+  ASSERT_TRUE(volume->StartWatching());
+  const GUID own = win32::CoreAudioMixerDriver::EventContext();
+  const GUID other = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
+  const std::vector<std::vector<const GUID*>> bursts = {{&own, &own}, {&own, &other, &own}, {&own}};
+  for (const auto& burst : bursts) {
+    for (const GUID* context : burst)
+      session->EventFromAnotherThread(
+          [&](auto& e) { e.OnSimpleVolumeChanged(0.5f, FALSE, context); });
+    Pump();
+  }
+  diag::Reset();
+
+  std::ifstream file(folder / "log.txt");
+  std::vector<std::string> told;
+  for (std::string line; std::getline(file, line);) {
+    const auto at = line.find("a program's volume on endpoint 0 changed by ");
+    if (at != std::string::npos) told.push_back(line.substr(line.rfind(" by ") + 4));
+  }
+  file.close();
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(told, (std::vector<std::string>{"this program", "another program", "this program"}));
 }
 
 TEST_F(CoreAudioSessions, AWatchThatCannotCoverEverySessionIsNotStarted) {
@@ -463,8 +505,9 @@ TEST_F(CoreAudioSessions, AWatchThatCannotCoverEverySessionIsNotStarted) {
   refusing->registrationFails = true;
   const auto volume = OpenSelf();
   ASSERT_NE(volume, nullptr);
+  const std::size_t unwatched = sessions->sessions[0]->SinkCount();
   EXPECT_FALSE(volume->StartWatching());
-  EXPECT_EQ(sessions->sessions[0]->SinkCount(), 1u) << "the first session's watch was kept";
+  EXPECT_EQ(sessions->sessions[0]->SinkCount(), unwatched) << "the first session's watch was kept";
 }
 
 TEST_F(CoreAudioSessions, ASessionEndingWhileItsVolumeReportIsInFlightIsLeftAlone) {
@@ -474,10 +517,11 @@ TEST_F(CoreAudioSessions, ASessionEndingWhileItsVolumeReportIsInFlightIsLeftAlon
   const MixerHandle handle = Open(2, true);
   auto volume = OpenSelf();
   ASSERT_NE(volume, nullptr);
+  const std::size_t unwatched = session->SinkCount();
   ASSERT_TRUE(volume->StartWatching());
-  ASSERT_EQ(session->SinkCount(), 2u);
-  // The volume's sink, registered after the list's; held as a service thread inside it would.
-  IAudioSessionEvents* reporter = session->sinks[1];
+  ASSERT_EQ(session->SinkCount(), unwatched + 1);
+  // The volume's sink, the last registered; held as a service thread inside it would.
+  IAudioSessionEvents* reporter = session->sinks.back();
   reporter->AddRef();
 
   session->EventFromAnotherThread([](auto& e) { e.OnSimpleVolumeChanged(0.25f, FALSE, nullptr); });
