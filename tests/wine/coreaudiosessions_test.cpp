@@ -710,4 +710,33 @@ TEST_F(SystemSessions, WineGivesASessionManagerButNeitherTheListNorNewsOfSession
   manager->Release();
 }
 
+// The way the driver keeps the multithreaded apartment on Windows 8 and later is Wine's too.
+TEST_F(SystemSessions, WineKeepsTheMultithreadedApartmentByAUsageCount) {
+  using Increment = HRESULT(WINAPI*)(void**);
+  using Decrement = HRESULT(WINAPI*)(void*);
+  const HMODULE ole = GetModuleHandleW(L"ole32.dll");
+  ASSERT_NE(ole, nullptr);
+  const auto increment = reinterpret_cast<Increment>(
+      reinterpret_cast<void*>(GetProcAddress(ole, "CoIncrementMTAUsage")));
+  const auto decrement = reinterpret_cast<Decrement>(
+      reinterpret_cast<void*>(GetProcAddress(ole, "CoDecrementMTAUsage")));
+  ASSERT_NE(increment, nullptr);
+  ASSERT_NE(decrement, nullptr);
+  const auto apartmentOfANewThread = [] {
+    APTTYPE type = APTTYPE_CURRENT;
+    APTTYPEQUALIFIER qualifier = APTTYPEQUALIFIER_NONE;
+    HRESULT result = E_FAIL;
+    std::thread([&] { result = CoGetApartmentType(&type, &qualifier); }).join();
+    return SUCCEEDED(result) && type == APTTYPE_MTA && qualifier == APTTYPEQUALIFIER_IMPLICIT_MTA;
+  };
+  const bool before = apartmentOfANewThread();
+  void* cookie = nullptr;
+  ASSERT_EQ(increment(&cookie), S_OK);
+  EXPECT_TRUE(apartmentOfANewThread());
+  EXPECT_EQ(decrement(cookie), S_OK);
+  if (!before) {
+    EXPECT_FALSE(apartmentOfANewThread());
+  }
+}
+
 }  // namespace
