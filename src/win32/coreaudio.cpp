@@ -1,5 +1,7 @@
 #include "win32/coreaudio.h"
 
+#include "win32/apartment.h"
+
 #include "base/diaglog.h"
 
 #include <audioclient.h>
@@ -1019,69 +1021,6 @@ class CoreAudioEndpoint final : public mixer::AudioEndpoint {
   const std::shared_ptr<SessionWatches> sessionWatches_ = std::make_shared<SessionWatches>();
 };
 
-// The system tells of new sessions only while the process has a multithreaded apartment, and
-// the user-interface thread is single-threaded: one is kept while endpoints may be open.
-class MultithreadedApartment {
- public:
-  MultithreadedApartment() {
-    // Windows 8 and later keep it without a thread.
-    using Increment = HRESULT(WINAPI*)(Cookie*);
-    const HMODULE ole = GetModuleHandleW(L"ole32.dll");
-    const auto increment = ole ? reinterpret_cast<Increment>(reinterpret_cast<void*>(
-                                     GetProcAddress(ole, "CoIncrementMTAUsage")))
-                               : nullptr;
-    if (increment && SUCCEEDED(increment(&cookie_))) return;
-    // Before, a thread of its own stays in it, asleep until released.
-    release_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!release_) return;
-    const HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!ready) return;
-    Start start{release_, ready};
-    thread_ = CreateThread(nullptr, 0, Hold, &start, 0, nullptr);
-    if (thread_) WaitForSingleObject(ready, INFINITE);
-    CloseHandle(ready);
-  }
-  ~MultithreadedApartment() {
-    if (cookie_) {
-      using Decrement = HRESULT(WINAPI*)(Cookie);
-      const HMODULE ole = GetModuleHandleW(L"ole32.dll");
-      const auto decrement = ole ? reinterpret_cast<Decrement>(reinterpret_cast<void*>(
-                                       GetProcAddress(ole, "CoDecrementMTAUsage")))
-                                 : nullptr;
-      if (decrement) decrement(cookie_);
-    }
-    if (thread_) {
-      SetEvent(release_);
-      WaitForSingleObject(thread_, INFINITE);
-      CloseHandle(thread_);
-    }
-    if (release_) CloseHandle(release_);
-  }
-
-  MultithreadedApartment(const MultithreadedApartment&) = delete;
-  MultithreadedApartment& operator=(const MultithreadedApartment&) = delete;
-
- private:
-  // CO_MTA_USAGE_COOKIE, which the headers declare only for Windows 8 and later.
-  using Cookie = void*;
-  struct Start {
-    HANDLE Release;
-    HANDLE Ready;
-  };
-  static DWORD WINAPI Hold(void* parameter) {
-    const Start start = *static_cast<Start*>(parameter);
-    const bool joined = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
-    SetEvent(start.Ready);
-    WaitForSingleObject(start.Release, INFINITE);
-    if (joined) CoUninitialize();
-    return 0;
-  }
-
-  Cookie cookie_ = nullptr;
-  HANDLE release_ = nullptr;
-  HANDLE thread_ = nullptr;
-};
-
 // The enumerator's active endpoints. The list is read per flow, so each endpoint's flow is known
 // without asking it.
 class CoreAudioEndpointSource final : public mixer::EndpointSource {
@@ -1154,7 +1093,9 @@ class CoreAudioEndpointSource final : public mixer::EndpointSource {
 
   IMMDeviceEnumerator* const enumerator_;
   const std::shared_ptr<CoreAudioNotifyTarget> target_;
-  // Before any endpoint is opened, and after the last one is gone.
+  // The system tells of new sessions only while the process has a multithreaded apartment, and
+  // the user-interface thread is single-threaded: one is kept from before any endpoint is opened
+  // until after the last one is gone.
   MultithreadedApartment apartment_;
 };
 

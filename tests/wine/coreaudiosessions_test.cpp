@@ -22,6 +22,7 @@
 
 #include "base/diaglog.h"
 #include "coreaudiostandins.h"
+#include "win32/apartment.h"
 
 namespace mixer {
 void PrintTo(const SessionListing& listing, std::ostream* out) {
@@ -89,6 +90,16 @@ class RunningProgram {
   PROCESS_INFORMATION info_ = {};
   bool started_ = false;
 };
+
+// Whether a thread that never initialises COM finds itself in the process's multithreaded
+// apartment.
+bool NewThreadsFindAMultithreadedApartment() {
+  APTTYPE type = APTTYPE_CURRENT;
+  APTTYPEQUALIFIER qualifier = APTTYPEQUALIFIER_NONE;
+  HRESULT result = E_FAIL;
+  std::thread([&] { result = CoGetApartmentType(&type, &qualifier); }).join();
+  return SUCCEEDED(result) && type == APTTYPE_MTA && qualifier == APTTYPEQUALIFIER_IMPLICIT_MTA;
+}
 
 // No process has this id: ids are multiples of four.
 constexpr DWORD NoProcess = 0xFFFFFFF1;
@@ -570,20 +581,27 @@ TEST_F(CoreAudioSessions, NothingIsToldOnceTheDriverIsGone) {
 }
 
 TEST_F(CoreAudioSessions, SessionNotificationsHaveAMultithreadedApartmentToArriveIn) {
-  const auto apartmentOfANewThread = [] {
-    APTTYPE type = APTTYPE_CURRENT;
-    APTTYPEQUALIFIER qualifier = APTTYPEQUALIFIER_NONE;
-    HRESULT result = E_FAIL;
-    std::thread([&] { result = CoGetApartmentType(&type, &qualifier); }).join();
-    return SUCCEEDED(result) && type == APTTYPE_MTA;
-  };
   // Another test of this process may have left one behind.
-  const bool before = apartmentOfANewThread();
+  const bool before = NewThreadsFindAMultithreadedApartment();
   ASSERT_TRUE(Create());
-  EXPECT_TRUE(apartmentOfANewThread());
+  EXPECT_TRUE(NewThreadsFindAMultithreadedApartment());
   driver.reset();
   if (!before) {
-    EXPECT_FALSE(apartmentOfANewThread()) << "kept after the driver";
+    EXPECT_FALSE(NewThreadsFindAMultithreadedApartment()) << "kept after the driver";
+  }
+}
+
+TEST(CoreAudioApartment, EitherWayTheApartmentIsKeptWhileTheObjectLives) {
+  for (const auto way :
+       {win32::MultithreadedApartment::Way::Best, win32::MultithreadedApartment::Way::Thread}) {
+    const bool before = NewThreadsFindAMultithreadedApartment();
+    {
+      const win32::MultithreadedApartment apartment(way);
+      EXPECT_TRUE(NewThreadsFindAMultithreadedApartment()) << static_cast<int>(way);
+    }
+    if (!before) {
+      EXPECT_FALSE(NewThreadsFindAMultithreadedApartment()) << static_cast<int>(way);
+    }
   }
 }
 
@@ -712,31 +730,10 @@ TEST_F(SystemSessions, WineGivesASessionManagerButNeitherTheListNorNewsOfSession
 
 // The way the driver keeps the multithreaded apartment on Windows 8 and later is Wine's too.
 TEST_F(SystemSessions, WineKeepsTheMultithreadedApartmentByAUsageCount) {
-  using Increment = HRESULT(WINAPI*)(void**);
-  using Decrement = HRESULT(WINAPI*)(void*);
   const HMODULE ole = GetModuleHandleW(L"ole32.dll");
   ASSERT_NE(ole, nullptr);
-  const auto increment = reinterpret_cast<Increment>(
-      reinterpret_cast<void*>(GetProcAddress(ole, "CoIncrementMTAUsage")));
-  const auto decrement = reinterpret_cast<Decrement>(
-      reinterpret_cast<void*>(GetProcAddress(ole, "CoDecrementMTAUsage")));
-  ASSERT_NE(increment, nullptr);
-  ASSERT_NE(decrement, nullptr);
-  const auto apartmentOfANewThread = [] {
-    APTTYPE type = APTTYPE_CURRENT;
-    APTTYPEQUALIFIER qualifier = APTTYPEQUALIFIER_NONE;
-    HRESULT result = E_FAIL;
-    std::thread([&] { result = CoGetApartmentType(&type, &qualifier); }).join();
-    return SUCCEEDED(result) && type == APTTYPE_MTA && qualifier == APTTYPEQUALIFIER_IMPLICIT_MTA;
-  };
-  const bool before = apartmentOfANewThread();
-  void* cookie = nullptr;
-  ASSERT_EQ(increment(&cookie), S_OK);
-  EXPECT_TRUE(apartmentOfANewThread());
-  EXPECT_EQ(decrement(cookie), S_OK);
-  if (!before) {
-    EXPECT_FALSE(apartmentOfANewThread());
-  }
+  EXPECT_NE(GetProcAddress(ole, "CoIncrementMTAUsage"), nullptr);
+  EXPECT_NE(GetProcAddress(ole, "CoDecrementMTAUsage"), nullptr);
 }
 
 }  // namespace
