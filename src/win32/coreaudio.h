@@ -20,8 +20,9 @@ class DeviceNotificationClient;
 // "Default output", "Default input", then every active render endpoint and every active capture
 // endpoint, as one mixer device each (see EndpointMixerDriver). Endpoints that come and go, and a
 // change of the default, are seen through the enumerator's notifications and rebuild the list
-// shortly after. Created, used and destroyed on the user-interface thread, in a COM apartment of
-// that thread.
+// shortly after; so are the programs' audio sessions of a render endpoint that start, end or are
+// renamed. Created, used and destroyed on the user-interface thread, in a COM apartment of that
+// thread.
 class CoreAudioMixerDriver : public mixer::EndpointMixerDriver {
  public:
   // nullptr when the enumerator's list cannot be read, or when there are active endpoints but
@@ -36,8 +37,9 @@ class CoreAudioMixerDriver : public mixer::EndpointMixerDriver {
   // those of other programs when they are reported back.
   static const GUID& EventContext();
 
-  // How long after a device notification the list is read again: the system sends several for
-  // one plug-in (added, state, default for each role), and one reading serves them all.
+  // How long after a device or session notification the list is read again: the system sends
+  // several for one plug-in (added, state, default for each role), and one reading serves them
+  // all.
   static constexpr UINT DeviceSettleMilliseconds = 150;
 
  private:

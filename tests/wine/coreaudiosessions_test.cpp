@@ -1,0 +1,739 @@
+// The programs' audio sessions on an endpoint through the Core Audio driver's COM layer, over
+// stand-in session objects; the session events come on threads of their own while the interface
+// thread is busy.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <audioclient.h>
+#include <audiopolicy.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/diaglog.h"
+#include "coreaudiostandins.h"
+#include "win32/apartment.h"
+
+namespace mixer {
+void PrintTo(const SessionListing& listing, std::ostream* out) {
+  *out << "{\"" << listing.Id << "\", \"" << listing.Name << "\"}";
+}
+}  // namespace mixer
+
+namespace {
+
+using namespace standin;
+using mixer::SessionListing;
+
+std::wstring ModulePath() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return path;
+}
+
+std::wstring SystemFile(const wchar_t* name) {
+  wchar_t folder[MAX_PATH] = {};
+  GetSystemDirectoryW(folder, MAX_PATH);
+  return std::wstring(folder) + L"\\" + name;
+}
+
+// A program's identity as the driver gives it, for the ASCII paths of this test machine.
+std::string LowerAscii(const std::wstring& path) {
+  std::string result;
+  for (wchar_t c : path) {
+    EXPECT_LT(c, 0x80) << "the test expects an ASCII path";
+    result += static_cast<char>(c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c);
+  }
+  return result;
+}
+
+// Another program, running (suspended) while the test lasts.
+class RunningProgram {
+ public:
+  explicit RunningProgram(const std::wstring& path) : path_(path) {
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    std::wstring command = L"\"" + path + L"\"";
+    started_ = CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE,
+                              CREATE_SUSPENDED, nullptr, nullptr, &startup, &info_) != FALSE;
+  }
+  ~RunningProgram() {
+    if (!started_) return;
+    End();
+    CloseHandle(info_.hThread);
+    CloseHandle(info_.hProcess);
+  }
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  bool Started() const { return started_; }
+  DWORD Id() const { return info_.dwProcessId; }
+  std::string ProgramId() const { return LowerAscii(path_); }
+  // The program exits; its handle stays open, so its id names a process that has ended.
+  void End() {
+    TerminateProcess(info_.hProcess, 3);
+    WaitForSingleObject(info_.hProcess, 5000);
+  }
+
+ private:
+  std::wstring path_;
+  PROCESS_INFORMATION info_ = {};
+  bool started_ = false;
+};
+
+// Whether a thread that never initialises COM finds itself in the process's multithreaded
+// apartment.
+bool NewThreadsFindAMultithreadedApartment() {
+  APTTYPE type = APTTYPE_CURRENT;
+  APTTYPEQUALIFIER qualifier = APTTYPEQUALIFIER_NONE;
+  HRESULT result = E_FAIL;
+  std::thread([&] { result = CoGetApartmentType(&type, &qualifier); }).join();
+  return SUCCEEDED(result) && type == APTTYPE_MTA && qualifier == APTTYPEQUALIFIER_IMPLICIT_MTA;
+}
+
+// No process has this id: ids are multiples of four.
+constexpr DWORD NoProcess = 0xFFFFFFF1;
+
+class CoreAudioSessions : public CoreAudio {
+ protected:
+  // A render endpoint (device 2) whose sessions the test shapes, and a capture endpoint.
+  void SetUp() override {
+    CoreAudio::SetUp();
+    speakers = AddDevice(L"Speakers", eRender);
+    sessions = LastDevice()->sessions;
+    AddDevice(L"Microphone", eCapture);
+    microphone = LastDevice();
+  }
+
+  mixer::AudioEndpoint& Speakers() { return driver->Endpoint(0); }
+
+  std::vector<SessionListing> List() {
+    std::vector<SessionListing> listed;
+    EXPECT_TRUE(Speakers().ListSessions(listed));
+    std::sort(listed.begin(), listed.end(),
+              [](const auto& a, const auto& b) { return a.Id < b.Id; });
+    return listed;
+  }
+
+  std::unique_ptr<mixer::AudioVolume> OpenSelf() { return Speakers().OpenSession({self, ""}); }
+
+  // Waits out the settle time of the list's reading; how often the list was read meanwhile.
+  int ReadingsAfterSettling() {
+    const int before = enumerator->listReadings;
+    PumpFor(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 100);
+    return enumerator->listReadings - before;
+  }
+
+  FakeVolume* speakers = nullptr;
+  FakeSessionManager* sessions = nullptr;
+  FakeDevice* microphone = nullptr;
+  const DWORD selfId = GetCurrentProcessId();
+  const std::string self = LowerAscii(ModulePath());
+};
+
+TEST_F(CoreAudioSessions, EachProgramIsListedOnceAndWhatHasEndedIsLeftOut) {
+  RunningProgram notepad(SystemFile(L"notepad.exe"));
+  RunningProgram console(SystemFile(L"cmd.exe"));
+  RunningProgram ended(SystemFile(L"notepad.exe"));
+  ASSERT_TRUE(notepad.Started() && console.Started() && ended.Started());
+  ended.End();
+
+  sessions->Add(selfId, L"Unknown process")->processIdFails = true;
+  sessions->Add(selfId, L"");
+  sessions->Add(selfId, L"Test Music");  // the program's first session with a name names it
+  sessions->Add(notepad.Id(), L"")->state = AudioSessionStateInactive;
+  sessions->Add(console.Id(), L"Console")->state = AudioSessionStateExpired;
+  sessions->Add(ended.Id(), L"Ended");
+  sessions->Add(NoProcess, L"Nobody");
+  sessions->Add(0, L"Windows Sounds")->systemSounds = true;
+  ASSERT_TRUE(Create());
+
+  std::vector<SessionListing> expected{{notepad.ProgramId(), "notepad"},
+                                       {self, "Test Music"},
+                                       {mixer::SystemSoundsId, "Windows Sounds"}};
+  std::sort(expected.begin(), expected.end(),
+            [](const auto& a, const auto& b) { return a.Id < b.Id; });
+  EXPECT_EQ(List(), expected);
+  // A capture endpoint has no programs, and no session manager is asked for.
+  ASSERT_EQ(driver->EndpointCount(), 2u);
+  std::vector<SessionListing> listed{{"x", "y"}};
+  EXPECT_FALSE(driver->Endpoint(1).ListSessions(listed));
+  EXPECT_TRUE(listed.empty());
+  EXPECT_EQ(driver->Endpoint(1).OpenSession({self, ""}), nullptr);
+  EXPECT_EQ(microphone->sessionManagerActivations, 0);
+}
+
+TEST_F(CoreAudioSessions, ProgramsAreNamedAsWindowsShowsThem) {
+  const std::wstring resources = ModulePath();
+  const std::wstring missing = L"@C:\\nowhere\\none.dll,-7";
+  struct Case {
+    bool systemSounds;
+    std::wstring displayName;
+    std::string name;
+  };
+  const Case cases[] = {
+      {false, L"Game Music", "Game Music"},
+      {false, L"", "lorvanquil_wine_tests"},
+      {false, L"@" + resources + L",-2002", "Music Player"},
+      {false, missing, "lorvanquil_wine_tests"},
+      {false, L"Lautsprecher \x16A0", "Lautsprecher ?"},
+      {false, std::wstring(300, L'x'), std::string(256, 'x')},
+      {true, L"@" + resources + L",-2001", "Sound Effects"},
+      {true, L"Windows Sounds", "Windows Sounds"},
+      {true, missing, "System Sounds"},
+      {true, L"", "System Sounds"},
+  };
+  ASSERT_TRUE(Create());
+  for (const Case& c : cases) {
+    sessions->Clear();
+    sessions->Add(selfId, c.displayName)->systemSounds = c.systemSounds;
+    const std::string id = c.systemSounds ? mixer::SystemSoundsId : self;
+    EXPECT_EQ(List(), (std::vector<SessionListing>{{id, c.name}})) << c.name;
+  }
+}
+
+TEST_F(CoreAudioSessions, AProgramsVolumeIsWrittenToEachOfItsSessionsWithTheProgramsContext) {
+  RunningProgram notepad(SystemFile(L"notepad.exe"));
+  ASSERT_TRUE(notepad.Started());
+  FakeSession* first = sessions->Add(selfId, L"Test Music");
+  first->master = 0.5f;
+  FakeSession* second = sessions->Add(selfId, L"Test Effects");
+  second->master = 0.75f;
+  second->channels = {1.0f, 0.5f};
+  FakeSession* other = sessions->Add(notepad.Id());
+  ASSERT_TRUE(Create());
+  ASSERT_EQ(List().size(), 2u);
+  const auto volume = OpenSelf();
+  ASSERT_NE(volume, nullptr);
+
+  // Read from the first session.
+  std::uint32_t channels = 0;
+  float level = 0.0f;
+  ASSERT_TRUE(volume->GetChannelCount(channels));
+  EXPECT_EQ(channels, 2u);
+  ASSERT_TRUE(volume->GetMasterLevel(level));
+  EXPECT_EQ(level, 0.5f);
+
+  // Every session of the program comes to the same levels.
+  ASSERT_TRUE(volume->SetMasterLevel(0.25f));
+  ASSERT_TRUE(volume->SetChannelLevel(1, 0.125f));
+  ASSERT_TRUE(volume->SetMute(true));
+  for (FakeSession* session : {first, second}) {
+    EXPECT_EQ(session->master, 0.25f);
+    EXPECT_EQ(session->channels, (std::vector<float>{1.0f, 0.5f}));
+    EXPECT_EQ(session->muted, TRUE);
+    EXPECT_FALSE(session->contexts.empty());
+    EXPECT_EQ(session->contexts, std::vector<GUID>(session->contexts.size(),
+                                                   win32::CoreAudioMixerDriver::EventContext()));
+  }
+  // What is already so is not written again: each write is reported back.
+  first->contexts.clear();
+  EXPECT_TRUE(volume->SetMute(true));
+  EXPECT_TRUE(volume->SetMasterLevel(0.25f));
+  EXPECT_TRUE(first->contexts.empty());
+  // Another program's sessions are not touched.
+  EXPECT_TRUE(other->contexts.empty());
+  EXPECT_EQ(other->master, 1.0f);
+
+  // A program that plays nowhere here, and one whose sessions have no volume.
+  EXPECT_EQ(Speakers().OpenSession({"c:\\nowhere\\player.exe", "player"}), nullptr);
+  other->hasSimpleVolume = false;
+  EXPECT_EQ(Speakers().OpenSession({notepad.ProgramId(), "notepad"}), nullptr);
+}
+
+// A session sounds each channel at its master level times the channel's own level; the volume
+// shows those products, so its master level is the loudest channel's, as an endpoint's is.
+TEST_F(CoreAudioSessions, LevelsAreTheSessionsMasterTimesEachChannelsLevel) {
+  constexpr int Master = -1;
+  struct Case {
+    float master;
+    std::vector<float> channels;
+    int set;  // Master, or a channel
+    float level;
+    float masterAfter;
+    std::vector<float> channelsAfter;
+  };
+  const Case cases[] = {
+      {0.5f, {1.0f, 1.0f}, Master, 0.25f, 0.25f, {1.0f, 1.0f}},
+      {0.5f, {0.5f, 0.25f}, Master, 0.25f, 0.5f, {0.5f, 0.25f}},
+      // Louder than the channels allow below a full master: the balance stays.
+      {0.5f, {0.5f, 0.25f}, Master, 0.75f, 0.75f, {1.0f, 0.5f}},
+      {0.5f, {0.0f, 0.0f}, Master, 0.5f, 0.5f, {1.0f, 1.0f}},
+      {0.5f, {1.0f, 1.0f}, 1, 0.25f, 0.5f, {1.0f, 0.5f}},
+      {0.5f, {1.0f, 1.0f}, 0, 0.0f, 0.5f, {0.0f, 1.0f}},
+      // Louder than the master: the other channel keeps what it sounds at.
+      {0.5f, {1.0f, 0.5f}, 1, 1.0f, 1.0f, {0.5f, 1.0f}},
+      {0.0f, {1.0f, 1.0f}, 0, 0.5f, 0.5f, {1.0f, 0.0f}},
+  };
+  FakeSession* session = sessions->Add(selfId);
+  ASSERT_TRUE(Create());
+  ASSERT_EQ(List().size(), 1u);
+  const auto volume = OpenSelf();
+  ASSERT_NE(volume, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.master << " set " << c.set << " to " << c.level);
+    session->master = c.master;
+    session->channels = c.channels;
+    float level = -1.0f;
+    ASSERT_TRUE(volume->GetMasterLevel(level));
+    EXPECT_EQ(level, c.master * std::max(c.channels[0], c.channels[1]));
+    ASSERT_TRUE(volume->GetChannelLevel(1, level));
+    EXPECT_EQ(level, c.master * c.channels[1]);
+
+    ASSERT_TRUE(c.set == Master ? volume->SetMasterLevel(c.level)
+                                : volume->SetChannelLevel(c.set, c.level));
+    EXPECT_EQ(session->master, c.masterAfter);
+    EXPECT_EQ(session->channels, c.channelsAfter);
+  }
+}
+
+TEST_F(CoreAudioSessions, BadAnswersOfASessionAreSurvived) {
+  FakeSession* session = sessions->Add(selfId);
+  ASSERT_TRUE(Create());
+  ASSERT_EQ(List().size(), 1u);
+  const auto volume = OpenSelf();
+  ASSERT_NE(volume, nullptr);
+  std::uint32_t channels = 0;
+  float level = -1.0f;
+
+  // Channel counts past what any line shows.
+  session->claimedChannels = 100000;
+  ASSERT_TRUE(volume->GetChannelCount(channels));
+  EXPECT_EQ(channels, mixer::EndpointMixerDriver::MaxChannels);
+  session->claimedChannels = 0;
+
+  // Levels outside 0..1 are not believed; none is written.
+  session->master = std::numeric_limits<float>::quiet_NaN();
+  ASSERT_TRUE(volume->GetMasterLevel(level));
+  EXPECT_EQ(level, 0.0f);
+  session->master = 7.0f;
+  ASSERT_TRUE(volume->GetMasterLevel(level));
+  EXPECT_EQ(level, 1.0f);
+  EXPECT_FALSE(volume->SetMasterLevel(1.5f));
+  EXPECT_FALSE(volume->SetChannelLevel(0, std::numeric_limits<float>::quiet_NaN()));
+  EXPECT_FALSE(volume->SetChannelLevel(2, 0.5f));
+  EXPECT_FALSE(volume->GetChannelLevel(2, level));
+  EXPECT_TRUE(session->contexts.empty());
+
+  // A session that is gone answers nothing.
+  session->volumeFails = true;
+  EXPECT_FALSE(volume->GetChannelCount(channels));
+  EXPECT_FALSE(volume->GetMasterLevel(level));
+  EXPECT_FALSE(volume->SetMasterLevel(0.5f));
+  EXPECT_FALSE(volume->SetChannelLevel(0, 0.5f));
+  bool muted = false;
+  EXPECT_FALSE(volume->GetMute(muted));
+  EXPECT_FALSE(volume->SetMute(true));
+  session->volumeFails = false;
+
+  // Without channel levels the session is one channel, its master level.
+  session->hasChannelVolume = false;
+  session->master = 0.5f;
+  const auto mono = OpenSelf();
+  ASSERT_NE(mono, nullptr);
+  ASSERT_TRUE(mono->GetChannelCount(channels));
+  EXPECT_EQ(channels, 1u);
+  ASSERT_TRUE(mono->GetChannelLevel(0, level));
+  EXPECT_EQ(level, 0.5f);
+  EXPECT_FALSE(mono->GetChannelLevel(1, level));
+  ASSERT_TRUE(mono->SetChannelLevel(0, 0.25f));
+  EXPECT_EQ(session->master, 0.25f);
+}
+
+TEST_F(CoreAudioSessions, ABadSessionListIsSurvived) {
+  sessions->Add(selfId);
+  sessions->claimedCount = INT_MAX;  // the rest cannot be fetched
+  ASSERT_TRUE(Create());
+  EXPECT_EQ(List(), (std::vector<SessionListing>{{self, "lorvanquil_wine_tests"}}));
+  sessions->claimedCount = -5;
+  EXPECT_TRUE(List().empty());
+
+  sessions->enumerationFails = true;
+  std::vector<SessionListing> listed;
+  EXPECT_FALSE(Speakers().ListSessions(listed));
+  EXPECT_EQ(Speakers().OpenSession({"c:\\nowhere\\player.exe", "player"}), nullptr);
+}
+
+TEST_F(CoreAudioSessions, AnEndpointWithoutSessionsOrTheirNotificationsStillServes) {
+  // No session manager at all: the endpoint is kept, with no programs.
+  AddDevice(L"Headphones", eRender);
+  LastDevice()->sessions->Release();
+  LastDevice()->sessions = nullptr;
+  // No notifications of new sessions: the programs are listed all the same.
+  sessions->registrationFails = true;
+  sessions->Add(selfId, L"Test Music");
+  ASSERT_TRUE(Create());
+  ASSERT_EQ(driver->EndpointCount(), 3u);
+  EXPECT_EQ(List(), (std::vector<SessionListing>{{self, "Test Music"}}));
+  std::vector<SessionListing> listed;
+  EXPECT_FALSE(driver->Endpoint(1).ListSessions(listed));
+  EXPECT_EQ(driver->Endpoint(1).OpenSession({self, ""}), nullptr);
+}
+
+TEST_F(CoreAudioSessions, NewSessionsReadTheListOnceAfterTheSettleTime) {
+  ASSERT_TRUE(Create());
+  // The system holds back news of sessions until the client has counted them once.
+  ASSERT_NE(sessions->notification, nullptr);
+  EXPECT_TRUE(sessions->counted);
+
+  const int before = enumerator->listReadings;
+  for (int i = 0; i < 3; ++i) {
+    FakeSession* session = sessions->Add(selfId);
+    ASSERT_TRUE(sessions->CreatedFromAnotherThread(session));
+  }
+  Sleep(100);  // the interface thread is busy meanwhile
+  Pump();
+  EXPECT_EQ(enumerator->listReadings, before) << "read before the notifications settled";
+  EXPECT_EQ(ReadingsAfterSettling(), 1);
+}
+
+TEST_F(CoreAudioSessions, EndedAndRenamedSessionsReadTheListAgainAndOtherEventsDoNot) {
+  FakeSession* session = sessions->Add(selfId, L"Test Music");
+  ASSERT_TRUE(Create());
+  ASSERT_EQ(List().size(), 1u);
+  ASSERT_EQ(session->SinkCount(), 1u);
+  struct Case {
+    const char* event;
+    std::function<void(IAudioSessionEvents&)> call;
+    int readings;
+  };
+  const Case cases[] = {
+      {"expired", [](auto& e) { e.OnStateChanged(AudioSessionStateExpired); }, 1},
+      {"disconnected", [](auto& e) { e.OnSessionDisconnected(DisconnectReasonDeviceRemoval); }, 1},
+      {"renamed", [](auto& e) { e.OnDisplayNameChanged(L"Other Music", nullptr); }, 1},
+      {"inactive", [](auto& e) { e.OnStateChanged(AudioSessionStateInactive); }, 0},
+      {"active", [](auto& e) { e.OnStateChanged(AudioSessionStateActive); }, 0},
+      {"icon", [](auto& e) { e.OnIconPathChanged(L"x.ico", nullptr); }, 0},
+      {"volume unwatched", [](auto& e) { e.OnSimpleVolumeChanged(0.5f, FALSE, nullptr); }, 0},
+  };
+  for (const Case& c : cases) {
+    session->EventFromAnotherThread(c.call);
+    EXPECT_EQ(ReadingsAfterSettling(), c.readings) << c.event;
+  }
+  // A session no longer listed is no longer followed.
+  sessions->Clear();
+  EXPECT_TRUE(List().empty());
+  EXPECT_EQ(session->SinkCount(), 0u);
+}
+
+TEST_F(CoreAudioSessions, AWatchedProgramsVolumeChangeIsToldOnceOnItsDevice) {
+  FakeSession* first = sessions->Add(selfId, L"Test Music");
+  FakeSession* second = sessions->Add(selfId, L"Test Effects");
+  ASSERT_TRUE(Create());
+  ASSERT_EQ(List().size(), 1u);
+  const MixerHandle watched = Open(2, true);
+  const MixerHandle plain = Open(2, false);
+  const auto volume = OpenSelf();
+  ASSERT_NE(volume, nullptr);
+  const std::size_t unwatched = first->SinkCount();
+  ASSERT_EQ(second->SinkCount(), unwatched);
+  ASSERT_TRUE(volume->StartWatching());
+  ASSERT_TRUE(volume->StartWatching());  // once is enough
+  EXPECT_EQ(first->SinkCount(), unwatched + 1);
+  EXPECT_EQ(second->SinkCount(), unwatched + 1);
+
+  // A write to both sessions and both channels, reported five times while the thread is busy.
+  const GUID own = win32::CoreAudioMixerDriver::EventContext();
+  for (int i = 0; i < 3; ++i)
+    first->EventFromAnotherThread([&](auto& e) { e.OnSimpleVolumeChanged(0.5f, FALSE, &own); });
+  float levels[2] = {0.5f, 0.5f};
+  for (DWORD channel = 0; channel < 2; ++channel)
+    second->EventFromAnotherThread(
+        [&](auto& e) { e.OnChannelVolumeChanged(2, levels, channel, nullptr); });
+  EXPECT_TRUE(notices.empty()) << "told on the reporting thread";
+  Pump();
+  EXPECT_EQ(notices, (std::vector<Notice>{{MM_MIXM_CONTROL_CHANGE, watched, 0}}));
+  (void)plain;
+
+  // Once handled, the next change is told again.
+  notices.clear();
+  second->EventFromAnotherThread([](auto& e) { e.OnSimpleVolumeChanged(0.5f, TRUE, nullptr); });
+  Pump();
+  EXPECT_EQ(notices, (std::vector<Notice>{{MM_MIXM_CONTROL_CHANGE, watched, 0}}));
+
+  // Not watched, nothing is told.
+  notices.clear();
+  volume->StopWatching();
+  EXPECT_EQ(first->SinkCount(), unwatched);
+  EXPECT_EQ(second->SinkCount(), unwatched);
+  first->EventFromAnotherThread([](auto& e) { e.OnSimpleVolumeChanged(0.5f, FALSE, nullptr); });
+  Pump();
+  EXPECT_TRUE(notices.empty());
+}
+
+// The log tells a change this program made from one made elsewhere; a post that stands for
+// several reports names another program when any of them came from one.
+TEST_F(CoreAudioSessions, MergedReportsKeepWhetherAnotherProgramChangedTheVolume) {
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("lorvanquil-sessionlog-" + std::to_string(GetCurrentProcessId()));
+  std::filesystem::create_directories(folder);
+  diag::Enable();
+  ASSERT_TRUE(diag::OpenFile(folder / "log.txt"));
+  FakeSession* session = sessions->Add(selfId, L"Test Music");
+  ASSERT_TRUE(Create());
+  ASSERT_EQ(List().size(), 1u);
+  Open(2, true);
+  const auto volume = OpenSelf();
+  ASSERT_NE(volume, nullptr);
+  ASSERT_TRUE(volume->StartWatching());
+  const GUID own = win32::CoreAudioMixerDriver::EventContext();
+  const GUID other = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
+  const std::vector<std::vector<const GUID*>> bursts = {{&own, &own}, {&own, &other, &own}, {&own}};
+  for (const auto& burst : bursts) {
+    for (const GUID* context : burst)
+      session->EventFromAnotherThread(
+          [&](auto& e) { e.OnSimpleVolumeChanged(0.5f, FALSE, context); });
+    Pump();
+  }
+  diag::Reset();
+
+  std::ifstream file(folder / "log.txt");
+  std::vector<std::string> told;
+  for (std::string line; std::getline(file, line);) {
+    const auto at = line.find("a program's volume on endpoint 0 changed by ");
+    if (at != std::string::npos) told.push_back(line.substr(line.rfind(" by ") + 4));
+  }
+  file.close();
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(told, (std::vector<std::string>{"this program", "another program", "this program"}));
+}
+
+TEST_F(CoreAudioSessions, AWatchThatCannotCoverEverySessionIsNotStarted) {
+  sessions->Add(selfId);
+  FakeSession* refusing = sessions->Add(selfId);
+  ASSERT_TRUE(Create());
+  ASSERT_EQ(List().size(), 1u);
+  refusing->registrationFails = true;
+  const auto volume = OpenSelf();
+  ASSERT_NE(volume, nullptr);
+  const std::size_t unwatched = sessions->sessions[0]->SinkCount();
+  EXPECT_FALSE(volume->StartWatching());
+  EXPECT_EQ(sessions->sessions[0]->SinkCount(), unwatched) << "the first session's watch was kept";
+}
+
+TEST_F(CoreAudioSessions, ASessionEndingWhileItsVolumeReportIsInFlightIsLeftAlone) {
+  FakeSession* session = sessions->Add(selfId, L"Test Music");
+  ASSERT_TRUE(Create());
+  ASSERT_EQ(List().size(), 1u);
+  const MixerHandle handle = Open(2, true);
+  auto volume = OpenSelf();
+  ASSERT_NE(volume, nullptr);
+  const std::size_t unwatched = session->SinkCount();
+  ASSERT_TRUE(volume->StartWatching());
+  ASSERT_EQ(session->SinkCount(), unwatched + 1);
+  // The volume's sink, the last registered; held as a service thread inside it would.
+  IAudioSessionEvents* reporter = session->sinks.back();
+  reporter->AddRef();
+
+  session->EventFromAnotherThread([](auto& e) { e.OnSimpleVolumeChanged(0.25f, FALSE, nullptr); });
+  session->state = AudioSessionStateExpired;
+  session->EventFromAnotherThread([](auto& e) { e.OnStateChanged(AudioSessionStateExpired); });
+  // The program's line goes before the report is handled, as the list is read again.
+  volume.reset();
+  EXPECT_TRUE(List().empty());
+  std::thread([reporter] { reporter->OnSimpleVolumeChanged(0.0f, FALSE, nullptr); }).join();
+  EXPECT_GE(ReadingsAfterSettling(), 1);
+  EXPECT_TRUE(notices.empty()) << "a report of a volume that is gone was told";
+  EXPECT_EQ(session->SinkCount(), 0u);
+  EXPECT_EQ(reporter->Release(), 0u);
+  (void)handle;
+}
+
+TEST_F(CoreAudioSessions, NothingIsToldOnceTheDriverIsGone) {
+  FakeSession* session = sessions->Add(selfId, L"Test Music");
+  ASSERT_TRUE(Create());
+  ASSERT_EQ(List().size(), 1u);
+  Open(2, true);
+  auto volume = OpenSelf();
+  ASSERT_NE(volume, nullptr);
+  ASSERT_TRUE(volume->StartWatching());
+  IAudioSessionNotification* created = sessions->notification;
+  created->AddRef();
+  std::vector<IAudioSessionEvents*> sinks = session->sinks;
+  for (IAudioSessionEvents* sink : sinks) sink->AddRef();
+
+  driver.reset();
+  EXPECT_EQ(sessions->notification, nullptr) << "new sessions still told";
+  EXPECT_EQ(session->SinkCount(), 1u) << "only the volume still open watches";
+  volume.reset();
+  EXPECT_EQ(session->SinkCount(), 0u);
+  std::thread([&] {
+    created->OnSessionCreated(session);
+    for (IAudioSessionEvents* sink : sinks) {
+      sink->OnStateChanged(AudioSessionStateExpired);
+      sink->OnSimpleVolumeChanged(0.5f, FALSE, nullptr);
+    }
+  }).join();
+  PumpFor(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 100);
+  EXPECT_TRUE(notices.empty());
+  EXPECT_EQ(created->Release(), 0u);
+  for (IAudioSessionEvents* sink : sinks) EXPECT_EQ(sink->Release(), 0u);
+}
+
+TEST_F(CoreAudioSessions, SessionNotificationsHaveAMultithreadedApartmentToArriveIn) {
+  // Another test of this process may have left one behind.
+  const bool before = NewThreadsFindAMultithreadedApartment();
+  ASSERT_TRUE(Create());
+  EXPECT_TRUE(NewThreadsFindAMultithreadedApartment());
+  driver.reset();
+  if (!before) {
+    EXPECT_FALSE(NewThreadsFindAMultithreadedApartment()) << "kept after the driver";
+  }
+}
+
+TEST(CoreAudioApartment, EitherWayTheApartmentIsKeptWhileTheObjectLives) {
+  for (const auto way :
+       {win32::MultithreadedApartment::Way::Best, win32::MultithreadedApartment::Way::Thread}) {
+    const bool before = NewThreadsFindAMultithreadedApartment();
+    {
+      const win32::MultithreadedApartment apartment(way);
+      EXPECT_TRUE(NewThreadsFindAMultithreadedApartment()) << static_cast<int>(way);
+    }
+    if (!before) {
+      EXPECT_FALSE(NewThreadsFindAMultithreadedApartment()) << static_cast<int>(way);
+    }
+  }
+}
+
+// What the system's own Core Audio does with the programs' sessions; under Wine only.
+class SystemSessions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (!ntdll || !GetProcAddress(ntdll, "wine_get_version")) GTEST_SKIP() << "not under Wine";
+    comReady_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    ASSERT_TRUE(comReady_);
+  }
+  void TearDown() override {
+    if (comReady_) CoUninitialize();
+  }
+
+ private:
+  bool comReady_ = false;
+};
+
+// A stream of this process through winmm, as a player would play, while it lives.
+class WinmmPlayer {
+ public:
+  WinmmPlayer() {
+    WAVEFORMATEX format = {};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = 2;
+    format.nSamplesPerSec = 44100;
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = 4;
+    format.nAvgBytesPerSec = 44100 * 4;
+    if (waveOutOpen(&wave_, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) return;
+    header_.lpData = silence_.data();
+    header_.dwBufferLength = static_cast<DWORD>(silence_.size());
+    waveOutPrepareHeader(wave_, &header_, sizeof header_);
+    waveOutWrite(wave_, &header_, sizeof header_);
+    Sleep(100);
+  }
+  ~WinmmPlayer() {
+    if (!wave_) return;
+    waveOutReset(wave_);
+    waveOutUnprepareHeader(wave_, &header_, sizeof header_);
+    waveOutClose(wave_);
+  }
+  WinmmPlayer(const WinmmPlayer&) = delete;
+  WinmmPlayer& operator=(const WinmmPlayer&) = delete;
+
+  bool Playing() const { return wave_ != nullptr; }
+
+ private:
+  HWAVEOUT wave_ = nullptr;
+  std::vector<char> silence_ = std::vector<char>(44100 * 4);
+  WAVEHDR header_ = {};
+};
+
+// A client's news of sessions that counts what it is told.
+class CountedCreations final : public IAudioSessionNotification {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (iid != __uuidof(IUnknown) && iid != __uuidof(IAudioSessionNotification)) {
+      return E_NOINTERFACE;
+    }
+    *object = this;
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }  // lives on the test's stack
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE OnSessionCreated(IAudioSessionControl*) override {
+    ++told;
+    return S_OK;
+  }
+  std::atomic<int> told{0};
+};
+
+TEST_F(SystemSessions, WineGivesASessionManagerButNeitherTheListNorNewsOfSessions) {
+  IMMDeviceEnumerator* enumerator = nullptr;
+  ASSERT_EQ(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
+                             __uuidof(IMMDeviceEnumerator), reinterpret_cast<void**>(&enumerator)),
+            S_OK);
+  IMMDevice* device = nullptr;
+  ASSERT_EQ(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, &device), S_OK);
+  IAudioSessionManager2* manager = nullptr;
+  EXPECT_EQ(device->Activate(__uuidof(IAudioSessionManager2), CLSCTX_ALL, nullptr,
+                             reinterpret_cast<void**>(&manager)),
+            S_OK);
+  device->Release();
+  enumerator->Release();
+  ASSERT_NE(manager, nullptr);
+
+  CountedCreations creations;
+  EXPECT_EQ(manager->RegisterSessionNotification(&creations), E_NOTIMPL);
+  IAudioSessionEnumerator* sessions = nullptr;
+  EXPECT_EQ(manager->GetSessionEnumerator(&sessions), E_NOTIMPL);
+  {
+    WinmmPlayer player;
+    ASSERT_TRUE(player.Playing());
+    EXPECT_EQ(manager->GetSessionEnumerator(&sessions), E_NOTIMPL);
+
+    // The process's own session is there, but only for itself to reach, and without a volume
+    // behind its control.
+    IAudioSessionControl* own = nullptr;
+    ASSERT_EQ(manager->GetAudioSessionControl(nullptr, 0, &own), S_OK);
+    IAudioSessionControl2* own2 = nullptr;
+    ASSERT_EQ(own->QueryInterface(__uuidof(IAudioSessionControl2), reinterpret_cast<void**>(&own2)),
+              S_OK);
+    DWORD process = 0;
+    EXPECT_EQ(own2->GetProcessId(&process), S_OK);
+    EXPECT_EQ(process, GetCurrentProcessId());
+    EXPECT_EQ(own2->IsSystemSoundsSession(), S_FALSE);
+    AudioSessionState state = AudioSessionStateExpired;
+    EXPECT_EQ(own2->GetState(&state), S_OK);
+    EXPECT_EQ(state, AudioSessionStateExpired) << "even while the winmm stream plays";
+    own2->Release();
+    IUnknown* volume = nullptr;
+    EXPECT_EQ(own->QueryInterface(__uuidof(ISimpleAudioVolume), reinterpret_cast<void**>(&volume)),
+              E_NOINTERFACE);
+    EXPECT_EQ(own->QueryInterface(__uuidof(IChannelAudioVolume), reinterpret_cast<void**>(&volume)),
+              E_NOINTERFACE);
+    own->Release();
+  }
+  EXPECT_EQ(creations.told.load(), 0);
+  manager->Release();
+}
+
+// The way the driver keeps the multithreaded apartment on Windows 8 and later is Wine's too.
+TEST_F(SystemSessions, WineKeepsTheMultithreadedApartmentByAUsageCount) {
+  const HMODULE ole = GetModuleHandleW(L"ole32.dll");
+  ASSERT_NE(ole, nullptr);
+  EXPECT_NE(GetProcAddress(ole, "CoIncrementMTAUsage"), nullptr);
+  EXPECT_NE(GetProcAddress(ole, "CoDecrementMTAUsage"), nullptr);
+}
+
+}  // namespace
