@@ -8,6 +8,8 @@
 #   BENCH_RUNS=3 bench/run.sh    fewer runs per figure (quicker, noisier)
 #   BENCH_IDLE_SECONDS=10        length of the idle window for the wake-up count
 #   BENCH_ONLY=host|wine         only one of the two parts
+#   BENCH_BASELINE=<exe>         another build of the program (an earlier commit's, say), measured
+#                                in the same runs and shown beside it
 #
 # How each figure is measured:
 # - Host rows: Google Benchmark (build/host/lorvanquil_benchmarks, bench/host_benchmarks.cpp),
@@ -25,6 +27,9 @@
 #   exe (the pages this process wrote and alone holds: heaps, stacks, the written parts of the
 #   exe and of Wine's DLLs), read 2 s after its tray icon appeared. Private_Clean is left out:
 #   it swings by megabytes between runs with whether another process still maps the same files.
+# - CPU time of the start: user and system time of that process (all its threads, from
+#   /proc/<pid>/stat) read at the same moment as the memory. Unlike the start to the tray icon,
+#   it hardly depends on what else the machine is doing (the wine server's share is not in it).
 # - Wake-ups while idle: the voluntary context switches of all threads of that process
 #   (/proc/<pid>/task/*/status), summed, over BENCH_IDLE_SECONDS (default 10) starting 3 s after
 #   the tray icon appeared, divided by that time. Nothing touches the display meanwhile.
@@ -50,6 +55,11 @@ OUT=$ROOT/build/bench
 RUNS=${BENCH_RUNS:-5}
 IDLE=${BENCH_IDLE_SECONDS:-10}
 ONLY=${BENCH_ONLY:-}
+BASELINE=${BENCH_BASELINE:-}
+if [[ -n $BASELINE && ! -f $BASELINE ]]; then
+  echo "bench: no baseline executable $BASELINE" >&2
+  exit 2
+fi
 
 scripts/deps.sh
 [[ $ONLY == wine ]] || scripts/build.sh host
@@ -227,12 +237,18 @@ wakeups_per_second() {
     END { printf "%.1f\n", s / idle }' <(echo "$before") <(echo "$after")
 }
 
+# cpu_ms <pid>: user and system time of the process so far, all threads.
+cpu_ms() {
+  # The name in parentheses may hold blanks; the times are the 12th and 13th fields after it.
+  sed 's/.*) //' "/proc/$1/stat" | awk -v hz="$(getconf CLK_TCK)" '{ print int(($12 + $13) * 1000 / hz) }'
+}
+
 # measure <label> <exe path> <window class> [argument]: one run (number $RUN); appends
-# "start_ms kib wakeups" to $OUT/runs/<label>. With BREAKDOWN set, also leaves the process's
+# "start_ms kib wakeups cpu_ms" to $OUT/runs/<label>. With BREAKDOWN set, also leaves the process's
 # smaps (at the memory figure's moment) and its Windows ranges (after the idle window) as
 # $OUT/runs/<label>-<run>.smaps and .regions.
 measure() {
-  local label=$1 exe=$2 class=$3 base t0 t1 launcher pid width i kib wake log
+  local label=$1 exe=$2 class=$3 base t0 t1 launcher pid width i kib cpu wake log
   local args=("${@:4}")
   log=$OUT/runs/$label-wine.log
   base=$(tray_width)
@@ -257,6 +273,7 @@ measure() {
   fi
   sleep_until $((t1 + 2000000000)) # the figure is defined 2 s after the icon appeared
   kib=$(private_kib "$pid")
+  cpu=$(cpu_ms "$pid")
   if [[ -n ${BREAKDOWN:-} ]]; then
     cp "/proc/$pid/smaps" "$OUT/runs/$label-$RUN.smaps"
     private_pages "$pid" >"$OUT/runs/$label-$RUN.pages" || true
@@ -265,7 +282,7 @@ measure() {
     tr -s ' ' | paste -sd' ' | sed "s/^/$label: /" >>"$OUT/runs/details"
   sleep_until $((t1 + 3000000000)) # the idle window is defined to start 3 s after the icon appeared
   wake=$(wakeups_per_second "$pid" "$OUT/runs/details")
-  echo "$(((t1 - t0) / 1000000)) $kib $wake" >>"$OUT/runs/$label"
+  echo "$(((t1 - t0) / 1000000)) $kib $wake $cpu" >>"$OUT/runs/$label"
   # After the idle window: asking for the Windows view makes the process itself answer.
   if [[ -n ${BREAKDOWN:-} ]]; then
     wine "$WIN/regions.exe" "$class" >"$OUT/runs/$label-$RUN.regions" 2>>"$log" ||
@@ -285,13 +302,22 @@ LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 for ((RUN = 1; RUN <= RUNS; RUN++)); do
   echo "bench: whole-process run $RUN of $RUNS" >&2
-  # A clean program folder each run: the exe alone, no settings file yet.
+  # A clean program folder each run: the exe alone, no settings file yet. Written out to the
+  # disk, as an installed program is: a page the copy left dirty in the page cache would count
+  # as the process's own written memory while it is mapped.
   app=$OUT/runs/app$RUN
   mkdir -p "$app"
   cp "$WIN/lorvanquil.exe" "$app/"
+  sync "$app/lorvanquil.exe"
   measure floor "$WIN/floor.exe" Lorvanquil.Floor
   BREAKDOWN=1 measure mixerfloor "$WIN/mixerfloor.exe" Lorvanquil.Floor
   BREAKDOWN=1 measure program "$app/lorvanquil.exe" Lorvanquil.Form
+  if [[ -n $BASELINE ]]; then
+    mkdir -p "$OUT/runs/baseline$RUN"
+    cp "$BASELINE" "$OUT/runs/baseline$RUN/lorvanquil.exe"
+    sync "$OUT/runs/baseline$RUN/lorvanquil.exe"
+    BREAKDOWN=1 measure baseline "$OUT/runs/baseline$RUN/lorvanquil.exe" Lorvanquil.Form
+  fi
   measure timer "$WIN/floor.exe" Lorvanquil.Floor 100
 done
 harness_stop
@@ -302,15 +328,22 @@ field() { awk -v c="$2" '{ print $c }' "$OUT/runs/$1" | median; }
 ratio() {
   awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 != 0) printf "%.2fx\n", a / b; else if (a + 0 == 0) print "1.00x"; else print "floor 0" }'
 }
-for figure in "1|start to tray icon|ms" "2|private memory (dirty) after start|KiB" "3|wake-ups per second, idle|/s"; do
-  IFS='|' read -r c what unit <<<"$figure"
-  p=$(field program "$c")
-  f=$(field floor "$c")
-  m=$(field mixerfloor "$c")
-  note="median of $(wc -l <"$OUT/runs/program") runs"
-  [[ $c != 2 ]] || note+=", $(awk -v p="$p" -v m="$m" 'BEGIN { printf "%+d", p - m }') KiB over the mixer floor"
-  row "lorvanquil.exe: $what" "$p $unit" "$f $unit" "$(ratio "$p" "$f")" "$m $unit" "$(ratio "$p" "$m")" "$note"
-done
+whole_process_rows() {
+  local label=$1 name=$2 figure c what unit p f m note
+  [[ -s $OUT/runs/$label ]] || return 0
+  for figure in "1|start to tray icon|ms" "4|CPU time of the start|ms" \
+    "2|private memory (dirty) after start|KiB" "3|wake-ups per second, idle|/s"; do
+    IFS='|' read -r c what unit <<<"$figure"
+    p=$(field "$label" "$c")
+    f=$(field floor "$c")
+    m=$(field mixerfloor "$c")
+    note="median of $(wc -l <"$OUT/runs/$label") runs"
+    [[ $c != 2 ]] || note+=", $(awk -v p="$p" -v m="$m" 'BEGIN { printf "%+d", p - m }') KiB over the mixer floor"
+    row "$name: $what" "$p $unit" "$f $unit" "$(ratio "$p" "$f")" "$m $unit" "$(ratio "$p" "$m")" "$note"
+  done
+}
+whole_process_rows program lorvanquil.exe
+whole_process_rows baseline "baseline ($(basename "$BASELINE"))"
 # What a 100 ms window timer that does nothing costs by itself under Wine: the reference for
 # the program's idle figure.
 p=$(field timer 3)
@@ -345,21 +378,39 @@ group_medians() {
       }
     }' "${files[@]}" | LC_ALL=C sort
 }
+# compare <label> <title> <label> <title> <file>: both labels' group medians and their difference.
+compare() {
+  LC_ALL=C join -t $'\t' -a 1 -a 2 -e 0 -o 0,1.2,2.2 <(group_medians "$1") <(group_medians "$3") |
+    awk -F'\t' -v a="$2" -v b="$4" 'BEGIN { OFS = "\t"; print "group", a " KiB", b " KiB", "difference KiB" }
+      { print $1, $2, $3, $2 - $3 }' >"$5"
+}
+# largest <file>: its header, the eight largest differences either way, its total.
+largest() {
+  head -1 "$1"
+  tail -n +2 "$1" | awk -F'\t' '$1 != "total" { print ($4 < 0 ? -$4 : $4) "\t" $0 }' |
+    sort -t $'\t' -k1,1gr | cut -f2- | head -8
+  grep -P '^total\t' "$1" || true
+}
 MEMORY=$OUT/memory.tsv
-LC_ALL=C join -t $'\t' -a 1 -a 2 -e 0 -o 0,1.2,2.2 <(group_medians program) <(group_medians mixerfloor) |
-  awk -F'\t' 'BEGIN { OFS = "\t"; print "group", "program KiB", "mixer floor KiB", "difference KiB" }
-    { print $1, $2, $3, $2 - $3 }' >"$MEMORY"
+compare program program mixerfloor "mixer floor" "$MEMORY"
+[[ ! -s $OUT/runs/baseline ]] || compare program program baseline baseline "$OUT/memory-baseline.tsv"
 
 # ---- the table -------------------------------------------------------------------------------
 table
 echo "machine: $(nproc) CPUs, load average (1, 5, 15 min) $LOAD_BEFORE before the Wine runs, $LOAD_AFTER after"
 echo
 echo "private memory, program against the mixer floor, medians per group (KiB; all: ${MEMORY#"$ROOT"/}):"
-{
-  head -1 "$MEMORY"
-  # The largest differences either way.
-  tail -n +2 "$MEMORY" | awk -F'\t' '$1 != "total" { print ($4 < 0 ? -$4 : $4) "\t" $0 }' |
-    sort -t $'\t' -k1,1gr | cut -f2- | head -8
-  grep -P '^total\t' "$MEMORY" || true
-} | column -t -s $'\t'
+largest "$MEMORY" | column -t -s $'\t'
+# The modules only the program loads, from the last run's Windows view.
+last() { find "$OUT/runs" -name "$1-*.regions" | sort -V | tail -1; }
+modules() { awk '$1 == "image" { print tolower($4) }' "$1" | sort -u; }
+if [[ -n $(last program) && -n $(last mixerfloor) ]]; then
+  echo "DLLs the program loads and the mixer floor does not:" \
+    "$(comm -23 <(modules "$(last program)") <(modules "$(last mixerfloor)") | paste -sd' ')"
+fi
+if [[ -s $OUT/memory-baseline.tsv ]]; then
+  echo
+  echo "private memory, program against the baseline (all: ${OUT#"$ROOT"/}/memory-baseline.tsv):"
+  largest "$OUT/memory-baseline.tsv" | column -t -s $'\t'
+fi
 echo "(each run's figures, smaps, Windows ranges and breakdown, and the wake-ups per thread: ${OUT#"$ROOT"/}/runs/)"
