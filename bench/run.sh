@@ -27,9 +27,12 @@
 #   exe (the pages this process wrote and alone holds: heaps, stacks, the written parts of the
 #   exe and of Wine's DLLs), read 2 s after its tray icon appeared. Private_Clean is left out:
 #   it swings by megabytes between runs with whether another process still maps the same files.
+#   The exe copied for each run is written out to the disk first: a page of it still dirty in
+#   the page cache would count as written by the process that maps it.
 # - CPU time of the start: user and system time of that process (all its threads, from
-#   /proc/<pid>/stat) read at the same moment as the memory. Unlike the start to the tray icon,
-#   it hardly depends on what else the machine is doing (the wine server's share is not in it).
+#   /proc/<pid>/stat) read at the same moment as the memory, in steps of the clock tick (10 ms).
+#   It leaves out the waiting for a CPU that stretches the start to the tray icon on a busy
+#   machine, though a busy machine still stretches it too; the wine server's share is not in it.
 # - Wake-ups while idle: the voluntary context switches of all threads of that process
 #   (/proc/<pid>/task/*/status), summed, over BENCH_IDLE_SECONDS (default 10) starting 3 s after
 #   the tray icon appeared, divided by that time. Nothing touches the display meanwhile.
@@ -40,14 +43,16 @@
 # falls on all alike. A last row shows the floor with a window timer of 100 ms that does
 # nothing, to tell what such a timer alone costs in wake-ups.
 #
-# Memory breakdown (the program and the mixer floor): /proc/<pid>/smaps is copied at the moment
-# of the private memory figure, with the pages its anonymous mappings alone hold (from
+# Memory breakdown (the program, the mixer floor, the baseline): /proc/<pid>/smaps is copied at
+# the moment of the private memory figure, with the pages its anonymous mappings alone hold (from
 # /proc/<pid>/pagemap); after the idle window bench/regions.cpp (inside Wine) lists the process's
 # Windows view: the exe's and each DLL's image, thread stacks, heaps, other private
 # allocations. bench/breakdown.awk sorts each mapping's Private_Dirty into those groups (a
 # mapping Linux merged from several of them by where its pages lie), and what no Windows range
 # covers into Wine's Unix side (each .so, its malloc heap, other anonymous memory). The medians
-# per group go to build/bench/memory.tsv; the largest differences are printed after the table.
+# per group go to build/bench/memory.tsv (program and mixer floor) and memory-baseline.tsv
+# (program and baseline); the largest differences are printed after the table, with the DLLs
+# the program loads and the mixer floor does not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
