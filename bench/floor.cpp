@@ -1,12 +1,17 @@
-// The floor of the whole-process benchmarks: a hidden window that adds one tray icon and waits
-// in its message loop until it is closed. Nothing a tray program does can cost less than this,
-// so the program's figures are read as multiples of it.
+// The floors of the whole-process benchmarks. Nothing a tray program does can cost less than
+// these, so the program's figures are read as multiples of them. Built twice from this file:
 //
-//   floor.exe          the floor
-//   floor.exe 100      the same with a window timer of 100 ms that does nothing: what such a
-//                      timer alone costs in wake-ups
+//   floor.exe            a hidden window that adds one tray icon and waits in its message loop
+//                        until it is closed
+//   floor.exe 100        the same with a window timer of 100 ms that does nothing: what such a
+//                        timer alone costs in wake-ups
+//   mixerfloor.exe       (FLOOR_MIXER) the least any tray volume control must do: the same icon,
+//                        mixer device 0 opened with its change reports sent to the window, the
+//                        first destination's volume and mute read (again on each report, into
+//                        the icon's tip), then the same wait
 #include <windows.h>
-// After <windows.h>, which it needs.
+// After <windows.h>, which they need.
+#include <mmsystem.h>
 #include <shellapi.h>
 
 #include <cwchar>
@@ -24,16 +29,100 @@ NOTIFYICONDATAW TrayData(HWND window) {
   return data;
 }
 
+#ifdef FLOOR_MIXER
+
+struct Mixer {
+  HMIXER handle = nullptr;
+  DWORD volumeId = 0;
+  DWORD muteId = 0;
+  bool hasVolume = false;
+  bool hasMute = false;
+};
+Mixer TheMixer;
+
+bool FindControl(HMIXEROBJ mixer, DWORD lineId, DWORD type, DWORD& id) {
+  MIXERCONTROLW control{};
+  control.cbStruct = sizeof control;
+  MIXERLINECONTROLSW request{};
+  request.cbStruct = sizeof request;
+  request.dwLineID = lineId;
+  request.dwControlType = type;
+  request.cControls = 1;
+  request.cbmxctrl = sizeof control;
+  request.pamxctrl = &control;
+  if (mixerGetLineControlsW(mixer, &request, MIXER_GETLINECONTROLSF_ONEBYTYPE) != 0) return false;
+  id = control.dwControlID;
+  return true;
+}
+
+// One value of a control read as a single channel (the uniform value of all of them).
+bool ReadControl(HMIXEROBJ mixer, DWORD id, DWORD& value) {
+  MIXERCONTROLDETAILS_UNSIGNED item{};
+  MIXERCONTROLDETAILS details{};
+  details.cbStruct = sizeof details;
+  details.dwControlID = id;
+  details.cChannels = 1;
+  details.cbDetails = sizeof item;
+  details.paDetails = &item;
+  if (mixerGetControlDetailsW(mixer, &details, MIXER_GETCONTROLDETAILSF_VALUE) != 0) return false;
+  value = item.dwValue;
+  return true;
+}
+
+bool OpenMixer(HWND window) {
+  if (mixerOpen(&TheMixer.handle, 0, reinterpret_cast<DWORD_PTR>(window), 0, CALLBACK_WINDOW) !=
+      MMSYSERR_NOERROR) {
+    return false;
+  }
+  const auto object = reinterpret_cast<HMIXEROBJ>(TheMixer.handle);
+  MIXERLINEW line{};
+  line.cbStruct = sizeof line;
+  line.dwDestination = 0;
+  if (mixerGetLineInfoW(object, &line, MIXER_GETLINEINFOF_DESTINATION) != MMSYSERR_NOERROR) {
+    return false;
+  }
+  TheMixer.hasVolume =
+      FindControl(object, line.dwLineID, MIXERCONTROL_CONTROLTYPE_VOLUME, TheMixer.volumeId);
+  TheMixer.hasMute =
+      FindControl(object, line.dwLineID, MIXERCONTROL_CONTROLTYPE_MUTE, TheMixer.muteId);
+  return TheMixer.hasVolume || TheMixer.hasMute;
+}
+
+// The tip a volume control shows: the level and whether it is muted.
+void ReadLevel(NOTIFYICONDATAW& data) {
+  const auto object = reinterpret_cast<HMIXEROBJ>(TheMixer.handle);
+  DWORD volume = 0;
+  DWORD muted = 0;
+  if (TheMixer.hasVolume) ReadControl(object, TheMixer.volumeId, volume);
+  if (TheMixer.hasMute) ReadControl(object, TheMixer.muteId, muted);
+  swprintf(data.szTip, ARRAYSIZE(data.szTip), L"Floor: %lu%%%ls",
+           static_cast<unsigned long>((volume * 100 + 32767) / 65535), muted ? L" (muted)" : L"");
+}
+
+#endif
+
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_TIMER:
       return 0;
+#ifdef FLOOR_MIXER
+    case MM_MIXM_CONTROL_CHANGE: {
+      NOTIFYICONDATAW data = TrayData(window);
+      data.uFlags = NIF_TIP;
+      ReadLevel(data);
+      Shell_NotifyIconW(NIM_MODIFY, &data);
+      return 0;
+    }
+#endif
     case WM_CLOSE:
       DestroyWindow(window);
       return 0;
     case WM_DESTROY: {
       NOTIFYICONDATAW data = TrayData(window);
       Shell_NotifyIconW(NIM_DELETE, &data);
+#ifdef FLOOR_MIXER
+      if (TheMixer.handle) mixerClose(TheMixer.handle);
+#endif
       PostQuitMessage(0);
       return 0;
     }
@@ -58,7 +147,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   data.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP;
   data.uCallbackMessage = TrayMessage;
   data.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+#ifdef FLOOR_MIXER
+  // A volume control knows its level before it shows its icon.
+  if (!OpenMixer(window)) return 1;
+  ReadLevel(data);
+#else
   lstrcpynW(data.szTip, L"Floor", ARRAYSIZE(data.szTip));
+#endif
   if (!Shell_NotifyIconW(NIM_ADD, &data)) return 1;
 
   const UINT interval = static_cast<UINT>(std::wcstoul(commandLine, nullptr, 10));

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds what the benchmarks need, runs the host benchmarks and the whole-process measurements
-# under Wine, and prints one table. Figures are medians of several runs (BENCH_RUNS, default 3)
-# on whatever else the machine is doing; read them as orders of magnitude and ratios.
+# under Wine, and prints one table. Figures are medians of BENCH_RUNS runs (default 5) on
+# whatever else the machine is doing (the table ends with the machine's load averages); read
+# them as orders of magnitude and ratios.
 #
 #   bench/run.sh                 everything
-#   BENCH_RUNS=5 bench/run.sh    more runs per figure
+#   BENCH_RUNS=3 bench/run.sh    fewer runs per figure (quicker, noisier)
 #   BENCH_IDLE_SECONDS=10        length of the idle window for the wake-up count
 #   BENCH_ONLY=host|wine         only one of the two parts
+#   BENCH_BASELINE=<exe>         another build of the program (an earlier commit's, say), measured
+#                                in the same runs and shown beside it
 #
 # How each figure is measured:
 # - Host rows: Google Benchmark (build/host/lorvanquil_benchmarks, bench/host_benchmarks.cpp),
@@ -24,6 +27,12 @@
 #   exe (the pages this process wrote and alone holds: heaps, stacks, the written parts of the
 #   exe and of Wine's DLLs), read 2 s after its tray icon appeared. Private_Clean is left out:
 #   it swings by megabytes between runs with whether another process still maps the same files.
+#   The exe copied for each run is written out to the disk first: a page of it still dirty in
+#   the page cache would count as written by the process that maps it.
+# - CPU time of the start: user and system time of that process (all its threads, from
+#   /proc/<pid>/stat) read at the same moment as the memory, in steps of the clock tick (10 ms).
+#   It leaves out the waiting for a CPU that stretches the start to the tray icon on a busy
+#   machine, though a busy machine still stretches it too; the wine server's share is not in it.
 # - Wake-ups while idle: the voluntary context switches of all threads of that process
 #   (/proc/<pid>/task/*/status), summed, over BENCH_IDLE_SECONDS (default 10) starting 3 s after
 #   the tray icon appeared, divided by that time. Nothing touches the display meanwhile.
@@ -32,16 +41,35 @@
 #   wheel), left them over the empty part of the tray and gone off Wine's windows. It shows that a
 #   visit leaves nothing running; a raw input registration left behind would wake the program
 #   only on input, which nothing makes here (the Windows tests show the registration removed).
-# Each whole-process figure is shown with the floor's (bench/floor.cpp: one tray icon and a
-# message loop) from the same run, and their ratio. A last row shows the floor with a window
-# timer of 100 ms that does nothing, to tell what such a timer alone costs in wake-ups.
+# Each whole-process figure is shown against two floors from the same runs (bench/floor.cpp),
+# with the ratios: floor.exe, one tray icon and a message loop; and mixerfloor.exe, the least a
+# tray volume control must do (the icon, mixer device 0 opened with its reports sent to a window,
+# one volume and one mute control read). The runs take the exes in turn, so the machine's load
+# falls on all alike. A last row shows the floor with a window timer of 100 ms that does
+# nothing, to tell what such a timer alone costs in wake-ups.
+#
+# Memory breakdown (the program, the mixer floor, the baseline): /proc/<pid>/smaps is copied at
+# the moment of the private memory figure, with the pages its anonymous mappings alone hold (from
+# /proc/<pid>/pagemap); after the idle window bench/regions.cpp (inside Wine) lists the process's
+# Windows view: the exe's and each DLL's image, thread stacks, heaps, other private
+# allocations. bench/breakdown.awk sorts each mapping's Private_Dirty into those groups (a
+# mapping Linux merged from several of them by where its pages lie), and what no Windows range
+# covers into Wine's Unix side (each .so, its malloc heap, other anonymous memory). The medians
+# per group go to build/bench/memory.tsv (program and mixer floor) and memory-baseline.tsv
+# (program and baseline); the largest differences are printed after the table, with the DLLs
+# the program loads and the mixer floor does not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 OUT=$ROOT/build/bench
-RUNS=${BENCH_RUNS:-3}
+RUNS=${BENCH_RUNS:-5}
 IDLE=${BENCH_IDLE_SECONDS:-10}
 ONLY=${BENCH_ONLY:-}
+BASELINE=${BENCH_BASELINE:-}
+if [[ -n $BASELINE && ! -f $BASELINE ]]; then
+  echo "bench: no baseline executable $BASELINE" >&2
+  exit 2
+fi
 
 scripts/deps.sh
 [[ $ONLY == wine ]] || scripts/build.sh host
@@ -51,8 +79,13 @@ mkdir -p "$OUT/runs"
 
 ROWS=$OUT/rows.tsv
 : >"$ROWS"
-# row <figure> <value> [floor] [ratio] [note]
-row() { printf '%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "${3:--}" "${4:--}" "${5:-}" >>"$ROWS"; }
+# row <figure> <value> [floor] [ratio] [mixer floor] [ratio] [note]
+row() {
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "${3:--}" "${4:--}" "${5:--}" "${6:--}" "${7:-}" >>"$ROWS"
+}
+table() {
+  { printf 'figure\tvalue\tfloor\tratio\tmixer floor\tratio\tnotes\n'; cat "$ROWS"; } | column -t -s $'\t'
+}
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
@@ -90,7 +123,7 @@ host_rows() {
       # The fitted coefficient comes in nanoseconds per N (as the per-line counter confirms).
       if (name ~ /_BigO$/) {
         base = name; sub(/_BigO$/, "", base)
-        printf "%s: O(N) fit, per source line\t%s\t-\t-\twall %s\n", base, fmt($col["cpu_time"], "ns"), fmt($col["real_time"], "ns") >> rows
+        printf "%s: O(N) fit, per source line\t%s\t-\t-\t-\t-\twall %s\n", base, fmt($col["cpu_time"], "ns"), fmt($col["real_time"], "ns") >> rows
         next
       }
       if (name ~ /_RMS$/) next
@@ -109,14 +142,14 @@ host_rows() {
       if ("bytes_per_second" in col && $col["bytes_per_second"] != "")
         note = note sprintf("%.0f MiB/s", $col["bytes_per_second"] / 1048576)
       sub(/[, ]+$/, "", note)
-      printf "%s\t%s\t-\t-\t%s\n", name, fmt($col["cpu_time"], unq($col["time_unit"])), note >> rows
+      printf "%s\t%s\t-\t-\t-\t-\t%s\n", name, fmt($col["cpu_time"], unq($col["time_unit"])), note >> rows
     }' "$1"
 }
 [[ $ONLY == wine ]] || host_part
 
 # ---- whole process under Wine ----------------------------------------------------------------
 if [[ $ONLY == host ]]; then
-  { printf 'figure\tvalue\tfloor\tratio\tnotes\n'; cat "$ROWS"; } | column -t -s $'\t'
+  table
   exit 0
 fi
 # shellcheck source=tests/harness/wine-env.sh
@@ -141,6 +174,11 @@ tray_width() {
 }
 
 now_ns() { date +%s%N; }
+# sleep_until <ns>: a fixed point in time after an event, whatever the steps before it took.
+sleep_until() {
+  local left=$(($1 - $(now_ns)))
+  ((left <= 0)) || sleep "$(printf '%d.%09d' $((left / 1000000000)) $((left % 1000000000)))"
+}
 
 # The pid of the process among the launcher and its descendants whose name is the exe's.
 exe_pid_now() {
@@ -160,6 +198,31 @@ tray_width_at_most() { (($(tray_width) <= $1)); }
 
 private_kib() {
   awk '/^Private_Dirty:/ { s += $2 } END { print s + 0 }' "/proc/$1/smaps_rollup"
+}
+
+# private_pages <pid>: the index of every page of the process's anonymous mappings that it
+# alone holds (present and mapped only here: bits 63 and 56 of its /proc/<pid>/pagemap entry),
+# one a line. Perl, as the map is binary and the moment is short.
+private_pages() {
+  perl -e '
+    my $pid = shift;
+    open(my $maps, "<", "/proc/$pid/smaps") or exit 1;
+    open(my $map, "<:raw", "/proc/$pid/pagemap") or exit 1;
+    my ($start, $end, $anonymous);
+    while (<$maps>) {
+      if (/^([0-9a-f]+)-([0-9a-f]+) \S+ \S+ \S+ (\d+)/) {
+        ($start, $end, $anonymous) = (hex $1, hex $2, $3 == 0);
+      } elsif (/^Private_Dirty:\s+(\d+)/ && $1 > 0 && $anonymous) {
+        my $first = $start / 4096;
+        my $count = ($end - $start) / 4096;
+        seek($map, $first * 8, 0) or next;
+        read($map, my $entries, $count * 8) == $count * 8 or next;
+        my @entries = unpack("Q<*", $entries);
+        for my $i (0 .. $#entries) {
+          print $first + $i, "\n" if ($entries[$i] >> 63) & 1 && ($entries[$i] >> 56) & 1;
+        }
+      }
+    }' "$1"
 }
 
 # "tid count name" for every thread of the process.
@@ -184,6 +247,12 @@ wakeups_per_second() {
     END { printf "%.1f\n", s / idle }' <(echo "$before") <(echo "$after")
 }
 
+# cpu_ms <pid>: user and system time of the process so far, all threads.
+cpu_ms() {
+  # The name in parentheses may hold blanks; the times are the 12th and 13th fields after it.
+  sed 's/.*) //' "/proc/$1/stat" | awk -v hz="$(getconf CLK_TCK)" '{ print int(($12 + $13) * 1000 / hz) }'
+}
+
 # The pointer over the first and the second tray icon, then beside them on the tray window (the
 # icon it left hears that and stops listening), then over no Wine window at all.
 cross_the_icons() {
@@ -199,10 +268,13 @@ cross_the_icons() {
   sleep 1 # what the crossing started has ended by the window's start
 }
 
-# measure <label> <exe path> <window class> [argument]: one run; appends
-# "start_ms kib wakeups" to $OUT/runs/<label>.
+# measure <label> <exe path> <window class> [argument]: one run (number $RUN); appends
+# "start_ms kib wakeups cpu_ms [wakeups after the pointer crossed the icons, program only]" to
+# $OUT/runs/<label>. With BREAKDOWN set, also leaves the process's
+# smaps (at the memory figure's moment) and its Windows ranges (after the idle window) as
+# $OUT/runs/<label>-<run>.smaps and .regions.
 measure() {
-  local label=$1 exe=$2 class=$3 base t0 t1 launcher pid width i kib wake log
+  local label=$1 exe=$2 class=$3 base t0 t1 launcher pid width i kib cpu wake log
   local args=("${@:4}")
   log=$OUT/runs/$label-wine.log
   base=$(tray_width)
@@ -225,18 +297,28 @@ measure() {
     wait "$launcher" 2>/dev/null || true
     return 1
   fi
-  sleep 2 # the figure is defined 2 s after the icon appeared
+  sleep_until $((t1 + 2000000000)) # the figure is defined 2 s after the icon appeared
   kib=$(private_kib "$pid")
+  cpu=$(cpu_ms "$pid")
+  if [[ -n ${BREAKDOWN:-} ]]; then
+    cp "/proc/$pid/smaps" "$OUT/runs/$label-$RUN.smaps"
+    private_pages "$pid" >"$OUT/runs/$label-$RUN.pages" || true
+  fi
   grep -E '^(Rss|Pss|Private_Clean|Private_Dirty|Anonymous):' "/proc/$pid/smaps_rollup" |
     tr -s ' ' | paste -sd' ' | sed "s/^/$label: /" >>"$OUT/runs/details"
-  sleep 1 # the idle window is defined to start 3 s after the icon appeared
+  sleep_until $((t1 + 3000000000)) # the idle window is defined to start 3 s after the icon appeared
   wake=$(wakeups_per_second "$pid" "$OUT/runs/details")
   local visited=""
   if [[ $label == program ]]; then
     cross_the_icons
     visited=$(wakeups_per_second "$pid" "$OUT/runs/details")
   fi
-  echo "$(((t1 - t0) / 1000000)) $kib $wake $visited" >>"$OUT/runs/$label"
+  echo "$(((t1 - t0) / 1000000)) $kib $wake $cpu $visited" >>"$OUT/runs/$label"
+  # After the idle window: asking for the Windows view makes the process itself answer.
+  if [[ -n ${BREAKDOWN:-} ]]; then
+    wine "$WIN/regions.exe" "$class" >"$OUT/runs/$label-$RUN.regions" 2>>"$log" ||
+      echo "bench: $label: no Windows view of its memory (see $log)" >&2
+  fi
   wintool close "$class" >/dev/null 2>&1 || true
   retry 10 ended "$launcher" || true
   kill "$launcher" 2>/dev/null || true
@@ -245,47 +327,129 @@ measure() {
   retry 5 tray_width_at_most "$base" || true
 }
 
+LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
 # Warm Wine once (its DLLs in the page cache), untimed, so that the first measured run is no
 # colder than the others.
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
-for ((r = 1; r <= RUNS; r++)); do
-  echo "bench: whole-process run $r of $RUNS" >&2
-  # A clean program folder each run: the exe alone, no settings file yet.
-  app=$OUT/runs/app$r
+for ((RUN = 1; RUN <= RUNS; RUN++)); do
+  echo "bench: whole-process run $RUN of $RUNS" >&2
+  # A clean program folder each run: the exe alone, no settings file yet. Written out to the
+  # disk, as an installed program is: a page the copy left dirty in the page cache would count
+  # as the process's own written memory while it is mapped.
+  app=$OUT/runs/app$RUN
   mkdir -p "$app"
   cp "$WIN/lorvanquil.exe" "$app/"
+  sync "$app/lorvanquil.exe"
   measure floor "$WIN/floor.exe" Lorvanquil.Floor
-  measure program "$app/lorvanquil.exe" Lorvanquil.Form
+  BREAKDOWN=1 measure mixerfloor "$WIN/mixerfloor.exe" Lorvanquil.Floor
+  BREAKDOWN=1 measure program "$app/lorvanquil.exe" Lorvanquil.Form
+  if [[ -n $BASELINE ]]; then
+    mkdir -p "$OUT/runs/baseline$RUN"
+    cp "$BASELINE" "$OUT/runs/baseline$RUN/lorvanquil.exe"
+    sync "$OUT/runs/baseline$RUN/lorvanquil.exe"
+    BREAKDOWN=1 measure baseline "$OUT/runs/baseline$RUN/lorvanquil.exe" Lorvanquil.Form
+  fi
   measure timer "$WIN/floor.exe" Lorvanquil.Floor 100
 done
 harness_stop
+LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # field <label> <column>: the median of one column over the runs.
 field() { awk -v c="$2" '{ print $c }' "$OUT/runs/$1" | median; }
 ratio() {
-  awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 != 0) printf "%.1fx\n", a / b; else if (a + 0 == 0) print "1.0x"; else print "floor 0" }'
+  awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 != 0) printf "%.2fx\n", a / b; else if (a + 0 == 0) print "1.00x"; else print "floor 0" }'
 }
-for figure in "1|start to tray icon|ms" "2|private memory (dirty) after start|KiB" "3|wake-ups per second, idle|/s"; do
-  IFS='|' read -r c what unit <<<"$figure"
-  p=$(field program "$c")
-  f=$(field floor "$c")
-  row "lorvanquil.exe: $what" "$p $unit" "$f $unit" "$(ratio "$p" "$f")" \
+whole_process_rows() {
+  local label=$1 name=$2 figure c what unit p f m note
+  [[ -s $OUT/runs/$label ]] || return 0
+  for figure in "1|start to tray icon|ms" "4|CPU time of the start|ms" \
+    "2|private memory (dirty) after start|KiB" "3|wake-ups per second, idle|/s"; do
+    IFS='|' read -r c what unit <<<"$figure"
+    p=$(field "$label" "$c")
+    f=$(field floor "$c")
+    m=$(field mixerfloor "$c")
+    note="median of $(wc -l <"$OUT/runs/$label") runs"
+    [[ $c != 2 ]] || note+=", $(awk -v p="$p" -v m="$m" 'BEGIN { printf "%+d", p - m }') KiB over the mixer floor"
+    row "$name: $what" "$p $unit" "$f $unit" "$(ratio "$p" "$f")" "$m $unit" "$(ratio "$p" "$m")" "$note"
+  done
+}
+whole_process_rows program lorvanquil.exe
+if [[ -s $OUT/runs/program ]]; then
+  p=$(field program 5)
+  f=$(field floor 3)
+  m=$(field mixerfloor 3)
+  row "lorvanquil.exe: wake-ups per second, idle after the pointer crossed its icons" "$p /s" \
+    "$f /s" "$(ratio "$p" "$f")" "$m /s" "$(ratio "$p" "$m")" \
     "median of $(wc -l <"$OUT/runs/program") runs"
-done
-p=$(field program 4)
-f=$(field floor 3)
-row "lorvanquil.exe: wake-ups per second, idle after the pointer crossed its icons" "$p /s" \
-  "$f /s" "$(ratio "$p" "$f")" "median of $(wc -l <"$OUT/runs/program") runs"
+fi
+whole_process_rows baseline "baseline ($(basename "$BASELINE"))"
 # What a 100 ms window timer that does nothing costs by itself under Wine: the reference for
 # the program's idle figure.
 p=$(field timer 3)
 f=$(field floor 3)
 row "floor.exe with a 100 ms timer: wake-ups per second, idle" "$p /s" "$f /s" "$(ratio "$p" "$f")" \
-  "median of $(wc -l <"$OUT/runs/timer") runs"
+  - - "median of $(wc -l <"$OUT/runs/timer") runs"
+
+# ---- the memory breakdown --------------------------------------------------------------------
+# Each run's breakdown, then per group the median over the runs (a group a run lacks counts 0).
+breakdowns() {
+  local label=$1 smaps
+  for smaps in "$OUT/runs/$label"-*.smaps; do
+    [[ -s ${smaps%.smaps}.regions ]] || continue
+    [[ -f ${smaps%.smaps}.pages ]] || : >"${smaps%.smaps}.pages"
+    awk -f bench/breakdown.awk "${smaps%.smaps}.regions" "${smaps%.smaps}.pages" "$smaps" \
+      >"${smaps%.smaps}.memory"
+    echo "${smaps%.smaps}.memory"
+  done
+}
+group_medians() {
+  local files
+  mapfile -t files < <(breakdowns "$1")
+  ((${#files[@]} > 0)) || return 0
+  awk -F'\t' 'FNR == 1 { files++ } { kib[$2, files] = $1; groups[$2] = 1 }
+    END {
+      for (g in groups) {
+        n = 0
+        for (f = 1; f <= files; f++) v[++n] = ((g, f) in kib) ? kib[g, f] : 0
+        # insertion sort of the n values, then the middle one
+        for (i = 2; i <= n; i++) { x = v[i]; for (j = i - 1; j >= 1 && v[j] > x; j--) v[j + 1] = v[j]; v[j + 1] = x }
+        printf "%s\t%s\n", g, (n % 2) ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+      }
+    }' "${files[@]}" | LC_ALL=C sort
+}
+# compare <label> <title> <label> <title> <file>: both labels' group medians and their difference.
+compare() {
+  LC_ALL=C join -t $'\t' -a 1 -a 2 -e 0 -o 0,1.2,2.2 <(group_medians "$1") <(group_medians "$3") |
+    awk -F'\t' -v a="$2" -v b="$4" 'BEGIN { OFS = "\t"; print "group", a " KiB", b " KiB", "difference KiB" }
+      { print $1, $2, $3, $2 - $3 }' >"$5"
+}
+# largest <file>: its header, the eight largest differences either way, its total.
+largest() {
+  head -1 "$1"
+  tail -n +2 "$1" | awk -F'\t' '$1 != "total" { print ($4 < 0 ? -$4 : $4) "\t" $0 }' |
+    sort -t $'\t' -k1,1gr | cut -f2- | head -8
+  grep -P '^total\t' "$1" || true
+}
+MEMORY=$OUT/memory.tsv
+compare program program mixerfloor "mixer floor" "$MEMORY"
+[[ ! -s $OUT/runs/baseline ]] || compare program program baseline baseline "$OUT/memory-baseline.tsv"
 
 # ---- the table -------------------------------------------------------------------------------
-{
-  printf 'figure\tvalue\tfloor\tratio\tnotes\n'
-  cat "$ROWS"
-} | column -t -s $'\t'
-echo "(each run's figures, the memory breakdown and the wake-ups per thread: ${OUT#"$ROOT"/}/runs/)"
+table
+echo "machine: $(nproc) CPUs, load average (1, 5, 15 min) $LOAD_BEFORE before the Wine runs, $LOAD_AFTER after"
+echo
+echo "private memory, program against the mixer floor, medians per group (KiB; all: ${MEMORY#"$ROOT"/}):"
+largest "$MEMORY" | column -t -s $'\t'
+# The modules only the program loads, from the last run's Windows view.
+last() { find "$OUT/runs" -name "$1-*.regions" | sort -V | tail -1; }
+modules() { awk '$1 == "image" { print tolower($4) }' "$1" | sort -u; }
+if [[ -n $(last program) && -n $(last mixerfloor) ]]; then
+  echo "DLLs the program loads and the mixer floor does not:" \
+    "$(comm -23 <(modules "$(last program)") <(modules "$(last mixerfloor)") | paste -sd' ')"
+fi
+if [[ -s $OUT/memory-baseline.tsv ]]; then
+  echo
+  echo "private memory, program against the baseline (all: ${OUT#"$ROOT"/}/memory-baseline.tsv):"
+  largest "$OUT/memory-baseline.tsv" | column -t -s $'\t'
+fi
+echo "(each run's figures, smaps, Windows ranges and breakdown, and the wake-ups per thread: ${OUT#"$ROOT"/}/runs/)"

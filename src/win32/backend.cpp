@@ -3,8 +3,10 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <string>
 #include <vector>
 
+#include "base/diaglog.h"
 #include "ui/filenameedit.h"
 #include "ui/form.h"
 #include "ui/menu.h"
@@ -242,7 +244,39 @@ bool Win32Backend::IsFile(const std::string& name) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+namespace {
+
+using OpenFileDialog = BOOL(WINAPI*)(OPENFILENAMEW*);
+
+// The file dialog's library is loaded when a file is first chosen, from the system folder, and
+// kept: imported at start it would bring the printing stack with it (winspool, and under Wine
+// the CUPS libraries), which costs every start time and memory for a dialog few ever open.
+OpenFileDialog LoadOpenFileDialog() {
+  static const OpenFileDialog dialog = [] {
+    wchar_t folder[MAX_PATH] = L"";
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    HMODULE library = nullptr;
+    if (length > 0 && length < MAX_PATH)
+      library = LoadLibraryW((std::wstring(folder) + L"\\comdlg32.dll").c_str());
+    const auto function = library ? reinterpret_cast<OpenFileDialog>(reinterpret_cast<void*>(
+                                        GetProcAddress(library, "GetOpenFileNameW")))
+                                  : nullptr;
+    if (!function) {
+      diag::Log([error = GetLastError()] {
+        return "file dialog: comdlg32 GetOpenFileNameW not available, error " +
+               std::to_string(error);
+      });
+    }
+    return function;
+  }();
+  return dialog;
+}
+
+}  // namespace
+
 bool Win32Backend::ChooseFile(ui::Form& owner, const std::string& filter, std::string& fileName) {
+  const OpenFileDialog openFileDialog = LoadOpenFileDialog();
+  if (!openFileDialog) return false;
   // Pairs of NUL-terminated strings, ended by an empty one.
   std::wstring filters;
   for (const auto& [description, patterns] : ui::FilterPairs(filter)) {
@@ -260,7 +294,7 @@ bool Win32Backend::ChooseFile(ui::Form& owner, const std::string& filter, std::s
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = static_cast<DWORD>(file.size());
   dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-  if (!GetOpenFileNameW(&dialog)) return false;
+  if (!openFileDialog(&dialog)) return false;
   fileName = WideToAnsi(file.data());
   return true;
 }

@@ -336,6 +336,38 @@ TEST_F(NativeDialog, FileButtonOpensTheFileDialog) {
   EXPECT_EQ(dialog->FileEdit.Text(), "keep me");
 }
 
+// The dialog's library is loaded on the first use; what the user picks there comes back whole.
+TEST_F(NativeDialog, FileChosenInTheFileDialogComesBackIntoTheEdit) {
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring path = std::wstring(folder) + L"lorvanquil chosen sound.wav";
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  HWND button = static_cast<win32::FileNameEditPeer*>(dialog->FileEdit.GetPeer())->Button();
+  dialog->FileEdit.SetText("replace me");
+  // The name box is the file name combo box of the Explorer-style dialog, or the plain edit.
+  constexpr int NameCombo = 0x47C;
+  constexpr int NameEdit = 0x480;
+  StepsInside choose(
+      SystemDialog(),
+      [&path](HWND open) {
+        if (!SetDlgItemTextW(open, NameCombo, path.c_str()))
+          SetDlgItemTextW(open, NameEdit, path.c_str());
+        PostMessageW(open, WM_COMMAND, IDOK, 0);
+      },
+      200);
+  PostMessageW(button, BM_CLICK, 0, 0);
+  PumpUntil([&] { return choose.Window() != nullptr; }, 8000);
+  ASSERT_TRUE(choose.Window() != nullptr);
+  char ansi[MAX_PATH * 2] = "";
+  WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, ansi, sizeof ansi, nullptr, nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return dialog->FileEdit.Text() == ansi; }, 8000))
+      << dialog->FileEdit.Text();
+  EXPECT_TRUE(GetModuleHandleW(L"comdlg32.dll") != nullptr);
+  DeleteFileW(path.c_str());
+}
+
 TEST_F(NativeDialog, ExistingFileWithBlanksIsReportedWhole) {
   wchar_t folder[MAX_PATH];
   GetTempPathW(MAX_PATH, folder);
