@@ -304,6 +304,26 @@ class BenchEndpoint : public mixer::AudioEndpoint {
   float master_ = 0.5f;
 };
 
+// A render endpoint with programs playing through it.
+class BenchPlayingEndpoint : public BenchEndpoint {
+ public:
+  explicit BenchPlayingEndpoint(int programs) : programs_(programs) {}
+  bool ListSessions(std::vector<mixer::SessionListing>& sessions) override {
+    sessions.clear();
+    for (int i = 0; i < programs_; ++i) {
+      sessions.push_back(
+          {"c:\\programs\\program" + std::to_string(i) + ".exe", "Program " + std::to_string(i)});
+    }
+    return true;
+  }
+  std::unique_ptr<mixer::AudioVolume> OpenSession(const mixer::SessionListing&) override {
+    return std::make_unique<BenchEndpoint>();
+  }
+
+ private:
+  int programs_;
+};
+
 class BenchSource : public mixer::EndpointSource {
  public:
   std::vector<mixer::EndpointListing> Endpoints;
@@ -315,18 +335,23 @@ class BenchSource : public mixer::EndpointSource {
   std::string DefaultId(mixer::EndpointFlow flow) override {
     return flow == mixer::EndpointFlow::Render ? Default : std::string();
   }
-  std::unique_ptr<mixer::AudioEndpoint> Open(const mixer::EndpointListing&) override {
+  int Programs = 0;
+  std::unique_ptr<mixer::AudioEndpoint> Open(const mixer::EndpointListing& endpoint) override {
+    if (endpoint.Flow == mixer::EndpointFlow::Render && Programs > 0)
+      return std::make_unique<BenchPlayingEndpoint>(Programs);
     return std::make_unique<BenchEndpoint>();
   }
 };
 
 // One device change as the program meets it: the system's list read again after a device came
 // or went, the tree rebuilt over every device and the chosen line found and read. Half the
-// endpoints are render, half capture; one leaves and comes back in turn.
+// endpoints are render, half capture; one leaves and comes back in turn. The second argument is
+// the number of programs playing through each render endpoint (source lines of its device).
 void BM_DeviceChange(benchmark::State& state) {
   const auto count = static_cast<int>(state.range(0));
   auto owned = std::make_unique<BenchSource>();
   BenchSource& source = *owned;
+  source.Programs = static_cast<int>(state.range(1));
   for (int i = 0; i < count; ++i) {
     const bool render = i % 2 == 0;
     source.Endpoints.push_back(
@@ -347,10 +372,17 @@ void BM_DeviceChange(benchmark::State& state) {
     }
     rebuilds += driver.Refresh() ? 1 : 0;
   }
+  std::size_t nodes = 0;
+  program.form->TreeView.ForEach([&](ui::TreeNode&) { ++nodes; });
   state.counters["devices"] = static_cast<double>(driver.GetNumDevs());
+  state.counters["nodes"] = static_cast<double>(nodes);
   state.counters["rebuilds"] =
       benchmark::Counter(static_cast<double>(rebuilds), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_DeviceChange)->Arg(16)->ArgName("endpoints")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeviceChange)
+    ->Args({16, 0})
+    ->Args({16, 32})
+    ->ArgNames({"endpoints", "programs"})
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
