@@ -385,4 +385,129 @@ BENCHMARK(BM_DeviceChange)
     ->ArgNames({"endpoints", "programs"})
     ->Unit(benchmark::kMicrosecond);
 
+// A driver in front of another that counts the value requests and writes passing through.
+class CountingDriver : public mixer::MixerDriver {
+ public:
+  explicit CountingDriver(mixer::MixerDriver& inner) : inner_(inner) {
+    inner_.SetNotifySink(
+        [this](std::uint32_t message, mixer::MixerHandle handle, std::uint32_t id) {
+          ++Notifications;
+          Notify(message, handle, id);
+        });
+  }
+  std::uint32_t GetNumDevs() override { return inner_.GetNumDevs(); }
+  mixer::MMResult Open(std::uint32_t device, bool notify, mixer::MixerHandle& handle) override {
+    return inner_.Open(device, notify, handle);
+  }
+  mixer::MMResult Close(mixer::MixerHandle handle) override { return inner_.Close(handle); }
+  mixer::MMResult GetDevCaps(std::uint32_t device, mixer::MixerCaps& caps) override {
+    return inner_.GetDevCaps(device, caps);
+  }
+  mixer::MMResult GetDestinationInfo(mixer::MixerHandle handle, std::uint32_t destination,
+                                     mixer::MixerLine& line) override {
+    return inner_.GetDestinationInfo(handle, destination, line);
+  }
+  mixer::MMResult GetSourceInfo(mixer::MixerHandle handle, std::uint32_t destination,
+                                std::uint32_t source, mixer::MixerLine& line) override {
+    return inner_.GetSourceInfo(handle, destination, source, line);
+  }
+  mixer::MMResult GetLineControls(mixer::MixerHandle handle, std::uint32_t lineId,
+                                  std::uint32_t count, mixer::MixerControl* controls) override {
+    return inner_.GetLineControls(handle, lineId, count, controls);
+  }
+  mixer::MMResult GetValues(mixer::MixerHandle handle, const mixer::ControlDetails& details,
+                            std::uint32_t* values) override {
+    ++Reads;
+    return inner_.GetValues(handle, details, values);
+  }
+  mixer::MMResult GetListTexts(mixer::MixerHandle handle, const mixer::ControlDetails& details,
+                               mixer::MixerListText* texts) override {
+    return inner_.GetListTexts(handle, details, texts);
+  }
+  mixer::MMResult SetValues(mixer::MixerHandle handle, const mixer::ControlDetails& details,
+                            const std::uint32_t* values) override {
+    return inner_.SetValues(handle, details, values);
+  }
+  std::string DeviceIdentity(std::uint32_t device) override {
+    return inner_.DeviceIdentity(device);
+  }
+  std::string LineIdentity(std::uint32_t device, std::uint32_t destination,
+                           std::int32_t connection) override {
+    return inner_.LineIdentity(device, destination, connection);
+  }
+
+  std::size_t Reads = 0;
+  std::size_t Notifications = 0;
+
+ private:
+  mixer::MixerDriver& inner_;
+};
+
+// A stereo endpoint that counts the calls that change it, each of which the system reports.
+class CountingEndpoint : public BenchEndpoint {
+ public:
+  explicit CountingEndpoint(std::size_t& changes) : changes_(changes) {}
+  bool SetMasterLevel(float level) override {
+    ++changes_;
+    return BenchEndpoint::SetMasterLevel(level);
+  }
+  bool SetChannelLevel(std::uint32_t channel, float level) override {
+    ++changes_;
+    return BenchEndpoint::SetChannelLevel(channel, level);
+  }
+  bool SetMute(bool muted) override {
+    ++changes_;
+    return BenchEndpoint::SetMute(muted);
+  }
+
+ private:
+  std::size_t& changes_;
+};
+
+class CountingSource : public BenchSource {
+ public:
+  std::size_t Changes = 0;
+  std::unique_ptr<mixer::AudioEndpoint> Open(const mixer::EndpointListing&) override {
+    return std::make_unique<CountingEndpoint>(Changes);
+  }
+};
+
+// One tick of a running ramp on the default output under Core Audio: the endpoint's writes
+// (calls the system reports back), the reports delivered (the audio service's reports of one
+// endpoint merge into one while the first waits), and the value reads of the window.
+void BM_RampTickEndpoint(benchmark::State& state) {
+  auto owned = std::make_unique<CountingSource>();
+  CountingSource& source = *owned;
+  source.Endpoints = {{"{0.0.0}.{1}", mixer::EndpointFlow::Render, "Speakers"}};
+  source.Default = source.Endpoints.front().Id;
+  mixer::EndpointMixerDriver endpoints(std::move(owned));
+  CountingDriver driver(endpoints);
+  Program program({}, &driver);
+  TForm1& form = *program.form;
+  bool up = true;
+  std::size_t writes = 0;
+  const std::size_t notificationsBefore = driver.Notifications;
+  const std::size_t readsBefore = driver.Reads;
+  form.Tray.Tray2MouseDown(ui::MouseButton::Left);
+  for (auto _ : state) {
+    if (form.Tray.MouseStep == 0) {
+      up = !up;
+      form.Tray.Tray2MouseDown(up ? ui::MouseButton::Left : ui::MouseButton::Right);
+    }
+    source.Changes = 0;
+    form.Tray.Timer.Tick();
+    writes += source.Changes;
+    // The system reports each change; merged, they arrive as one.
+    if (source.Changes > 0) endpoints.EndpointChanged(0);
+  }
+  state.counters["writes"] =
+      benchmark::Counter(static_cast<double>(writes), benchmark::Counter::kAvgIterations);
+  state.counters["notifications"] =
+      benchmark::Counter(static_cast<double>(driver.Notifications - notificationsBefore),
+                         benchmark::Counter::kAvgIterations);
+  state.counters["value_reads"] = benchmark::Counter(
+      static_cast<double>(driver.Reads - readsBefore), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_RampTickEndpoint);
+
 BENCHMARK_MAIN();
