@@ -1040,8 +1040,14 @@ class CoreAudioEndpointSource final : public mixer::EndpointSource {
     endpoints.clear();
     const bool render = AddFlow(eRender, endpoints);
     const bool capture = AddFlow(eCapture, endpoints);
+    lastRead_ = render || capture;
+    lastListed_ = endpoints.size();
     return render || capture;
   }
+
+  // What the last reading of the list found: whether it could be read, and how many endpoints.
+  bool LastRead() const { return lastRead_; }
+  std::size_t LastListed() const { return lastListed_; }
 
   std::string DefaultId(mixer::EndpointFlow flow) override {
     ComRef<IMMDevice> device;
@@ -1097,6 +1103,8 @@ class CoreAudioEndpointSource final : public mixer::EndpointSource {
   // the user-interface thread is single-threaded: one is kept from before any endpoint is opened
   // until after the last one is gone.
   MultithreadedApartment apartment_;
+  bool lastRead_ = false;
+  std::size_t lastListed_ = 0;
 };
 
 }  // namespace
@@ -1106,17 +1114,17 @@ std::unique_ptr<CoreAudioMixerDriver> CoreAudioMixerDriver::Create(
   if (!enumerator) return nullptr;
   auto target = std::make_shared<CoreAudioNotifyTarget>();
   auto source = std::make_unique<CoreAudioEndpointSource>(enumerator, target);
-  // Whether the system lists anything at all, and what; the driver reads the list itself.
-  std::vector<mixer::EndpointListing> listed;
-  if (!source->List(listed)) {
+  const CoreAudioEndpointSource& reading = *source;
+  // The driver reads the list as it is made; what that reading found decides.
+  std::unique_ptr<CoreAudioMixerDriver> driver(
+      new CoreAudioMixerDriver(std::move(source), std::move(target), enumerator));
+  if (!reading.LastRead()) {
     diag::Log([] { return std::string("Core Audio: the endpoint list cannot be read"); });
     return nullptr;
   }
-  std::unique_ptr<CoreAudioMixerDriver> driver(
-      new CoreAudioMixerDriver(std::move(source), std::move(target), enumerator));
-  if (driver->EndpointCount() == 0 && !listed.empty()) {
+  if (driver->EndpointCount() == 0 && reading.LastListed() > 0) {
     diag::Log([&] {
-      return "Core Audio: " + std::to_string(listed.size()) +
+      return "Core Audio: " + std::to_string(reading.LastListed()) +
              " active endpoints, none whose volume answers";
     });
     return nullptr;

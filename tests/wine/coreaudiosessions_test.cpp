@@ -431,14 +431,13 @@ TEST_F(CoreAudioSessions, AWatchedProgramsVolumeChangeIsToldOnceOnItsDevice) {
   FakeSession* second = sessions->Add(selfId, L"Test Effects");
   ASSERT_TRUE(Create());
   ASSERT_EQ(List().size(), 1u);
-  const MixerHandle watched = Open(2, true);
-  const MixerHandle plain = Open(2, false);
-  const auto volume = OpenSelf();
-  ASSERT_NE(volume, nullptr);
+  ASSERT_EQ(driver->SessionCount(0), 1u);
   const std::size_t unwatched = first->SinkCount();
   ASSERT_EQ(second->SinkCount(), unwatched);
-  ASSERT_TRUE(volume->StartWatching());
-  ASSERT_TRUE(volume->StartWatching());  // once is enough
+  // The program's volume is watched with its device, once however many handles watch it.
+  const MixerHandle watched = Open(2, true);
+  const MixerHandle alsoWatched = Open(2, true);
+  const MixerHandle plain = Open(2, false);
   EXPECT_EQ(first->SinkCount(), unwatched + 1);
   EXPECT_EQ(second->SinkCount(), unwatched + 1);
 
@@ -452,23 +451,26 @@ TEST_F(CoreAudioSessions, AWatchedProgramsVolumeChangeIsToldOnceOnItsDevice) {
         [&](auto& e) { e.OnChannelVolumeChanged(2, levels, channel, nullptr); });
   EXPECT_TRUE(notices.empty()) << "told on the reporting thread";
   Pump();
-  EXPECT_EQ(notices, (std::vector<Notice>{{MM_MIXM_CONTROL_CHANGE, watched, 0}}));
-  (void)plain;
+  EXPECT_EQ(notices, (std::vector<Notice>{{MM_MIXM_CONTROL_CHANGE, watched, 0},
+                                          {MM_MIXM_CONTROL_CHANGE, alsoWatched, 0}}));
 
   // Once handled, the next change is told again.
   notices.clear();
   second->EventFromAnotherThread([](auto& e) { e.OnSimpleVolumeChanged(0.5f, TRUE, nullptr); });
   Pump();
-  EXPECT_EQ(notices, (std::vector<Notice>{{MM_MIXM_CONTROL_CHANGE, watched, 0}}));
+  EXPECT_EQ(notices, (std::vector<Notice>{{MM_MIXM_CONTROL_CHANGE, watched, 0},
+                                          {MM_MIXM_CONTROL_CHANGE, alsoWatched, 0}}));
 
   // Not watched, nothing is told.
   notices.clear();
-  volume->StopWatching();
+  ASSERT_EQ(driver->Close(watched), MMSYSERR_NOERROR);
+  ASSERT_EQ(driver->Close(alsoWatched), MMSYSERR_NOERROR);
   EXPECT_EQ(first->SinkCount(), unwatched);
   EXPECT_EQ(second->SinkCount(), unwatched);
   first->EventFromAnotherThread([](auto& e) { e.OnSimpleVolumeChanged(0.5f, FALSE, nullptr); });
   Pump();
   EXPECT_TRUE(notices.empty());
+  (void)plain;
 }
 
 // The log tells a change this program made from one made elsewhere; a post that stands for
@@ -482,10 +484,7 @@ TEST_F(CoreAudioSessions, MergedReportsKeepWhetherAnotherProgramChangedTheVolume
   FakeSession* session = sessions->Add(selfId, L"Test Music");
   ASSERT_TRUE(Create());
   ASSERT_EQ(List().size(), 1u);
-  Open(2, true);
-  const auto volume = OpenSelf();
-  ASSERT_NE(volume, nullptr);
-  ASSERT_TRUE(volume->StartWatching());
+  Open(2, true);  // watches the program's volume with its device
   const GUID own = win32::CoreAudioMixerDriver::EventContext();
   const GUID other = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
   const std::vector<std::vector<const GUID*>> bursts = {{&own, &own}, {&own, &other, &own}, {&own}};
@@ -525,24 +524,21 @@ TEST_F(CoreAudioSessions, ASessionEndingWhileItsVolumeReportIsInFlightIsLeftAlon
   FakeSession* session = sessions->Add(selfId, L"Test Music");
   ASSERT_TRUE(Create());
   ASSERT_EQ(List().size(), 1u);
-  const MixerHandle handle = Open(2, true);
-  auto volume = OpenSelf();
-  ASSERT_NE(volume, nullptr);
   const std::size_t unwatched = session->SinkCount();
-  ASSERT_TRUE(volume->StartWatching());
+  const MixerHandle handle = Open(2, true);
   ASSERT_EQ(session->SinkCount(), unwatched + 1);
   // The volume's sink, the last registered; held as a service thread inside it would.
   IAudioSessionEvents* reporter = session->sinks.back();
   reporter->AddRef();
 
-  session->EventFromAnotherThread([](auto& e) { e.OnSimpleVolumeChanged(0.25f, FALSE, nullptr); });
   session->state = AudioSessionStateExpired;
   session->EventFromAnotherThread([](auto& e) { e.OnStateChanged(AudioSessionStateExpired); });
-  // The program's line goes before the report is handled, as the list is read again.
-  volume.reset();
-  EXPECT_TRUE(List().empty());
-  std::thread([reporter] { reporter->OnSimpleVolumeChanged(0.0f, FALSE, nullptr); }).join();
+  // The program's line goes as the list is read again; its report comes after that.
   EXPECT_GE(ReadingsAfterSettling(), 1);
+  EXPECT_EQ(driver->SessionCount(0), 0u);
+  notices.clear();
+  std::thread([reporter] { reporter->OnSimpleVolumeChanged(0.0f, FALSE, nullptr); }).join();
+  Pump();
   EXPECT_TRUE(notices.empty()) << "a report of a volume that is gone was told";
   EXPECT_EQ(session->SinkCount(), 0u);
   EXPECT_EQ(reporter->Release(), 0u);
