@@ -1070,6 +1070,14 @@ class CoreAudioEndpointSource final : public mixer::EndpointSource {
         !volume) {
       return nullptr;
     }
+    // An endpoint whose volume does not answer is dropped anyway: its sessions are not asked for
+    // (Wine lists such endpoints, and the start should not pay for them).
+    UINT channels = 0;
+    float level = 0.0f;
+    if (FAILED(volume->GetChannelCount(&channels)) || channels == 0 ||
+        FAILED(volume->GetMasterVolumeLevelScalar(&level))) {
+      return nullptr;
+    }
     IMMDevice* renderDevice = endpoint.Flow == mixer::EndpointFlow::Render ? device.Get() : nullptr;
     return std::make_unique<CoreAudioEndpoint>(volume.Detach(), renderDevice, target_);
   }
