@@ -11,13 +11,13 @@ constexpr const char* NotConnectedText = "not connected";
 constexpr const char* NotPlayingText = "not playing";
 constexpr const char* NoDeviceText = "no device";
 
+}  // namespace
+
 std::string DeviceName(mixer::MixerDriver& driver, std::int32_t device) {
   mixer::MixerCaps caps;
   if (device < 0 || driver.GetDevCaps(static_cast<std::uint32_t>(device), caps) != 0) return {};
   return mixer::GetText(caps.szPname);
 }
-
-}  // namespace
 
 std::int32_t FindDevice(mixer::MixerDriver& driver, const std::string& identity) {
   if (identity.empty()) return -1;

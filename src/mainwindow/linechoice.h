@@ -34,6 +34,9 @@ struct TResolvedLine {
   bool LineAbsent = false;
 };
 
+// The driver's own name of the device, empty when it answers none.
+std::string DeviceName(mixer::MixerDriver& driver, std::int32_t device);
+
 // The device the driver lists under identity, or -1.
 std::int32_t FindDevice(mixer::MixerDriver& driver, const std::string& identity);
 // The source line of the device's first destination listed under identity, or -1.

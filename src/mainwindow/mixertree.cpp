@@ -33,12 +33,7 @@ void TForm1::BuildMixerTree() {
     // A device that cannot be opened keeps the capabilities of the one before; ask the driver
     // for its own name instead.
     std::string name = AudioMixer.ProductName();
-    if (AudioMixer.MixerId() != m) {
-      mixer::MixerCaps caps;
-      name = AudioMixer.Driver().GetDevCaps(static_cast<std::uint32_t>(m), caps) == 0
-                 ? mixer::GetText(caps.szPname)
-                 : std::string();
-    }
+    if (AudioMixer.MixerId() != m) name = DeviceName(AudioMixer.Driver(), m);
     ui::TreeNode& device = TreeView.Add(&root, name, ImageDevice, m);
     diag::Log([&] { return "device " + std::to_string(m) + ": \"" + name + "\""; });
     const mixer::TMixerDestinations& destinations = *AudioMixer.MixerDestinations();

@@ -400,18 +400,25 @@ MMResult EndpointMixerDriver::CheckRequest(AudioVolume& volume, const ControlDet
   return MMSYSERR_NOERROR;
 }
 
-MMResult EndpointMixerDriver::GetValues(MixerHandle handle, const ControlDetails& details,
-                                        std::uint32_t* values) {
+MMResult EndpointMixerDriver::FindRequest(MixerHandle handle, const ControlDetails& details,
+                                          bool hasValues, AudioVolume*& volume, bool& mute) const {
   const OpenDevice* device = Find(handle);
   if (!device) return MMSYSERR_INVALHANDLE;
   if (!device->Target) return MMSYSERR_NODRIVER;
-  bool mute = false;
-  AudioVolume* volume = Control(*device->Target, details.dwControlID, mute);
+  volume = Control(*device->Target, details.dwControlID, mute);
   if (!volume) return MIXERR_INVALCONTROL;
-  AudioVolume& endpoint = *volume;
-  const MMResult check = CheckRequest(endpoint, details);
+  const MMResult check = CheckRequest(*volume, details);
   if (check != MMSYSERR_NOERROR) return check;
-  if (!values) return MMSYSERR_INVALPARAM;
+  return hasValues ? MMSYSERR_NOERROR : MMSYSERR_INVALPARAM;
+}
+
+MMResult EndpointMixerDriver::GetValues(MixerHandle handle, const ControlDetails& details,
+                                        std::uint32_t* values) {
+  AudioVolume* volume = nullptr;
+  bool mute = false;
+  const MMResult check = FindRequest(handle, details, values != nullptr, volume, mute);
+  if (check != MMSYSERR_NOERROR) return check;
+  AudioVolume& endpoint = *volume;
 
   if (mute) {
     bool muted = false;
@@ -487,16 +494,11 @@ MMResult EndpointMixerDriver::SetVolume(AudioVolume& endpoint, const ControlDeta
 
 MMResult EndpointMixerDriver::SetValues(MixerHandle handle, const ControlDetails& details,
                                         const std::uint32_t* values) {
-  const OpenDevice* device = Find(handle);
-  if (!device) return MMSYSERR_INVALHANDLE;
-  if (!device->Target) return MMSYSERR_NODRIVER;
+  AudioVolume* volume = nullptr;
   bool mute = false;
-  AudioVolume* volume = Control(*device->Target, details.dwControlID, mute);
-  if (!volume) return MIXERR_INVALCONTROL;
-  AudioVolume& endpoint = *volume;
-  const MMResult check = CheckRequest(endpoint, details);
+  const MMResult check = FindRequest(handle, details, values != nullptr, volume, mute);
   if (check != MMSYSERR_NOERROR) return check;
-  if (!values) return MMSYSERR_INVALPARAM;
+  AudioVolume& endpoint = *volume;
 
   if (mute) {
     const bool muted = values[0] != 0;

@@ -222,6 +222,9 @@ class EndpointMixerDriver : public MixerDriver {
   // The volume a control of the device names, and whether it is the mute; null when none.
   static AudioVolume* Control(Entry& entry, std::uint32_t controlId, bool& mute);
   static MMResult CheckRequest(AudioVolume& volume, const ControlDetails& details);
+  // The volume and kind a value request names on an open device, checked as every request is.
+  MMResult FindRequest(MixerHandle handle, const ControlDetails& details, bool hasValues,
+                       AudioVolume*& volume, bool& mute) const;
   static MuteState ReadMute(AudioVolume& volume);
   static MMResult SetVolume(AudioVolume& volume, const ControlDetails& details,
                             const std::uint32_t* values);

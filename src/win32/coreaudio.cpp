@@ -251,6 +251,36 @@ constexpr UINT_PTR SettleTimer = 1;
 
 }  // namespace
 
+// What every callback object given to the audio service shares: its one interface and a
+// reference count that may be touched from any thread. Created with one reference, deleted
+// with the last.
+template <class Interface>
+class ComCallback : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (!object) return E_POINTER;
+    if (iid == __uuidof(IUnknown) || iid == __uuidof(Interface)) {
+      *object = static_cast<Interface*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG refs = --refs_;
+    if (refs == 0) delete this;
+    return refs;
+  }
+
+ protected:
+  virtual ~ComCallback() = default;
+
+ private:
+  std::atomic<ULONG> refs_{1};
+};
+
 class CoreAudioNotifyTarget {
  public:
   void Attach(HWND window) {
@@ -283,27 +313,11 @@ class CoreAudioNotifyTarget {
 
 // Called by the audio service on a thread of its own when endpoints come, go or change: it only
 // posts, so the list is read on the user-interface thread alone.
-class DeviceNotificationClient final : public IMMNotificationClient {
+class DeviceNotificationClient final : public ComCallback<IMMNotificationClient> {
  public:
   explicit DeviceNotificationClient(std::shared_ptr<CoreAudioNotifyTarget> target)
       : target_(std::move(target)) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (iid == __uuidof(IUnknown) || iid == __uuidof(IMMNotificationClient)) {
-      *object = static_cast<IMMNotificationClient*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG refs = --refs_;
-    if (refs == 0) delete this;
-    return refs;
-  }
   HRESULT STDMETHODCALLTYPE OnDeviceStateChanged(LPCWSTR, DWORD) override { return Changed(); }
   HRESULT STDMETHODCALLTYPE OnDeviceAdded(LPCWSTR) override { return Changed(); }
   HRESULT STDMETHODCALLTYPE OnDeviceRemoved(LPCWSTR) override { return Changed(); }
@@ -318,13 +332,11 @@ class DeviceNotificationClient final : public IMMNotificationClient {
   }
 
  private:
-  ~DeviceNotificationClient() = default;
   HRESULT Changed() {
     target_->PostDevicesChanged();
     return S_OK;
   }
 
-  std::atomic<ULONG> refs_{1};
   const std::shared_ptr<CoreAudioNotifyTarget> target_;
 };
 
@@ -377,27 +389,11 @@ class MergedReports {
 };
 
 // An endpoint's volume reports.
-class VolumeCallback final : public IAudioEndpointVolumeCallback {
+class VolumeCallback final : public ComCallback<IAudioEndpointVolumeCallback> {
  public:
   VolumeCallback(std::shared_ptr<CoreAudioNotifyTarget> target, WPARAM watch)
       : reports_(std::move(target), watch) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (iid == __uuidof(IUnknown) || iid == __uuidof(IAudioEndpointVolumeCallback)) {
-      *object = static_cast<IAudioEndpointVolumeCallback*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG refs = --refs_;
-    if (refs == 0) delete this;
-    return refs;
-  }
   HRESULT STDMETHODCALLTYPE OnNotify(AUDIO_VOLUME_NOTIFICATION_DATA* data) override {
     reports_.Report(data ? &data->guidEventContext : nullptr);
     return S_OK;
@@ -406,32 +402,13 @@ class VolumeCallback final : public IAudioEndpointVolumeCallback {
   bool Take() { return reports_.Take(); }
 
  private:
-  ~VolumeCallback() = default;
-
-  std::atomic<ULONG> refs_{1};
   MergedReports reports_;
 };
 
 // The events of one audio session, each answered S_OK; a derived sink picks what it needs. The
 // audio service calls them on threads of its own and they must not block, so they only post.
-class SessionEventsSink : public IAudioSessionEvents {
+class SessionEventsSink : public ComCallback<IAudioSessionEvents> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (iid == __uuidof(IUnknown) || iid == __uuidof(IAudioSessionEvents)) {
-      *object = static_cast<IAudioSessionEvents*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG refs = --refs_;
-    if (refs == 0) delete this;
-    return refs;
-  }
   HRESULT STDMETHODCALLTYPE OnDisplayNameChanged(LPCWSTR, LPCGUID) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE OnIconPathChanged(LPCWSTR, LPCGUID) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE OnSimpleVolumeChanged(float, BOOL, LPCGUID) override { return S_OK; }
@@ -443,12 +420,6 @@ class SessionEventsSink : public IAudioSessionEvents {
   HRESULT STDMETHODCALLTYPE OnSessionDisconnected(AudioSessionDisconnectReason) override {
     return S_OK;
   }
-
- protected:
-  virtual ~SessionEventsSink() = default;
-
- private:
-  std::atomic<ULONG> refs_{1};
 };
 
 // What ends a listed session or renames it: the list is read again (the same coalesced reading
@@ -501,27 +472,11 @@ class SessionVolumeSink final : public SessionEventsSink {
 };
 
 // A session started on the endpoint: the list is read again.
-class SessionCreatedSink final : public IAudioSessionNotification {
+class SessionCreatedSink final : public ComCallback<IAudioSessionNotification> {
  public:
   explicit SessionCreatedSink(std::shared_ptr<CoreAudioNotifyTarget> target)
       : target_(std::move(target)) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (iid == __uuidof(IUnknown) || iid == __uuidof(IAudioSessionNotification)) {
-      *object = static_cast<IAudioSessionNotification*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG refs = --refs_;
-    if (refs == 0) delete this;
-    return refs;
-  }
   HRESULT STDMETHODCALLTYPE OnSessionCreated(IAudioSessionControl*) override {
     if (!ended_) target_->PostDevicesChanged();
     return S_OK;
@@ -530,9 +485,6 @@ class SessionCreatedSink final : public IAudioSessionNotification {
   void End() { ended_ = true; }
 
  private:
-  ~SessionCreatedSink() = default;
-
-  std::atomic<ULONG> refs_{1};
   std::atomic<bool> ended_{false};
   const std::shared_ptr<CoreAudioNotifyTarget> target_;
 };

@@ -32,15 +32,14 @@ pid=$!
 main_title >/dev/null
 tray=$(find_tray) || not_ok "the tray icons appear"
 retry 30 tray_slots_drawn "$tray" 2
-streams() { pactl list short sink-inputs 2>/dev/null | wc -l; }
-more_streams() { (($(streams) > $1)); }
-before=$(streams)
+more_streams() { (($(sound_streams) > $1)); }
+before=$(sound_streams)
 
 # Hold the left button on the adjustment icon (the second slot) for about half a second.
 point_at_tray_slot "$tray" 1
 xdotool mousedown 1
 sleep 0.5 # the hold; long enough, too, for a sound that came too early to show
-check "no sound while the button is held" test "$(streams)" -eq "$before"
+check "no sound while the button is held" test "$(sound_streams)" -eq "$before"
 xdotool mouseup 1
 played=no
 retry 10 more_streams "$before" && played=yes

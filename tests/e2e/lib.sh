@@ -62,6 +62,9 @@ expect_eq() {
   if [[ "$2" == "$3" ]]; then ok "$1"; else not_ok "$1 (expected '$2', got '$3')"; fi
 }
 
+# How many sound streams play now (the test sound is one while it plays).
+sound_streams() { pactl list short sink-inputs 2>/dev/null | wc -l; }
+
 # ---- waiting ----------------------------------------------------------------------------------
 
 # The pause between two tries of every wait: short next to Wine's reactions, long enough that

@@ -31,8 +31,7 @@ pid=$!
 main_title >/dev/null
 tray=$(find_tray) || not_ok "the tray icons appear"
 retry 30 tray_slots_drawn "$tray" 2
-streams() { pactl list short sink-inputs 2>/dev/null | wc -l; }
-before=$(streams)
+before=$(sound_streams)
 # The volume as the program holds it: Wine reports no change of the line back, so the window's
 # title stays at the level read at start. Showing the window and hiding it saves the settings; the
 # pointer goes to the window meanwhile, off the icons.
@@ -76,7 +75,7 @@ expect_eq "a notch beside the icons changed nothing, the next one on them did" 6
 on_icon 1
 xdotool click --repeat 10 --delay 50 4
 expect_eq "the wheel stops at 100" 100 "$(saved_volume)"
-expect_eq "the wheel played no test sound" "$before" "$(streams)"
+expect_eq "the wheel played no test sound" "$before" "$(sound_streams)"
 
 # Away from the tray altogether.
 xdotool mousemove 600 500

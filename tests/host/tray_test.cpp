@@ -11,6 +11,7 @@
 #include "skins/skinfolders.h"
 #include "support/fakes.h"
 #include "support/fakeservices.h"
+#include "support/recordinghost.h"
 #include "support/simmixer.h"
 #include "support/windowfixture.h"
 #include "tray/trayicons.h"
@@ -336,27 +337,7 @@ TEST_F(Tray, TheTimerRestsExceptWhileARampRuns) {
   EXPECT_TRUE(f.Tray.Timer.Resting());
 }
 
-// The tray part over a stand-in for the main window: it needs no window of ours, only what the
-// host answers and records.
-class RecordingHost : public TrayHost {
- public:
-  int Volume() const override { return volume; }
-  void SetVolume(int v) override { volumes.push_back(volume = v); }
-  int Balance() const override { return 30; }
-  void SetBalance(int) override {}
-  bool Silent() const override { return silent; }
-  void OpenVolumeControl() override { calls.push_back("open"); }
-  void TestSound() override { calls.push_back("sound"); }
-  void ToggleMute() override { calls.push_back("mute"); }
-  void WindowsVolume() override { calls.push_back("windows"); }
-  void MultimediaControl() override { calls.push_back("multimedia"); }
-  void DefaultTrayAction() override { calls.push_back("default"); }
-
-  int volume = 50;
-  bool silent = false;
-  std::vector<int> volumes;
-  std::vector<std::string> calls;
-};
+using fakes::RecordingHost;
 
 TEST(TrayPart, WorksOverAnyHostAndShortPictureLists) {
   ui::App().Reset();

@@ -10,6 +10,7 @@
 #include "settings/settings.h"
 #include "skins/skinfolders.h"
 #include "support/fakes.h"
+#include "support/recordinghost.h"
 #include "support/windowfixture.h"
 #include "tray/hotkeys.h"
 #include "tray/trayicons.h"
@@ -60,25 +61,7 @@ TEST(WheelNotches, ForgetDropsThePartNotch) {
   EXPECT_EQ(wheel.Add(30), 1);
 }
 
-// The tray part over a host that records what it is asked.
-class RecordingHost : public TrayHost {
- public:
-  int Volume() const override { return volume; }
-  void SetVolume(int v) override { volumes.push_back(volume = v); }
-  int Balance() const override { return 30; }
-  void SetBalance(int) override { calls.push_back("balance"); }
-  bool Silent() const override { return false; }
-  void OpenVolumeControl() override { calls.push_back("open"); }
-  void TestSound() override { calls.push_back("sound"); }
-  void ToggleMute() override { calls.push_back("mute"); }
-  void WindowsVolume() override { calls.push_back("windows"); }
-  void MultimediaControl() override { calls.push_back("multimedia"); }
-  void DefaultTrayAction() override { calls.push_back("default"); }
-
-  int volume = 50;
-  std::vector<int> volumes;
-  std::vector<std::string> calls;
-};
+using fakes::RecordingHost;
 
 class TrayWheel : public ::testing::Test {
  protected:

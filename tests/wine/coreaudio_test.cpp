@@ -234,7 +234,7 @@ TEST_F(CoreAudio, ABurstOfDeviceNotificationsWhileBusyReadsTheListOnce) {
       client.OnDefaultDeviceChanged(eRender, role, id.c_str());
   });
   Sleep(300);  // the interface thread is busy meanwhile
-  PumpFor(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 200);
+  Pump(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 200);
   EXPECT_EQ(notices, (std::vector<Notice>{{mixer::MixerDevicesChanged, 0, 0}}));
   EXPECT_EQ(driver->GetNumDevs(), 4u);
 
@@ -247,7 +247,7 @@ TEST_F(CoreAudio, ABurstOfDeviceNotificationsWhileBusyReadsTheListOnce) {
     client.OnPropertyValueChanged(id.c_str(), other);
     client.OnDeviceStateChanged(id.c_str(), DEVICE_STATE_ACTIVE);  // read, but nothing changed
   });
-  PumpFor(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 200);
+  Pump(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 200);
   EXPECT_TRUE(notices.empty());
 }
 
@@ -271,7 +271,7 @@ TEST_F(CoreAudio, ADeviceRemovedWhileItsReportIsInFlightIsLeftAlone) {
     Sleep(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds);
     callback->OnNotify(nullptr);
   });
-  PumpFor(4 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds);
+  Pump(4 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds);
   reporter.join();
   Pump();
   EXPECT_TRUE(DevicesChangedTold());
@@ -293,21 +293,7 @@ TEST_F(CoreAudio, AWildEndpointCountOrAFailingFlowIsSurvived) {
 }
 
 // The system's own Core Audio, which Wine enumerates but does not let set.
-class SystemCoreAudio : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    if (!ntdll || !GetProcAddress(ntdll, "wine_get_version")) GTEST_SKIP() << "not under Wine";
-    comReady_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-    ASSERT_TRUE(comReady_);
-  }
-  void TearDown() override {
-    if (comReady_) CoUninitialize();
-  }
-
- private:
-  bool comReady_ = false;
-};
+class SystemCoreAudio : public UnderWineWithCom {};
 
 TEST_F(SystemCoreAudio, WineEnumeratesEndpointsButGivesNoDriver) {
   IMMDeviceEnumerator* enumerator = nullptr;

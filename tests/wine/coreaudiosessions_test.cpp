@@ -130,7 +130,7 @@ class CoreAudioSessions : public CoreAudio {
   // Waits out the settle time of the list's reading; how often the list was read meanwhile.
   int ReadingsAfterSettling() {
     const int before = enumerator->listReadings;
-    PumpFor(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 100);
+    Pump(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 100);
     return enumerator->listReadings - before;
   }
 
@@ -570,7 +570,7 @@ TEST_F(CoreAudioSessions, NothingIsToldOnceTheDriverIsGone) {
       sink->OnSimpleVolumeChanged(0.5f, FALSE, nullptr);
     }
   }).join();
-  PumpFor(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 100);
+  Pump(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 100);
   EXPECT_TRUE(notices.empty());
   EXPECT_EQ(created->Release(), 0u);
   for (IAudioSessionEvents* sink : sinks) EXPECT_EQ(sink->Release(), 0u);
@@ -602,21 +602,7 @@ TEST(CoreAudioApartment, EitherWayTheApartmentIsKeptWhileTheObjectLives) {
 }
 
 // What the system's own Core Audio does with the programs' sessions; under Wine only.
-class SystemSessions : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    if (!ntdll || !GetProcAddress(ntdll, "wine_get_version")) GTEST_SKIP() << "not under Wine";
-    comReady_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-    ASSERT_TRUE(comReady_);
-  }
-  void TearDown() override {
-    if (comReady_) CoUninitialize();
-  }
-
- private:
-  bool comReady_ = false;
-};
+class SystemSessions : public UnderWineWithCom {};
 
 // A stream of this process through winmm, as a player would play, while it lives.
 class WinmmPlayer {

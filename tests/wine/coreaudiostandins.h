@@ -27,6 +27,7 @@
 
 #include "support/mixernotice.h"
 #include "win32/coreaudio.h"
+#include "wine/messageloop.h"
 
 namespace standin {
 
@@ -638,26 +639,22 @@ inline void Pump() {
   }
 }
 
-// Runs the queue as messages and timers come, for the given time.
-inline void PumpFor(DWORD milliseconds) {
-  const ULONGLONG end = GetTickCount64() + milliseconds;
-  for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
-    Pump();
+// A test of the system's own Core Audio, run under Wine only, in a COM apartment of its thread.
+class UnderWineWithCom : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (!ntdll || !GetProcAddress(ntdll, "wine_get_version")) GTEST_SKIP() << "not under Wine";
+    comReady_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    ASSERT_TRUE(comReady_);
   }
-}
+  void TearDown() override {
+    if (comReady_) CoUninitialize();
+  }
 
-// Runs the queue until done() or two seconds have passed; whether done() came true.
-inline bool PumpUntil(const std::function<bool()>& done) {
-  const ULONGLONG end = GetTickCount64() + 2000;
-  while (!done()) {
-    const ULONGLONG now = GetTickCount64();
-    if (now >= end) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
-    Pump();
-  }
-  return true;
-}
+ private:
+  bool comReady_ = false;
+};
 
 class CoreAudio : public ::testing::Test {
  protected:

@@ -22,22 +22,6 @@
 
 namespace {
 
-// The tree item whose text is text, searched depth first.
-HTREEITEM FindItem(HWND tree, HTREEITEM item, const std::wstring& text) {
-  for (; item; item = TreeView_GetNextSibling(tree, item)) {
-    wchar_t buffer[128] = L"";
-    TVITEMW tv{};
-    tv.mask = TVIF_TEXT;
-    tv.hItem = item;
-    tv.pszText = buffer;
-    tv.cchTextMax = 128;
-    TreeView_GetItem(tree, &tv);
-    if (text == buffer) return item;
-    if (HTREEITEM found = FindItem(tree, TreeView_GetChild(tree, item), text)) return found;
-  }
-  return nullptr;
-}
-
 // Presses or lets go mouse buttons as the hardware does: what GetAsyncKeyState reads.
 void PhysicalButtons(DWORD flags) {
   INPUT input{};

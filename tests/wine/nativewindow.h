@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "mainwindow/form1.h"
 #include "settings/settings.h"
@@ -22,6 +25,22 @@
 #include "win32/shell.h"
 #include "win32/skinfolders.h"
 #include "win32/sound.h"
+
+// The tree item whose text is text, searched depth first.
+inline HTREEITEM FindItem(HWND tree, HTREEITEM item, const std::wstring& text) {
+  for (; item; item = TreeView_GetNextSibling(tree, item)) {
+    wchar_t buffer[128] = L"";
+    TVITEMW tv{};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = buffer;
+    tv.cchTextMax = 128;
+    TreeView_GetItem(tree, &tv);
+    if (text == buffer) return item;
+    if (HTREEITEM found = FindItem(tree, TreeView_GetChild(tree, item), text)) return found;
+  }
+  return nullptr;
+}
 
 template <class Driver>
 class NativeWindowTest : public ::testing::Test {

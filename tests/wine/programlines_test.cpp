@@ -65,21 +65,6 @@ class StandInDesktop : public mixer::EndpointMixerDriver {
       : EndpointMixerDriver(std::make_unique<FakeSource>(s)), system(std::move(s)) {}
 };
 
-HTREEITEM FindItem(HWND tree, HTREEITEM item, const std::wstring& text) {
-  for (; item; item = TreeView_GetNextSibling(tree, item)) {
-    wchar_t buffer[128] = L"";
-    TVITEMW tv{};
-    tv.mask = TVIF_TEXT;
-    tv.hItem = item;
-    tv.pszText = buffer;
-    tv.cchTextMax = 128;
-    TreeView_GetItem(tree, &tv);
-    if (text == buffer) return item;
-    if (HTREEITEM found = FindItem(tree, TreeView_GetChild(tree, item), text)) return found;
-  }
-  return nullptr;
-}
-
 // The window's picture as a 24-bit BMP file.
 bool SaveWindowPicture(HWND window, const std::string& path) {
   RECT r;
