@@ -57,8 +57,8 @@ std::string FormatLineIdentity(const TLineIdentity& identity) {
   text += "\r\ndevice=" + Clean(identity.Device);
   text += "\r\nname=" + Clean(identity.DeviceName);
   text += "\r\nline=" + Numbers({identity.Destination, identity.Connection});
-  if (!Clean(identity.Program).empty()) {
-    text += "\r\nprogram=" + Clean(identity.Program);
+  if (!Clean(identity.Program).empty()) text += "\r\nprogram=" + Clean(identity.Program);
+  if (!Clean(identity.ProgramName).empty()) {
     text += "\r\nprogram name=" + Clean(identity.ProgramName);
   }
   text += "\r\n";

@@ -317,6 +317,10 @@ TEST(LineIdentityFile, ReadsWhatItWritesAndNothingDamaged) {
   program.Program = "c:\\player.exe";
   program.ProgramName = "Player";
   EXPECT_EQ(ParseLineIdentity(FormatLineIdentity(program)), program);
+  // A program's name kept without the program (a hand-edited file) is written back as read.
+  TLineIdentity nameAlone = identity;
+  nameAlone.ProgramName = "Player";
+  EXPECT_EQ(ParseLineIdentity(FormatLineIdentity(nameAlone)), nameAlone);
 }
 
 class NumberedDevices : public WindowTest {};
