@@ -60,10 +60,10 @@ text=$(wintool msgbox-text Lorvanquil 8000 | tr -d '\r')
 expect_eq "choosing it shows the skin error" \
   'Error loading skin "Kaputt" - no necessary files or some files corrupted' "$text"
 wintool msgbox-ok Lorvanquil 5000 >/dev/null
-sleep 0.5 # a pause for a second message box, were there one, to open
-check "only one message" no_msgbox Lorvanquil
 show_main_window
+# Esc reaches the window only once the choice is over: a second box would have taken it.
 check "Hide saves" hide_and_wait_saved "$ini"
+check "only one message" no_msgbox Lorvanquil
 expect_eq "the skin in use before is still the saved one" Contrast "$(string_at "$ini" "$OFFSET_SKIN_NAME")"
 expect_eq "the language name is still kept" Zufall "$(string_at "$ini" "$OFFSET_LANGUAGE_NAME")"
 close_and_wait "$pid"

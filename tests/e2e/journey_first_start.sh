@@ -17,6 +17,7 @@ start_program "$folder"
 pid=$!
 line=$(wait_for_window "$FORM_CLASS")
 expect_eq "the program runs without showing its window" hidden "${line##* }"
+check "it finishes its start with its two tray icons" wait_started_up 2
 title=$(main_title)
 check "the level title is set ($title)" bash -c "[[ '$title' =~ ^Volume\ -\ ([0-9]|[1-9][0-9]|100)%$ ]]"
 volume=${title#Volume - }

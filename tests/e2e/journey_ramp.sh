@@ -35,10 +35,10 @@ retry 30 tray_slots_drawn "$tray" 2
 more_streams() { (($(sound_streams) > $1)); }
 before=$(sound_streams)
 
-# Hold the left button on the adjustment icon (the second slot) for about half a second.
+# Hold the left button on the adjustment icon (the second slot) until the ramp has made a step.
 point_at_tray_slot "$tray" 1
 xdotool mousedown 1
-sleep 0.5 # the hold; long enough, too, for a sound that came too early to show
+check "the held button ramps the line up" volume_slider gt 20
 check "no sound while the button is held" test "$(sound_streams)" -eq "$before"
 xdotool mouseup 1
 played=no
@@ -53,9 +53,7 @@ check "a short hold raised the volume by steps of 3 ($volume)" \
 # Hold it long enough to pass the top: the ramp stops at 100.
 point_at_tray_slot "$tray" 1
 xdotool mousedown 1
-# The hold: twice the 2.7 s that 27 ticks of 100 ms need from the lowest start, since nothing
-# outside shows the volume while the window is hidden.
-sleep 6
+check "the ramp reaches the top while the button is held" volume_slider eq 100
 xdotool mouseup 1
 show_main_window
 check "Hide saves the settings" hide_and_wait_saved "$ini"

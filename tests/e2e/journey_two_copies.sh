@@ -43,10 +43,6 @@ put_byte "$ini2" "$(hot_key_at 3)" 1
 
 start_and_wait "$first"
 first_pid=$!
-main_title >/dev/null
-# The tray icons come up at the end of the start, right before the hot keys are registered.
-tray=$(find_tray)
-retry 30 tray_slots_drawn "$tray" 2
 first_window=$(wintool windows "$FORM_CLASS" | tr -d '\r')
 # held_elsewhere <vk>: another program cannot register Ctrl+Alt+<vk> (someone holds it).
 held_elsewhere() { ! wintool hotkey-hold "$MOD_CTRL_ALT" "$1" 0; }
@@ -58,8 +54,9 @@ second_pid=$!
 other_window() { wintool windows "$FORM_CLASS" 2>/dev/null | tr -d '\r' | grep -vxF "$first_window"; }
 second_window=$(retry 30 other_window)
 check "the second copy makes its own main window" test -n "$second_window"
-retry 30 tray_slots_drawn "$tray" 4
-sleep 1 # a pause for a message box, were there one, to open
+# Started up, a copy that had a message to give at start would be showing its box by now.
+check "the second copy starts up beside the first, its icons after the first copy's" \
+  wait_started_up 4
 check "the second copy starts without a message" no_msgbox Lorvanquil
 check "the second copy runs" kill -0 "$second_pid"
 check "the first copy still runs" kill -0 "$first_pid"

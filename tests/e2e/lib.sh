@@ -158,10 +158,52 @@ wait_exit() {
 # ("<hwnd> visible|hidden").
 wait_for_window() { retry "${2:-60}" wintool find "$1" 2>/dev/null; }
 
-# Starts the program in folder and waits for its main window; the pid is then in $!.
+# mode_icons <folder>: how many tray icons a program started from folder shows: those of the tray
+# mode in its settings file, two without a whole one (the default mode).
+mode_icons() {
+  local ini=$1/lorvanquil.ini
+  if [[ $(stat -c %s "$ini" 2>/dev/null) == "$SETTINGS_SIZE" ]]; then
+    case $(int_at "$ini" "$OFFSET_TRAY_MODE") in
+      2 | 3) echo 1 && return ;;
+    esac
+  fi
+  echo 2
+}
+
+# drawn_tray_slots: how many tray slots show an icon now, counted from the first; 0 while no copy
+# of the program runs, whatever a tray that has not yet repainted still shows.
+drawn_tray_slots() {
+  local tray n=0
+  if ! wintool windows "$FORM_CLASS" >/dev/null 2>&1 || ! tray=$(visible_window '^Wine System Tray$'); then
+    echo 0
+    return
+  fi
+  mkdir -p "$E2E_TMP"
+  while ((n < 16)) && tray_slot_picture "$tray" "$n" "$E2E_TMP/slot.png" 2>/dev/null &&
+    (($(colours "$E2E_TMP/slot.png") > 1)); do
+    n=$((n + 1))
+  done
+  echo "$n"
+}
+
+# wait_started_up <icons>: until the program has finished its start, as Windows and a user see
+# it: every copy waits for input with none pending (a start still at work answers messages sent
+# to it, but saves nothing), and the tray shows the first <icons> icons with their pictures.
+wait_started_up() {
+  local tray
+  wait_for_window "$FORM_CLASS" >/dev/null || return 1
+  wintool idle "$FORM_CLASS" 60000 >/dev/null || return 1
+  tray=$(find_tray) || return 1
+  retry 30 tray_slots_drawn "$tray" "$1"
+}
+
+# Starts the program in folder and waits until it has started up, its tray icons after those of
+# copies already running; the pid is then in $!.
 start_and_wait() {
+  local icons
+  icons=$(($(drawn_tray_slots) + $(mode_icons "$1")))
   start_program "$1"
-  wait_for_window "$FORM_CLASS" >/dev/null
+  wait_started_up "$icons"
 }
 
 # close_and_wait <pid>: closes the main window, waits for the process to end and returns its
@@ -183,8 +225,9 @@ wait_shown() { retry "${2:-30}" visible_window "$1"; }
 # wait_gone <name regex> [seconds]: until no visible window of that name is left.
 wait_gone() { retry "${2:-30}" no_visible_window "$1"; }
 
-# Whether no message box with this caption is open (checked once, not waited for).
-no_msgbox() { ! xdotool search --name "^$1\$" >/dev/null 2>&1; }
+# Whether no message box with this caption exists (checked once, not waited for): asked of Wine,
+# which knows a box from its creation on, before its X window is mapped.
+no_msgbox() { ! wintool find '#32770' "$1" >/dev/null 2>&1; }
 
 # ---- the main window --------------------------------------------------------------------------
 
@@ -205,6 +248,10 @@ title_matches() {
   title=$(window_title)
   [[ $title =~ $1 ]]
 }
+
+# volume_slider <op> <n>: until the main window's volume slider, which holds the volume the program
+# set last (shown or hidden), compares so with n (op: lt le eq ge gt); prints its position.
+volume_slider() { wintool volume-slider "$FORM_CLASS" "$1" "$2" 60000; }
 
 # main_window: the shown main window's X window. Its caption is the level title in any language
 # ("<Volume> - <n>%").

@@ -21,7 +21,7 @@ check "no settings file is written" test ! -e "$folder/lorvanquil.ini"
 # The single-instance marker was released: a normal start now runs.
 start_program "$folder"
 pid=$!
-check "a later start with sound runs" wait_for_window "$FORM_CLASS"
+check "a later start with sound runs" wait_started_up 2
 wintool close "$FORM_CLASS" >/dev/null
 wait_exit "$pid"
 e2e_finish

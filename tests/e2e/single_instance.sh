@@ -18,6 +18,7 @@ scenario() {
     not_ok "$label: main window never appeared"
     return
   fi
+  check "$label: the first copy finishes its start" wait_started_up 2
   check "$label: no settings file before the first save" test ! -e "$ini"
 
   start_program "$folder"

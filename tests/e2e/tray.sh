@@ -27,10 +27,10 @@ retry 30 tray_slots_drawn "$tray" 2
 import -window "$tray" "$shots/tray-default.png"
 check "the tray shows two icons" test "$(xdotool getwindowgeometry --shell "$tray" | sed -n 's/^WIDTH=//p')" -ge 40
 
-# Hold the right button on the adjustment icon (the second slot) for a second.
+# Hold the right button on the adjustment icon (the second slot) for at least three steps.
 point_at_tray_slot "$tray" 1
 xdotool mousedown 3
-sleep 1 # the hold: some ten ticks of the ramp, which nothing outside shows
+check "the held right button ramps the line down" volume_slider le 65
 xdotool mouseup 3
 
 # The Skins menu: Refresh, Default, then the sample skin.
@@ -44,7 +44,7 @@ check "the sample skin changes the tray picture" retry 30 tray_changed
 
 close_and_wait "$pid"
 expect_eq "the program ends with exit code 0" 0 "$?"
-# A second's hold is several steps of 5 down from 80, and the release ends the ramp before 0.
+# Three or more steps of 5 down from 80, and the release ends the ramp before 0.
 level=$(int_at "$ini" "$OFFSET_VOLUME")
 check "the held right button ramped the volume down ($level)" test "$level" -lt 70 -a "$level" -gt 0
 expect_eq "the chosen skin is saved" Contrast "$(string_at "$ini" "$OFFSET_SKIN_NAME")"

@@ -38,13 +38,19 @@ before=$(sound_streams)
 saved_volume() {
   show_main_window && hide_and_wait_saved "$ini" && int_at "$ini" "$OFFSET_VOLUME"
 }
-# on_icon <slot>: puts the pointer on the icon and waits until the program listens for the wheel,
-# which it starts when the tray reports the pointer; a notch before that reaches no one. The
-# pause lets Wine's tray pass its report on (nothing outside shows that it has); reading the title
-# then waits until the program has handled it, as it may still be busy hiding its window.
+# on_icon <slot>: puts the pointer on the icon and waits until the program has been told of it,
+# after which it listens for the wheel; a notch before that reaches no one. Wine's tray tells the
+# program in the same step as it arms the icon's tooltip, so once the tooltip shows, the report
+# waits in the program's queue, and reading the title (a message sent after it) returns once the
+# program has handled it. The pointer leaves the tray first, so that a tooltip from an earlier
+# visit is gone.
+tooltip_shown() { wintool visible tooltips_class32 >/dev/null 2>&1; }
+no_tooltip() { ! tooltip_shown; }
 on_icon() {
+  xdotool mousemove 600 500
+  retry 30 no_tooltip || return 1
   point_at_tray_slot "$tray" "$1"
-  sleep 0.3
+  retry 30 tooltip_shown || return 1
   window_title >/dev/null
 }
 

@@ -1,7 +1,8 @@
 // wintool: inspects and drives windows of other programs in the same Wine prefix, for the
 // end-to-end shell tests (message box text is only readable from inside Wine).
 //
-//   wintool msgbox-text <caption> [timeout_ms]     print the text of a message box
+//   wintool msgbox-text <caption> [timeout_ms]     print the text of a message box, once the
+//                                                  box is shown and its text can be read
 //   wintool msgbox-ok <caption> [timeout_ms]       press its OK button, wait until it closes
 //   wintool find <class> [caption]                 print "<hwnd> visible|hidden"
 //   wintool close <class>                          post WM_CLOSE
@@ -12,17 +13,27 @@
 //                                                  answer was TRUE) and returns once it is
 //                                                  handled
 //   wintool wait-gone <class> [timeout_ms]         wait until no such window exists
-//   wintool text <class>                           print the window's title
+//   wintool text <class> [timeout_ms]              print the window's title, once it answers
 //   wintool show <class>                           show the window (for a screenshot)
-//   wintool focus                                  print "<class> <id> <text>" of the focused
+//   wintool focus [timeout_ms]                     print "<class> <id> <text>" of the focused
 //                                                  window of the foreground thread
 //   wintool hotkey-hold <modifiers> <vk> <ms>      hold a hot key for ms (another program's);
 //                                                  its hidden window is titled "hotkey holder"
-//   wintool tree-selection <class>                 print "<image> <path>" of the selected item
+//   wintool tree-selection <class> [timeout_ms]    print "<image> <path>" of the selected item
 //                                                  of the window's tree view, the path's
 //                                                  node texts joined by " / "
-//   wintool thumb                                  print "<x> <y>", the screen centre of the
+//   wintool thumb [timeout_ms]                     print "<x> <y>", the screen centre of the
 //                                                  thumb of the focused trackbar
+//   wintool idle <class> [timeout_ms]              wait until every process with a window of
+//                                                  the class has finished its start: it waits
+//                                                  for input with none pending
+//   wintool volume-slider <class> <op> <n> [timeout_ms]
+//                                                  until the position of the window's volume
+//                                                  slider (its trackbar whose range ends at
+//                                                  100) compares so with n (op: lt le eq ge
+//                                                  gt); prints the position
+//   wintool visible <class>                        succeed when a top-level window of the
+//                                                  class is visible
 //   wintool windows <class>                        print the handle of each top-level window
 //                                                  of the class, one a line
 //   wintool close-window <hwnd>                    post WM_CLOSE to that window
@@ -30,6 +41,8 @@
 //                                                  its order ("." and ".." left out); menus
 //                                                  built from a folder follow this order
 //
+// The readers (msgbox-text, text, focus, tree-selection, thumb) ask again until their answer is
+// there or the time is up (default 5 s): a window exists before its contents do.
 // Exit status: 0 success, 1 window not found / action failed, 2 bad usage.
 // Output is UTF-8 with "\n" line ends. A window is looked up among top-level windows first,
 // then among message-only windows, since a program's hidden window may be either.
@@ -87,15 +100,18 @@ int usage() {
       "       wintool post <class> <msg> <wparam> <lparam>\n"
       "       wintool end-session <class>\n"
       "       wintool wait-gone <class> [timeout_ms]\n"
-      "       wintool text <class>\n"
+      "       wintool text <class> [timeout_ms]\n"
       "       wintool show <class>\n"
-      "       wintool focus\n"
+      "       wintool focus [timeout_ms]\n"
       "       wintool hotkey-hold <modifiers> <vk> <ms>\n"
-      "       wintool tree-selection <class>\n"
-      "       wintool thumb\n"
+      "       wintool tree-selection <class> [timeout_ms]\n"
+      "       wintool thumb [timeout_ms]\n"
       "       wintool windows <class>\n"
       "       wintool close-window <hwnd>\n"
-      "       wintool list <pattern>\n";
+      "       wintool list <pattern>\n"
+      "       wintool idle <class> [timeout_ms]\n"
+      "       wintool visible <class>\n"
+      "       wintool volume-slider <class> <op> <n> [timeout_ms]\n";
   std::fwrite(text, 1, sizeof text - 1, stderr);
   return 2;
 }
@@ -183,6 +199,38 @@ std::wstring crlf_to_lf(std::wstring s) {
   return out;
 }
 
+// What a reader found: the answer, or why there is none yet.
+struct Reading {
+  std::optional<std::string> answer;
+  std::wstring why;
+};
+Reading Found(std::string answer) {
+  return {std::move(answer), {}};
+}
+Reading Missing(std::wstring why) {
+  return {std::nullopt, std::move(why)};
+}
+
+// Reads until there is an answer or the time is up; prints the answer, or the last reason there
+// was none. A window is there before its contents: a box before its text, a form before its
+// title, a tree before its selection.
+template <class Read>
+int print_when_read(DWORD timeout_ms, Read read) {
+  const ULONGLONG deadline = GetTickCount64() + timeout_ms;
+  for (;;) {
+    const Reading reading = read();
+    if (reading.answer) {
+      print_line(*reading.answer);
+      return 0;
+    }
+    if (GetTickCount64() >= deadline) {
+      error(reading.why);
+      return 1;
+    }
+    Sleep(kPollMs);
+  }
+}
+
 // A dialog exists before WM_INITDIALOG has filled in its text; it is shown only afterwards.
 HWND find_msgbox(const wchar_t* caption, DWORD timeout_ms) {
   HWND box = wait_for_window(L"#32770", caption, timeout_ms, true);
@@ -194,20 +242,18 @@ int cmd_msgbox_text(int argc, wchar_t** argv) {
   if (argc < 3 || argc > 4) return usage();
   auto timeout = parse_timeout(argc, argv, 3);
   if (!timeout) return usage();
-  HWND box = find_msgbox(argv[2], *timeout);
-  if (!box) return 1;
-  HWND text = msgbox_text_control(box);
-  if (!text) {
-    error(L"message box has no text control");
-    return 1;
-  }
-  auto s = window_text(text);
-  if (!s) {
-    error(L"WM_GETTEXT failed");
-    return 1;
-  }
-  print_line(to_utf8(crlf_to_lf(*s)));
-  return 0;
+  const wchar_t* caption = argv[2];
+  return print_when_read(*timeout, [caption]() -> Reading {
+    HWND box = find_window(L"#32770", caption);
+    if (!box || !IsWindowVisible(box))
+      return Missing(std::wstring(L"no message box with caption \"") + caption + L"\"");
+    HWND text = msgbox_text_control(box);
+    if (!text) return Missing(L"message box has no text control");
+    auto s = window_text(text);
+    if (!s) return Missing(L"WM_GETTEXT failed");
+    if (s->empty()) return Missing(L"the message box has no text yet");
+    return Found(to_utf8(crlf_to_lf(*s)));
+  });
 }
 
 int cmd_msgbox_ok(int argc, wchar_t** argv) {
@@ -318,16 +364,18 @@ int cmd_wait_gone(int argc, wchar_t** argv) {
 }
 
 int cmd_text(int argc, wchar_t** argv) {
-  if (argc != 3) return usage();
-  HWND h = find_window(argv[2], nullptr);
-  if (!h) {
-    error(std::wstring(L"no window of class \"") + argv[2] + L"\"");
-    return 1;
-  }
-  const auto text = window_text(h);
-  if (!text) return 1;
-  print_line(to_utf8(*text));
-  return 0;
+  if (argc < 3 || argc > 4) return usage();
+  auto timeout = parse_timeout(argc, argv, 3);
+  if (!timeout) return usage();
+  const wchar_t* cls = argv[2];
+  return print_when_read(*timeout, [cls]() -> Reading {
+    HWND h = find_window(cls, nullptr);
+    if (!h) return Missing(std::wstring(L"no window of class \"") + cls + L"\"");
+    const auto text = window_text(h);
+    if (!text) return Missing(L"WM_GETTEXT failed");
+    if (text->empty()) return Missing(L"the window has no title yet");
+    return Found(to_utf8(*text));
+  });
 }
 
 int cmd_show(int argc, wchar_t** argv) {
@@ -341,22 +389,22 @@ int cmd_show(int argc, wchar_t** argv) {
   return 0;
 }
 
-int cmd_focus(int argc, wchar_t**) {
-  if (argc != 2) return usage();
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
-  if (!GetGUIThreadInfo(0, &info) || !info.hwndFocus) {
-    error(L"no window has the focus");
-    return 1;
-  }
-  wchar_t cls[128] = L"";
-  GetClassNameW(info.hwndFocus, cls, 128);
-  wchar_t text[256] = L"";
-  SendMessageTimeoutW(info.hwndFocus, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text),
-                      SMTO_ABORTIFHUNG, kSendTimeoutMs, nullptr);
-  print_line(to_utf8(cls) + " " + std::to_string(GetDlgCtrlID(info.hwndFocus)) + " " +
-             to_utf8(text));
-  return 0;
+int cmd_focus(int argc, wchar_t** argv) {
+  if (argc > 3) return usage();
+  auto timeout = parse_timeout(argc, argv, 2);
+  if (!timeout) return usage();
+  return print_when_read(*timeout, []() -> Reading {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(0, &info) || !info.hwndFocus) return Missing(L"no window has the focus");
+    wchar_t cls[128] = L"";
+    GetClassNameW(info.hwndFocus, cls, 128);
+    wchar_t text[256] = L"";
+    SendMessageTimeoutW(info.hwndFocus, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text),
+                        SMTO_ABORTIFHUNG, kSendTimeoutMs, nullptr);
+    return Found(to_utf8(cls) + " " + std::to_string(GetDlgCtrlID(info.hwndFocus)) + " " +
+                 to_utf8(text));
+  });
 }
 
 int cmd_hotkey_hold(int argc, wchar_t** argv) {
@@ -428,25 +476,16 @@ HWND find_child(HWND parent, const wchar_t* cls) {
   return FindWindowExW(parent, nullptr, cls, nullptr);
 }
 
-int cmd_tree_selection(int argc, wchar_t** argv) {
-  if (argc != 3) return usage();
-  HWND form = find_window(argv[2], nullptr);
+// The path ("a / b / c") and image of the tree's selected item; missing while none is selected.
+Reading tree_selection(const wchar_t* cls) {
+  HWND form = find_window(cls, nullptr);
   HWND tree = form ? find_child(form, WC_TREEVIEWW) : nullptr;
-  if (!tree) {
-    error(L"no tree view");
-    return 1;
-  }
+  if (!tree) return Missing(L"no tree view");
   auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
-  if (!item) {
-    error(L"no item is selected");
-    return 1;
-  }
+  if (!item) return Missing(L"no item is selected");
   constexpr int kTextChars = 256;
   RemoteBlock block(tree, sizeof(TVITEMW) + kTextChars * sizeof(wchar_t));
-  if (!block.Valid()) {
-    error(L"cannot reach the tree's process");
-    return 1;
-  }
+  if (!block.Valid()) return Missing(L"cannot reach the tree's process");
   auto* remoteText =
       reinterpret_cast<wchar_t*>(static_cast<char*>(block.Address()) + sizeof(TVITEMW));
   std::wstring path;
@@ -460,53 +499,139 @@ int cmd_tree_selection(int argc, wchar_t** argv) {
     tv.pszText = remoteText;
     tv.cchTextMax = kTextChars;
     if (!block.Write(&tv, sizeof tv) ||
-        !SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(block.Address()))) {
-      error(L"cannot read a tree item");
-      return 1;
-    }
+        !SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(block.Address())))
+      return Missing(L"cannot read a tree item");
     // The structure, then its text, come back from the same block.
     struct {
       TVITEMW item;
       wchar_t text[kTextChars];
     } back{};
-    if (!block.Read(&back, sizeof back)) {
-      error(L"cannot read a tree item");
-      return 1;
-    }
+    if (!block.Read(&back, sizeof back)) return Missing(L"cannot read a tree item");
     back.text[kTextChars - 1] = L'\0';
     const std::wstring text = back.text;
     if (node == item) image = back.item.iImage;
     path = path.empty() ? text : text + L" / " + path;
   }
-  print_line(std::to_string(image) + " " + to_utf8(path));
-  return 0;
+  return Found(std::to_string(image) + " " + to_utf8(path));
 }
 
-int cmd_thumb(int argc, wchar_t**) {
-  if (argc != 2) return usage();
+int cmd_tree_selection(int argc, wchar_t** argv) {
+  if (argc < 3 || argc > 4) return usage();
+  auto timeout = parse_timeout(argc, argv, 3);
+  if (!timeout) return usage();
+  const wchar_t* cls = argv[2];
+  return print_when_read(*timeout, [cls] { return tree_selection(cls); });
+}
+
+// The screen centre of the focused trackbar's thumb; missing while no trackbar has the focus.
+Reading thumb_centre() {
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
   wchar_t cls[64] = L"";
   if (!GetGUIThreadInfo(0, &info) || !info.hwndFocus || !GetClassNameW(info.hwndFocus, cls, 64) ||
-      std::wstring_view(cls) != TRACKBAR_CLASSW) {
-    error(L"the focused window is not a trackbar");
-    return 1;
-  }
+      std::wstring_view(cls) != TRACKBAR_CLASSW)
+    return Missing(L"the focused window is not a trackbar");
   RemoteBlock block(info.hwndFocus, sizeof(RECT));
   RECT r{};
-  if (!block.Valid()) {
-    error(L"cannot reach the trackbar's process");
-    return 1;
-  }
+  if (!block.Valid()) return Missing(L"cannot reach the trackbar's process");
   SendMessageW(info.hwndFocus, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(block.Address()));
-  if (!block.Read(&r, sizeof r)) {
-    error(L"cannot read the thumb's place");
-    return 1;
-  }
+  if (!block.Read(&r, sizeof r)) return Missing(L"cannot read the thumb's place");
   POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   ClientToScreen(info.hwndFocus, &centre);
-  print_line(std::to_string(centre.x) + " " + std::to_string(centre.y));
+  return Found(std::to_string(centre.x) + " " + std::to_string(centre.y));
+}
+
+int cmd_thumb(int argc, wchar_t** argv) {
+  if (argc > 3) return usage();
+  auto timeout = parse_timeout(argc, argv, 2);
+  if (!timeout) return usage();
+  return print_when_read(*timeout, thumb_centre);
+}
+
+// Every process with a top-level window of the class has finished its start: WaitForInputIdle
+// returns once the process's thread waits for input with none pending, which a start that is
+// still at work never does, even while it answers messages sent to it.
+int cmd_idle(int argc, wchar_t** argv) {
+  if (argc < 3 || argc > 4) return usage();
+  auto timeout = parse_timeout(argc, argv, 3);
+  if (!timeout) return usage();
+  const ULONGLONG deadline = GetTickCount64() + *timeout;
+  if (!wait_for_window(argv[2], nullptr, *timeout, false)) {
+    error(std::wstring(L"no window of class \"") + argv[2] + L"\"");
+    return 1;
+  }
+  for (HWND h = nullptr; (h = FindWindowExW(nullptr, h, argv[2], nullptr)) != nullptr;) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid);
+    if (!process) continue;  // it ended meanwhile
+    const ULONGLONG now = GetTickCount64();
+    const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+    const DWORD waited = WaitForInputIdle(process, left);
+    CloseHandle(process);
+    if (waited != 0) {
+      error(L"the process of window " + std::to_wstring(reinterpret_cast<uintptr_t>(h)) +
+            L" did not finish its start (" + std::to_wstring(waited) + L")");
+      return 1;
+    }
+  }
   return 0;
+}
+
+std::optional<bool (*)(int, int)> comparison(std::wstring_view op) {
+  if (op == L"lt") return [](int a, int b) { return a < b; };
+  if (op == L"le") return [](int a, int b) { return a <= b; };
+  if (op == L"eq") return [](int a, int b) { return a == b; };
+  if (op == L"ge") return [](int a, int b) { return a >= b; };
+  if (op == L"gt") return [](int a, int b) { return a > b; };
+  return std::nullopt;
+}
+
+HWND volume_slider(HWND form) {
+  HWND found = nullptr;
+  EnumChildWindows(
+      form,
+      [](HWND child, LPARAM result) -> BOOL {
+        wchar_t cls[64] = L"";
+        GetClassNameW(child, cls, 64);
+        if (std::wstring_view(cls) != TRACKBAR_CLASSW ||
+            SendMessageW(child, TBM_GETRANGEMAX, 0, 0) != 100)
+          return TRUE;
+        *reinterpret_cast<HWND*>(result) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// The slider holds what the program set last, hidden or not; a ramp a button is held for is
+// seen step by step, with no change notification that Wine's mixer would have to send.
+int cmd_volume_slider(int argc, wchar_t** argv) {
+  if (argc < 5 || argc > 6) return usage();
+  const auto compare = comparison(argv[3]);
+  const auto wanted = parse_number(argv[4]);
+  const auto timeout = parse_timeout(argc, argv, 5);
+  if (!compare || !wanted || !timeout) return usage();
+  const wchar_t* cls = argv[2];
+  const int target = static_cast<int>(*wanted);
+  return print_when_read(*timeout, [=]() -> Reading {
+    HWND form = find_window(cls, nullptr);
+    HWND slider = form ? volume_slider(form) : nullptr;
+    if (!slider) return Missing(L"no volume slider");
+    DWORD_PTR position = 0;
+    if (!SendMessageTimeoutW(slider, TBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &position))
+      return Missing(L"the slider does not answer");
+    const int value = static_cast<int>(position);
+    if (!(*compare)(value, target)) return Missing(L"the slider is at " + std::to_wstring(value));
+    return Found(std::to_string(value));
+  });
+}
+
+int cmd_visible(int argc, wchar_t** argv) {
+  if (argc != 3) return usage();
+  for (HWND h = nullptr; (h = FindWindowExW(nullptr, h, argv[2], nullptr)) != nullptr;)
+    if (IsWindowVisible(h)) return 0;
+  return 1;
 }
 
 int cmd_windows(int argc, wchar_t** argv) {
@@ -566,5 +691,8 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"windows") return cmd_windows(argc, argv);
   if (cmd == L"close-window") return cmd_close_window(argc, argv);
   if (cmd == L"list") return cmd_list(argc, argv);
+  if (cmd == L"idle") return cmd_idle(argc, argv);
+  if (cmd == L"visible") return cmd_visible(argc, argv);
+  if (cmd == L"volume-slider") return cmd_volume_slider(argc, argv);
   return usage();
 }
