@@ -268,6 +268,11 @@ show_main_window() {
   xdotool windowfocus --sync "$w"
 }
 
+# foreground: the title of the window the keyboard types into; wait_foreground <title>: until it is
+# that window (a dialog is shown a moment before it takes the keyboard).
+foreground() { wintool foreground 2>/dev/null | tr -d '\r'; }
+wait_foreground() { retry 30 output_is "$1" foreground; }
+
 # focused: the text of the control with the keyboard focus; focused_class: its window class.
 focused() { wintool focus 2>/dev/null | tr -d '\r' | cut -d' ' -f3-; }
 focused_class() { wintool focus 2>/dev/null | tr -d '\r' | cut -d' ' -f1; }

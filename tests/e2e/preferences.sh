@@ -17,6 +17,7 @@ w=$(main_window)
 xdotool key ctrl+p
 dialog=$(wait_shown '^Preferences$')
 check "Ctrl+P opens the Preferences dialog" test -n "$dialog"
+check "which takes the keyboard" wait_foreground Preferences
 wait_still "$dialog"
 import -window "$dialog" "$shots/prefs-general.png"
 
@@ -50,6 +51,7 @@ open_menu 2
 xdotool key Return
 about=$(wait_shown '^About$')
 check "Help, About opens the About box" test -n "$about"
+check "which takes the keyboard" wait_foreground About
 wait_still "$about"
 import -window "$about" "$shots/about.png"
 xdotool key Escape

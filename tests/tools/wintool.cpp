@@ -32,6 +32,8 @@
 //                                                  slider (its trackbar whose range ends at
 //                                                  100) compares so with n (op: lt le eq ge
 //                                                  gt); prints the position
+//   wintool foreground [timeout_ms]                print the title of the foreground window,
+//                                                  the one the keyboard types into
 //   wintool visible <class>                        succeed when a top-level window of the
 //                                                  class is visible
 //   wintool windows <class>                        print the handle of each top-level window
@@ -110,6 +112,7 @@ int usage() {
       "       wintool close-window <hwnd>\n"
       "       wintool list <pattern>\n"
       "       wintool idle <class> [timeout_ms]\n"
+      "       wintool foreground [timeout_ms]\n"
       "       wintool visible <class>\n"
       "       wintool volume-slider <class> <op> <n> [timeout_ms]\n";
   std::fwrite(text, 1, sizeof text - 1, stderr);
@@ -627,6 +630,19 @@ int cmd_volume_slider(int argc, wchar_t** argv) {
   });
 }
 
+int cmd_foreground(int argc, wchar_t** argv) {
+  if (argc > 3) return usage();
+  auto timeout = parse_timeout(argc, argv, 2);
+  if (!timeout) return usage();
+  return print_when_read(*timeout, []() -> Reading {
+    HWND h = GetForegroundWindow();
+    if (!h) return Missing(L"no window is in the foreground");
+    const auto text = window_text(h);
+    if (!text) return Missing(L"WM_GETTEXT failed");
+    return Found(to_utf8(*text));
+  });
+}
+
 int cmd_visible(int argc, wchar_t** argv) {
   if (argc != 3) return usage();
   for (HWND h = nullptr; (h = FindWindowExW(nullptr, h, argv[2], nullptr)) != nullptr;)
@@ -693,6 +709,7 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"list") return cmd_list(argc, argv);
   if (cmd == L"idle") return cmd_idle(argc, argv);
   if (cmd == L"visible") return cmd_visible(argc, argv);
+  if (cmd == L"foreground") return cmd_foreground(argc, argv);
   if (cmd == L"volume-slider") return cmd_volume_slider(argc, argv);
   return usage();
 }
