@@ -234,6 +234,8 @@ TEST_F(CoreAudio, ABurstOfDeviceNotificationsWhileBusyReadsTheListOnce) {
       client.OnDefaultDeviceChanged(eRender, role, id.c_str());
   });
   Sleep(300);  // the interface thread is busy meanwhile
+  PumpUntil([&] { return !notices.empty(); }, 30000);
+  // Time for a second reading, were the burst read more than once.
   Pump(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 200);
   EXPECT_EQ(notices, (std::vector<Notice>{{mixer::MixerDevicesChanged, 0, 0}}));
   EXPECT_EQ(driver->GetNumDevs(), 4u);
@@ -266,13 +268,9 @@ TEST_F(CoreAudio, ADeviceRemovedWhileItsReportIsInFlightIsLeftAlone) {
   const std::wstring id = usbDevice->id;
   enumerator->NotifyFromAnotherThread(
       [&](IMMNotificationClient& client) { client.OnDeviceRemoved(id.c_str()); });
-  // The report arrives after the list was read again without the device.
-  std::thread reporter([callback] {
-    Sleep(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds);
-    callback->OnNotify(nullptr);
-  });
-  Pump(4 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds);
-  reporter.join();
+  // The report arrives after the list was read again without the device, which ends its watch.
+  ASSERT_TRUE(PumpUntil([&] { return usb->callback == nullptr; }, 30000));
+  std::thread([callback] { callback->OnNotify(nullptr); }).join();
   Pump();
   EXPECT_TRUE(DevicesChangedTold());
   EXPECT_EQ(driver->GetNumDevs(), 3u);

@@ -127,9 +127,11 @@ class CoreAudioSessions : public CoreAudio {
 
   std::unique_ptr<mixer::AudioVolume> OpenSelf() { return Speakers().OpenSession({self, ""}); }
 
-  // Waits out the settle time of the list's reading; how often the list was read meanwhile.
-  int ReadingsAfterSettling() {
+  // Waits for the readings of the list that the events call for, then out a further settle
+  // time in which no other may come; how often the list was read meanwhile.
+  int ReadingsAfterSettling(int expected) {
     const int before = enumerator->listReadings;
+    PumpUntil([&] { return enumerator->listReadings - before >= expected; }, 30000);
     Pump(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 100);
     return enumerator->listReadings - before;
   }
@@ -394,7 +396,7 @@ TEST_F(CoreAudioSessions, NewSessionsReadTheListOnceAfterTheSettleTime) {
   Sleep(100);  // the interface thread is busy meanwhile
   Pump();
   EXPECT_EQ(enumerator->listReadings, before) << "read before the notifications settled";
-  EXPECT_EQ(ReadingsAfterSettling(), 1);
+  EXPECT_EQ(ReadingsAfterSettling(1), 1);
 }
 
 TEST_F(CoreAudioSessions, EndedAndRenamedSessionsReadTheListAgainAndOtherEventsDoNot) {
@@ -418,7 +420,7 @@ TEST_F(CoreAudioSessions, EndedAndRenamedSessionsReadTheListAgainAndOtherEventsD
   };
   for (const Case& c : cases) {
     session->EventFromAnotherThread(c.call);
-    EXPECT_EQ(ReadingsAfterSettling(), c.readings) << c.event;
+    EXPECT_EQ(ReadingsAfterSettling(c.readings), c.readings) << c.event;
   }
   // A session no longer listed is no longer followed.
   sessions->Clear();
@@ -534,7 +536,7 @@ TEST_F(CoreAudioSessions, ASessionEndingWhileItsVolumeReportIsInFlightIsLeftAlon
   session->state = AudioSessionStateExpired;
   session->EventFromAnotherThread([](auto& e) { e.OnStateChanged(AudioSessionStateExpired); });
   // The program's line goes as the list is read again; its report comes after that.
-  EXPECT_GE(ReadingsAfterSettling(), 1);
+  EXPECT_GE(ReadingsAfterSettling(1), 1);
   EXPECT_EQ(driver->SessionCount(0), 0u);
   notices.clear();
   std::thread([reporter] { reporter->OnSimpleVolumeChanged(0.0f, FALSE, nullptr); }).join();
