@@ -31,7 +31,8 @@ void TForm1::ApplyMainCaptions() {
 void TForm1::LanguageChosen() {
   Skins.BuildSkinMenus();
   Skins.LoadSkin(Settings.SkinName.Str());
-  ReadLineToPanel();
-  RefreshMixerTree(CurrentLine.Mixer, CurrentLine.Destination, CurrentLine.Connection);
+  Line.Read(LineSource::Texts);
+  const TxMixerControls& line = Line.CurrentLine();
+  RefreshMixerTree(line.Mixer, line.Destination, line.Connection);
   Tray.UpdateTrayIcons();
 }

@@ -84,8 +84,7 @@ void TForm1::PlayTestSound() {
 }
 
 void TForm1::pmnMuteSelectClick() {
-  MuteBox.SetChecked(!MuteBox.Checked());
-  WritePanelToLine();
+  Line.ToggleMute(LineSource::Menu);
 }
 
 void TForm1::pmnWindowsVolumeClick() {

@@ -60,11 +60,14 @@ TForm1::TForm1(platform::Services& services)
       pmnExit(PopupMenu, nullptr, "pmnExit", "Exit"),
       RefreshMenu(this, "RefreshMenu"),
       pmnRefresh(RefreshMenu, nullptr, "pmnRefresh", "Refresh"),
-      Tray(*this, *this, Skins, *services.Keys),
       AudioMixer(this, "AudioMixer", *services.Mixer),
+      Line(AudioMixer),
+      Panel(Line, VolumeSlider, BalanceSlider, MuteBox, pmnMuteSelect),
+      Tray(*this, *this, Line, Skins, *services.Keys),
       Skins(*services.Skins, ImageList, FirstSkinImage, mnSkins, pmnSkins),
       Languages(*services.Languages, mnLanguage),
-      HotKeys(*services.HotKeys, *this, *this) {
+      HotKeys(*services.HotKeys, *this, *this, Line) {
+  Line.Subscribe(*this);
   // As stored with the form: device 0 once more, after the component opened it itself.
   AudioMixer.SetMixerId(0);
 
@@ -115,9 +118,6 @@ TForm1::TForm1(platform::Services& services)
   Button2.OnClick = [this] { Button2Click(); };
   TreeView.OnDblClick = [this] { TreeViewDblClick(); };
   TreeView.OnKeyUp = [this](int key) { TreeViewKeyUp(key); };
-  VolumeSlider.OnChange = [this] { VolumeSliderChange(); };
-  BalanceSlider.OnChange = [this] { BalanceSliderChange(); };
-  MuteBox.OnClick = [this] { MuteBoxClick(); };
   mnLaunch.OnClick = [this] { mnLaunchClick(); };
   mnPreferences.OnClick = [this] { mnPreferencesClick(); };
   mnAbout.OnClick = [this] { mnAboutClick(); };
@@ -133,9 +133,6 @@ TForm1::TForm1(platform::Services& services)
   pmnExit.OnClick = [this] { pmnExitClick(); };
   pmnRefresh.OnClick = [this] { pmnRefreshClick(); };
   Tray.Tray1.Menu = &PopupMenu;
-  AudioMixer.OnControlChange = [this](mixer::TAudioMixer& sender, std::int32_t h, std::int32_t id) {
-    AudioMixerControlChange(sender, h, id);
-  };
   AudioMixer.OnDevicesChange = [this](mixer::TAudioMixer&) { AudioMixerDevicesChange(); };
   Skins.OnLoaded = [this] { Tray.UpdateTrayIcons(); };
   Languages.OnTextsChanged = [this] { ApplyMainCaptions(); };
@@ -143,6 +140,7 @@ TForm1::TForm1(platform::Services& services)
 }
 
 TForm1::~TForm1() {
+  Line.Unsubscribe(*this);
   Destroying();
 }
 
@@ -158,12 +156,13 @@ void TForm1::FormCreate() {
   Skins.BuildSkinMenus();
   Skins.LoadSkin(Settings.SkinName.Str());
 
-  LoadLineChoice();
+  Line.LoadChoice(Settings.LineMixer, Settings.LineDestination, Settings.LineConnection,
+                  LoadLineIdentity());
   ShowChosenLine(Settings.LineMixer);
   // A saved line that does not exist is replaced in the record too.
-  Settings.LineMixer = CurrentLine.Mixer;
-  Settings.LineDestination = CurrentLine.Destination;
-  Settings.LineConnection = CurrentLine.Connection;
+  Settings.LineMixer = Line.CurrentLine().Mixer;
+  Settings.LineDestination = Line.CurrentLine().Destination;
+  Settings.LineConnection = Line.CurrentLine().Connection;
 
   MarkDefaultTrayAction();
 
@@ -186,8 +185,8 @@ void TForm1::FormCreate() {
 
   // Restoring writes the line: first the volume with the balance as read, then the balance.
   if (Settings.RestoreVolume) {
-    VolumeSlider.SetValue(Settings.Volume);
-    BalanceSlider.SetValue(Settings.Balance);
+    Line.SetVolume(Settings.Volume, LineSource::Restore);
+    Line.SetBalance(Settings.Balance, LineSource::Restore);
   }
   StartedUp = true;
 }
@@ -203,16 +202,12 @@ void TForm1::Button2Click() {
 }
 
 TLiveSettings TForm1::LiveSettings() const {
-  return {Left(),
-          Top(),
-          CurrentLine.Mixer,
-          CurrentLine.Destination,
-          CurrentLine.Connection,
-          VolumeSlider.Value(),
-          BalanceSlider.Value()};
+  const TxMixerControls& line = Line.CurrentLine();
+  return {Left(),          Top(),         line.Mixer,    line.Destination,
+          line.Connection, Line.Volume(), Line.Balance()};
 }
 
 void TForm1::SaveSettings() {
   if (!StartedUp) return;
-  ::SaveSettings(LiveSettings(), LineIdentity());
+  ::SaveSettings(LiveSettings(), Line.LineIdentity());
 }

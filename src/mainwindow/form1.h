@@ -1,15 +1,13 @@
 #pragma once
 // The main window: the line tree, the volume/balance/mute panel and the menus, composed with the
-// parts that own the rest (the tray icons and their ramp, the hot keys, the skin set, the
-// language menu). Hidden at start, shown on request, closed to end the program.
+// parts that own the rest (the line model, the tray icons and their ramp, the hot keys, the skin
+// set, the language menu). Hidden at start, shown on request, closed to end the program.
 
 #include <cstdint>
-#include <optional>
-#include <string>
 
 #include "i18n/languagemenu.h"
-#include "mainwindow/currentline.h"
-#include "mainwindow/linechoice.h"
+#include "line/linemodel.h"
+#include "mainwindow/panel.h"
 #include "mixer/audiomixer.h"
 #include "platform/services.h"
 #include "prefs/preferenceshost.h"
@@ -28,7 +26,7 @@
 #include "ui/slider.h"
 #include "ui/treeview.h"
 
-class TForm1 : public ui::Form, public TrayHost, public PreferencesHost {
+class TForm1 : public ui::Form, public TrayHost, public PreferencesHost, public LineObserver {
  public:
   explicit TForm1(platform::Services& services);
   ~TForm1() override;
@@ -85,41 +83,22 @@ class TForm1 : public ui::Form, public TrayHost, public PreferencesHost {
   ui::PopupMenu RefreshMenu;
   ui::MenuItem pmnRefresh;
 
+  mixer::TAudioMixer AudioMixer;
+  // The line under control, its values and the user's choice. Its subscribers are told in this
+  // order: the panel, the tray icons, the window's title and the tray hint.
+  TLineModel Line;
+  TLinePanel Panel;
   // Tray1, Tray2 and the ramp's Timer.
   TTrayIcons Tray;
-  mixer::TAudioMixer AudioMixer;
 
   TSkinSet Skins;
   TLanguageMenu Languages;
   THotKeys HotKeys;
 
-  // The line under control.
-  TxMixerControls CurrentLine;
-  // Re-entrance guards of the panel: a read does not write back what it assigns, and a
-  // notification arriving during a write is dropped.
-  bool ReadingMixer = false;
-  bool WritingMixer = false;
-  // The line's switch is a selector (on means selected) rather than a mute (on means silent).
-  bool LineIsSelector = false;
-  // The line under control answered no level and no mute at its last reading.
-  bool LineMissing = false;
-
-  // The line the user chose, by identity where the driver can tell; while its device is absent
-  // the default output stands in (ChoiceAbsent).
-  TLineChoice Choice;
-  bool ChoiceAbsent = false;
-  // The chosen program is not playing: its device's master line stands in.
-  bool LineAbsent = false;
-  void LoadLineChoice();
   // Finds the chosen line among the devices listed now and puts it under control, with the tree
-  // rebuilt and the panel read. recordMixer is the device number of a choice without identity.
+  // rebuilt and the line read. recordMixer is the device number of a choice without identity.
   void ShowChosenLine(std::int32_t recordMixer);
-  void ChooseLine(std::int32_t mixerIndex, std::int32_t destination, std::int32_t connection);
   void AudioMixerDevicesChange();
-  // What the identity file is to hold; nothing under a driver that cannot tell.
-  std::optional<TLineIdentity> LineIdentity() const;
-  // Said in the hint when the line under control is not what the user chose, or has no device.
-  std::string LineNote() const;
 
   // Start-up and shutdown. StartedUp is set when FormCreate has set everything up: before that
   // nothing is saved, for a start-up error box may be open when the session ends, and the live
@@ -128,7 +107,7 @@ class TForm1 : public ui::Form, public TrayHost, public PreferencesHost {
   void FormCreate();
   void FormClose(ui::CloseAction& action);
   void Button2Click();
-  // The window's live values: position, line, slider positions.
+  // The window's live values: position, line, volume and balance.
   TLiveSettings LiveSettings() const;
   void SaveSettings() override;
 
@@ -139,20 +118,15 @@ class TForm1 : public ui::Form, public TrayHost, public PreferencesHost {
   ui::TreeNode* FindMarkedNode() const;
   void GetSelectedLine(std::int32_t& mixerIndex, std::int32_t& destination,
                        std::int32_t& connection) const;
-  bool IsValidLine(std::int32_t mixerIndex, std::int32_t destination, std::int32_t connection);
+  // Puts the line under control with the names of its marked node, and reads it.
   void SetCurrentLine(std::int32_t mixerIndex, std::int32_t destination, std::int32_t connection);
   void TreeViewDblClick();
   void TreeViewKeyUp(int key);
   void pmnRefreshClick();
 
-  // The panel.
-  void ReadLineToPanel();
-  void WritePanelToLine();
+  // The title and the tray hint show what the line reports.
+  void LineChanged(const TLineState& state, LineSource source) override;
   void UpdateTitleAndHint();
-  void AudioMixerControlChange(mixer::TAudioMixer& sender, std::int32_t mixerH, std::int32_t id);
-  void VolumeSliderChange();
-  void BalanceSliderChange();
-  void MuteBoxClick();
 
   // Commands.
   void pmnOpenVolumeControlClick();
@@ -179,15 +153,9 @@ class TForm1 : public ui::Form, public TrayHost, public PreferencesHost {
   void ApplyMainCaptions();
   void LanguageChosen();
 
-  // What the tray icons and the hot keys ask and tell.
-  int Volume() const override;
-  void SetVolume(int volume) override;
-  int Balance() const override;
-  void SetBalance(int balance) override;
-  bool Silent() const override;
+  // What the tray icons and the hot keys run.
   void OpenVolumeControl() override;
   void TestSound() override;
-  void ToggleMute() override;
   void WindowsVolume() override;
   void MultimediaControl() override;
   void DefaultTrayAction() override;

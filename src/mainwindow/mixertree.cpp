@@ -1,5 +1,5 @@
-// The tree of every mixer device with its destination and source lines, and the choice of the
-// line under control.
+// The tree of every mixer device with its destination and source lines, the choice of the line
+// under control, and the chosen line found again whenever the devices change.
 #include "base/diaglog.h"
 #include "i18n/langstrings.h"
 #include "mainwindow/form1.h"
@@ -95,57 +95,54 @@ void TForm1::GetSelectedLine(std::int32_t& mixerIndex, std::int32_t& destination
   mixerIndex = node->Parent()->Parent()->Data();
 }
 
-bool TForm1::IsValidLine(std::int32_t mixerIndex, std::int32_t destination,
-                         std::int32_t connection) {
-  if (mixerIndex < 0 || destination < 0 || connection < -1) return false;
-  if (mixerIndex > AudioMixer.DeviceCount() - 1) return false;
-  const std::int32_t old = AudioMixer.MixerId();
-  AudioMixer.SetMixerId(mixerIndex);
-  if (destination > AudioMixer.MixerDestinations()->Count() - 1) {
-    AudioMixer.SetMixerId(old);
-    return false;
-  }
-  const std::int32_t count =
-      AudioMixer.MixerDestinations()->Get(destination)->LineConnections->Count();
-  AudioMixer.SetMixerId(old);
-  return connection <= count - 1;
-}
-
 void TForm1::SetCurrentLine(std::int32_t mixerIndex, std::int32_t destination,
                             std::int32_t connection) {
-  CurrentLine.Mixer = mixerIndex;
-  CurrentLine.Destination = destination;
-  CurrentLine.Connection = connection;
+  TxMixerControls line;
+  line.Mixer = mixerIndex;
+  line.Destination = destination;
+  line.Connection = connection;
   // A line without a node (a hand-made destination line under a later destination, or a line
-  // gone between the click and the rebuild) keeps no names; the panel is still read.
+  // gone between the click and the rebuild) keeps no names; it is still read.
   const ui::TreeNode* node = FindMarkedNode();
   const ui::TreeNode* parent = node ? node->Parent() : nullptr;
   const ui::TreeNode* grandparent = parent ? parent->Parent() : nullptr;
-  CurrentLine.ConnectionName = node ? node->Text() : std::string();
-  CurrentLine.DestinationName = parent ? parent->Text() : std::string();
-  CurrentLine.MixerName = grandparent ? grandparent->Text() : std::string();
-  ReadLineToPanel();
+  line.ConnectionName = node ? node->Text() : std::string();
+  line.DestinationName = parent ? parent->Text() : std::string();
+  line.MixerName = grandparent ? grandparent->Text() : std::string();
+  Line.Control(line);
+}
+
+void TForm1::ShowChosenLine(std::int32_t recordMixer) {
+  const TResolvedLine line = Line.ResolveChoice(recordMixer);
+  RefreshMixerTree(line.Mixer, line.Destination, line.Connection);
+  SetCurrentLine(line.Mixer, line.Destination, line.Connection);
+  Line.KeepProgramName();
+}
+
+void TForm1::AudioMixerDevicesChange() {
+  ShowChosenLine(Line.CurrentLine().Mixer);
 }
 
 void TForm1::TreeViewDblClick() {
   const ui::TreeNode* node = TreeView.Selected();
   if (!node || node->ImageIndex() < ImageLine) return;
   ClearLineMarker();
-  std::int32_t m = CurrentLine.Mixer;
-  std::int32_t d = CurrentLine.Destination;
-  std::int32_t c = CurrentLine.Connection;
+  const TxMixerControls& current = Line.CurrentLine();
+  std::int32_t m = current.Mixer;
+  std::int32_t d = current.Destination;
+  std::int32_t c = current.Connection;
   GetSelectedLine(m, d, c);
-  ChooseLine(m, d, c);
+  Line.Choose(m, d, c, node->Text());
   RefreshMixerTree(m, d, c);
   SetCurrentLine(m, d, c);
 }
 
 void TForm1::TreeViewKeyUp(int key) {
   if (key == 13) TreeViewDblClick();
-  if (key == 116)
-    RefreshMixerTree(CurrentLine.Mixer, CurrentLine.Destination, CurrentLine.Connection);
+  if (key == 116) pmnRefreshClick();
 }
 
 void TForm1::pmnRefreshClick() {
-  RefreshMixerTree(CurrentLine.Mixer, CurrentLine.Destination, CurrentLine.Connection);
+  const TxMixerControls& line = Line.CurrentLine();
+  RefreshMixerTree(line.Mixer, line.Destination, line.Connection);
 }

@@ -1,4 +1,4 @@
-// The tray menu's default command, and the window as the tray icons and the hot keys see it.
+// The tray menu's default command, and the commands the tray icons and the hot keys run.
 #include "mainwindow/form1.h"
 
 ui::MenuItem* TForm1::DefaultTrayItem() {
@@ -24,36 +24,12 @@ void TForm1::MarkDefaultTrayAction() {
   PopupMenu.ForEach([&](ui::MenuItem& item) { item.SetDefault(&item == chosen); });
 }
 
-int TForm1::Volume() const {
-  return VolumeSlider.Value();
-}
-
-void TForm1::SetVolume(int volume) {
-  VolumeSlider.SetValue(volume);
-}
-
-int TForm1::Balance() const {
-  return BalanceSlider.Value();
-}
-
-void TForm1::SetBalance(int balance) {
-  BalanceSlider.SetValue(balance);
-}
-
-bool TForm1::Silent() const {
-  return LineIsSelector ? !MuteBox.Checked() : MuteBox.Checked();
-}
-
 void TForm1::OpenVolumeControl() {
   pmnOpenVolumeControlClick();
 }
 
 void TForm1::TestSound() {
   pmnTestSoundClick();
-}
-
-void TForm1::ToggleMute() {
-  pmnMuteSelectClick();
 }
 
 void TForm1::WindowsVolume() {

@@ -1,9 +1,8 @@
 #include "tray/hotkeys.h"
 
-#include <algorithm>
-
 #include "base/asciicase.h"
 #include "base/trim.h"
+#include "line/linemodel.h"
 #include "settings/settings.h"
 
 const std::array<KeyTableRow, KeyTableSize> KeyTable = {{
@@ -55,16 +54,8 @@ unsigned HotKeyModifiers(bool ctrl, bool alt, bool shift) {
   return modifiers;
 }
 
-void StepVolume(TrayHost& host, int steps) {
-  if (steps == 0) return;
-  // Wide enough for any step a settings file can hold, times any number of steps.
-  const long long next =
-      static_cast<long long>(host.Volume()) + static_cast<long long>(steps) * Settings.VolumeStep;
-  host.SetVolume(static_cast<int>(std::clamp(next, 0LL, 100LL)));
-}
-
-THotKeys::THotKeys(platform::HotKeys& system, ui::Form& window, TrayHost& host)
-    : system_(system), window_(window), host_(host) {}
+THotKeys::THotKeys(platform::HotKeys& system, ui::Form& window, TrayHost& host, TLineModel& line)
+    : system_(system), window_(window), host_(host), line_(line) {}
 
 bool THotKeys::RegisterHotKeyEntry(int id) {
   const THotKeySetting& entry = Settings.HotKey(id);
@@ -93,22 +84,22 @@ void THotKeys::UnregisterEnabled() {
 void THotKeys::WMHotKey(std::uintptr_t id) {
   switch (id) {
     case HotKeyVolumeUp:
-      StepVolume(host_, 1);
+      line_.StepVolume(1, LineSource::HotKey);
       break;
     case HotKeyVolumeDown:
-      StepVolume(host_, -1);
+      line_.StepVolume(-1, LineSource::HotKey);
       break;
     case HotKeyBalanceLeft:
-      host_.SetBalance(std::max(host_.Balance() - 1, 0));
+      line_.SetBalance(line_.Balance() - 1, LineSource::HotKey);
       break;
     case HotKeyBalanceRight:
-      host_.SetBalance(std::min(host_.Balance() + 1, 60));
+      line_.SetBalance(line_.Balance() + 1, LineSource::HotKey);
       break;
     case HotKeyBalanceCentre:
-      host_.SetBalance(30);
+      line_.SetBalance(30, LineSource::HotKey);
       break;
     case HotKeyMute:
-      host_.ToggleMute();
+      line_.ToggleMute(LineSource::HotKey);
       break;
     case HotKeyTestSound:
       host_.TestSound();

@@ -49,15 +49,12 @@ inline constexpr unsigned ModShift = 4;
 
 unsigned HotKeyModifiers(bool ctrl, bool alt, bool shift);
 
-// The volume hot keys' step, taken steps times (negative: down): the panel's volume moves by
-// VolumeStep each, held within 0..100, in one assignment, and no test sound plays. The mouse wheel
-// over the tray icons takes it once per notch.
-void StepVolume(TrayHost& host, int steps);
+class TLineModel;
 
 class THotKeys {
  public:
-  // The hot keys are the window's; their actions work on host.
-  THotKeys(platform::HotKeys& system, ui::Form& window, TrayHost& host);
+  // The hot keys are the window's. Volume, balance and mute go to line, the other actions to host.
+  THotKeys(platform::HotKeys& system, ui::Form& window, TrayHost& host, TLineModel& line);
 
   // Registers Settings.HotKey(id), whether enabled or not; true when the system accepted it.
   bool RegisterHotKeyEntry(int id);
@@ -75,4 +72,5 @@ class THotKeys {
   platform::HotKeys& system_;
   ui::Form& window_;
   TrayHost& host_;
+  TLineModel& line_;
 };

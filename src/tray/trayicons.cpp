@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "tray/hotkeys.h"
-
 namespace {
 
 // Volume 0..100 to the picture level 0..14, the nearest with halves to the even neighbour.
@@ -30,12 +28,13 @@ bool ShowsAdjustIcon(TrayIconMode mode) {
   return mode == TrayIconMode::Classic || mode == TrayIconMode::SingleAdjust;
 }
 
-TTrayIcons::TTrayIcons(ui::Form& owner, TrayHost& host, const TSkinSet& skins,
+TTrayIcons::TTrayIcons(ui::Form& owner, TrayHost& host, TLineModel& line, const TSkinSet& skins,
                        platform::KeyState& keys)
     : Tray1(owner, "Tray1"),
       Tray2(owner, "Tray2"),
       Timer(owner, "Timer", 100),
       host_(host),
+      line_(line),
       skins_(skins),
       keys_(keys) {
   Tray2.SetHint("Adjust volume - Left/Right mouse button");
@@ -48,6 +47,11 @@ TTrayIcons::TTrayIcons(ui::Form& owner, TrayHost& host, const TSkinSet& skins,
   Timer.OnTimer = [this] { TimerTimer(); };
   // The timer only does something while a ramp runs; until then it need not wake the process.
   Timer.SetResting(true);
+  line_.Subscribe(*this);
+}
+
+TTrayIcons::~TTrayIcons() {
+  line_.Unsubscribe(*this);
 }
 
 void TTrayIcons::SetMode(TrayIconMode mode) {
@@ -57,9 +61,13 @@ void TTrayIcons::SetMode(TrayIconMode mode) {
   Tray2.SetActive(ShowsAdjustIcon(mode));
 }
 
+void TTrayIcons::LineChanged(const TLineState&, LineSource source) {
+  if (IsRead(source)) UpdateTrayIcons();
+}
+
 void TTrayIcons::UpdateTrayIcons() {
-  int level = LevelOf(host_.Volume());
-  if (host_.Silent()) level += 15;
+  int level = LevelOf(line_.Volume());
+  if (line_.Silent()) level += 15;
   const ui::Icon& sign = skins_.Sign(Settings.SwapButtons);
   // With the adjustment icon alone, it is the one that shows the level.
   if (Settings.IconMode() == TrayIconMode::SingleAdjust) {
@@ -109,21 +117,22 @@ void TTrayIcons::TimerTimer() {
     endedByTick_ = true;
     return;
   }
-  if (host_.Volume() + MouseStep > 100) {
-    host_.SetVolume(100);
+  // A tick that would pass an end of the range goes to that end and ends the ramp.
+  if (line_.Volume() + MouseStep > 100) {
+    line_.SetVolume(100, LineSource::Ramp);
     MouseStep = 0;
   }
-  if (host_.Volume() + MouseStep < 0) {
-    host_.SetVolume(0);
+  if (line_.Volume() + MouseStep < 0) {
+    line_.SetVolume(0, LineSource::Ramp);
     MouseStep = 0;
   }
-  const int next = host_.Volume() + MouseStep;
-  if (next >= 0 && next <= 100) host_.SetVolume(next);
+  const int next = line_.Volume() + MouseStep;
+  if (next >= 0 && next <= 100) line_.SetVolume(next, LineSource::Ramp);
   Timer.SetResting(MouseStep == 0);
 }
 
 void TTrayIcons::TrayWheel(int delta) {
-  StepVolume(host_, Wheel.Add(delta));
+  line_.StepVolume(Wheel.Add(delta), LineSource::Wheel);
 }
 
 void TTrayIcons::TrayMouseLeave() {

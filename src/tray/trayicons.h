@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "line/linemodel.h"
 #include "platform/services.h"
 #include "settings/settings.h"
 #include "skins/skinset.h"
@@ -32,10 +33,16 @@ class TWheelNotches {
   int rest_ = 0;  // always less than a notch, with the sign of the turn it came from
 };
 
-class TTrayIcons {
+// The icons show what the line reports; the ramp and the wheel move its volume.
+class TTrayIcons : public LineObserver {
  public:
-  // The icons and the timer are components of owner, the main window.
-  TTrayIcons(ui::Form& owner, TrayHost& host, const TSkinSet& skins, platform::KeyState& keys);
+  // The icons and the timer are components of owner, the main window. Subscribes to line for as
+  // long as it lives.
+  TTrayIcons(ui::Form& owner, TrayHost& host, TLineModel& line, const TSkinSet& skins,
+             platform::KeyState& keys);
+  ~TTrayIcons();
+  TTrayIcons(const TTrayIcons&) = delete;
+  TTrayIcons& operator=(const TTrayIcons&) = delete;
 
   ui::TrayIcon Tray1;  // options
   ui::TrayIcon Tray2;  // adjustment
@@ -46,8 +53,10 @@ class TTrayIcons {
 
   // Shows the icons of mode, each added anew so that the shell keeps them in order.
   void SetMode(TrayIconMode mode);
-  // The level picture and the signs, as the panel and the skin stand.
+  // The level picture and the signs, as the line and the skin stand.
   void UpdateTrayIcons();
+  // A read of the line redraws the pictures; a write waits for the line's report.
+  void LineChanged(const TLineState& state, LineSource source) override;
   void Tray2MouseDown(ui::MouseButton button);
   void Tray2MouseUp(ui::MouseButton button);
   // One step of the ramp; a button no longer held ends it as its release would.
@@ -61,6 +70,7 @@ class TTrayIcons {
 
  private:
   TrayHost& host_;
+  TLineModel& line_;
   const TSkinSet& skins_;
   platform::KeyState& keys_;
   // The button whose press set the ramp going.

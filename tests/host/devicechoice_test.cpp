@@ -74,8 +74,8 @@ TEST_F(DeviceChoice, AFirstStartControlsTheDefaultOutput) {
   speakers->levels = {0.3f, 0.3f};
   speakers->master = 0.3f;
   TForm1& f = Start();
-  EXPECT_EQ(f.CurrentLine.Mixer, 0);
-  EXPECT_EQ(f.CurrentLine.MixerName, "Default output - Speakers");
+  EXPECT_EQ(f.Line.CurrentLine().Mixer, 0);
+  EXPECT_EQ(f.Line.CurrentLine().MixerName, "Default output - Speakers");
   EXPECT_EQ(f.VolumeSlider.Value(), 30);
   EXPECT_EQ(Hint().find("not connected"), std::string::npos);
 
@@ -84,15 +84,15 @@ TEST_F(DeviceChoice, AFirstStartControlsTheDefaultOutput) {
   headset->master = 0.8f;
   system->defaultOutput = headset->id;
   Changed();
-  EXPECT_EQ(f.CurrentLine.Mixer, 0);
-  EXPECT_EQ(f.CurrentLine.MixerName, "Default output - Headset");
+  EXPECT_EQ(f.Line.CurrentLine().Mixer, 0);
+  EXPECT_EQ(f.Line.CurrentLine().MixerName, "Default output - Headset");
   EXPECT_EQ(f.VolumeSlider.Value(), 80);
 }
 
 TEST_F(DeviceChoice, TheChosenEndpointIsFoundByIdentityWhenTheNumbersMove) {
   TForm1& f = Start();
   Choose(f, First + 1);  // the headset
-  ASSERT_EQ(f.CurrentLine.MixerName, "Headset");
+  ASSERT_EQ(f.Line.CurrentLine().MixerName, "Headset");
   f.SaveSettings();
   EXPECT_EQ(Settings.LineMixer, First + 1);
   form.reset();
@@ -100,8 +100,8 @@ TEST_F(DeviceChoice, TheChosenEndpointIsFoundByIdentityWhenTheNumbersMove) {
   // An endpoint that sorts first arrives while the program is not running.
   Add("HDMI Monitor", "{0.0.0}.{1-hdmi}");
   TForm1& again = Start();
-  EXPECT_EQ(again.CurrentLine.Mixer, First + 2);
-  EXPECT_EQ(again.CurrentLine.MixerName, "Headset");
+  EXPECT_EQ(again.Line.CurrentLine().Mixer, First + 2);
+  EXPECT_EQ(again.Line.CurrentLine().MixerName, "Headset");
   EXPECT_EQ(Settings.LineMixer, First + 2) << "the record follows";
 }
 
@@ -112,8 +112,8 @@ TEST_F(DeviceChoice, WhileTheChosenEndpointIsAbsentTheDefaultOutputStandsIn) {
 
   Remove(headset);
   Changed();
-  EXPECT_EQ(f.CurrentLine.Mixer, 0);
-  EXPECT_TRUE(f.ChoiceAbsent);
+  EXPECT_EQ(f.Line.CurrentLine().Mixer, 0);
+  EXPECT_TRUE(f.Line.ChoiceAbsent());
   EXPECT_NE(Hint().find("Default output - Speakers"), std::string::npos) << Hint();
   EXPECT_NE(Hint().find("Headset: not connected"), std::string::npos) << Hint();
   // The panel, tray and hot keys work on the stand-in meanwhile.
@@ -128,8 +128,8 @@ TEST_F(DeviceChoice, WhileTheChosenEndpointIsAbsentTheDefaultOutputStandsIn) {
 
   system->endpoints.push_back(headset);
   Changed();
-  EXPECT_EQ(f.CurrentLine.Mixer, First + 1);
-  EXPECT_FALSE(f.ChoiceAbsent);
+  EXPECT_EQ(f.Line.CurrentLine().Mixer, First + 1);
+  EXPECT_FALSE(f.Line.ChoiceAbsent());
   EXPECT_EQ(Hint().find("not connected"), std::string::npos) << Hint();
   f.VolumeSlider.SetValue(40);
   EXPECT_NEAR(headset->master, 0.4f, 1e-3);
@@ -143,11 +143,11 @@ TEST_F(DeviceChoice, AChosenEndpointAbsentAtStartIsWaitedFor) {
   form.reset();
   Remove(headset);
   TForm1& again = Start();
-  EXPECT_EQ(again.CurrentLine.Mixer, 0);
+  EXPECT_EQ(again.Line.CurrentLine().Mixer, 0);
   EXPECT_NE(Hint().find("Headset: not connected"), std::string::npos) << Hint();
   system->endpoints.push_back(headset);
   Changed();
-  EXPECT_EQ(again.CurrentLine.MixerName, "Headset");
+  EXPECT_EQ(again.Line.CurrentLine().MixerName, "Headset");
 }
 
 TEST_F(DeviceChoice, NoEndpointAtAllIsNotTheEnd) {
@@ -156,14 +156,14 @@ TEST_F(DeviceChoice, NoEndpointAtAllIsNotTheEnd) {
   TForm1& f = Start();
   EXPECT_TRUE(backend.errors.empty());
   EXPECT_TRUE(f.StartedUp);
-  EXPECT_TRUE(f.LineMissing);
+  EXPECT_TRUE(f.Line.LineMissing());
   EXPECT_FALSE(f.VolumeSlider.Enabled());
   EXPECT_NE(Hint().find("no device"), std::string::npos) << Hint();
 
   system->endpoints.push_back(speakers);
   system->defaultOutput = speakers->id;
   Changed();
-  EXPECT_FALSE(f.LineMissing);
+  EXPECT_FALSE(f.Line.LineMissing());
   EXPECT_TRUE(f.VolumeSlider.Enabled());
   EXPECT_EQ(Hint().find("no device"), std::string::npos) << Hint();
 }
@@ -199,7 +199,7 @@ TEST_F(DeviceChoice, TheIdentityFileIsTakenOnlyWhenItBelongsToTheRecord) {
     SetDefaultSettings();
     Settings.LineMixer = First + 2;
     TForm1& f = Start();
-    EXPECT_EQ(f.CurrentLine.Mixer, c.controlled);
+    EXPECT_EQ(f.Line.CurrentLine().Mixer, c.controlled);
   }
 }
 
@@ -240,7 +240,7 @@ TEST_F(DeviceChoice, AChosenProgramIsControlledAndKeptWhileItComesAndGoes) {
       *f.TreeView.Items().front()->Children().at(First)->Children().at(0)->Children().at(1);
   f.TreeView.UserSelect(&line);
   f.TreeView.DoubleClick();
-  ASSERT_EQ(f.CurrentLine.ConnectionName, "Player");
+  ASSERT_EQ(f.Line.CurrentLine().ConnectionName, "Player");
   EXPECT_EQ(f.VolumeSlider.Value(), 20);
   f.VolumeSlider.SetValue(60);
   EXPECT_NEAR(player->master, 0.6f, 1e-3);
@@ -249,9 +249,9 @@ TEST_F(DeviceChoice, AChosenProgramIsControlledAndKeptWhileItComesAndGoes) {
   // The player stops: its device's master line stands in, and the hint says so.
   speakers->sessions.clear();
   Changed();
-  EXPECT_EQ(f.CurrentLine.Mixer, First);
-  EXPECT_EQ(f.CurrentLine.Connection, -1);
-  EXPECT_TRUE(f.LineAbsent);
+  EXPECT_EQ(f.Line.CurrentLine().Mixer, First);
+  EXPECT_EQ(f.Line.CurrentLine().Connection, -1);
+  EXPECT_TRUE(f.Line.LineAbsent());
   EXPECT_NE(Hint().find("Player: not playing"), std::string::npos) << Hint();
   f.SaveSettings();
   const auto identity = LoadLineIdentity();
@@ -261,9 +261,9 @@ TEST_F(DeviceChoice, AChosenProgramIsControlledAndKeptWhileItComesAndGoes) {
   // It plays again, after another program that now comes first.
   speakers->sessions = {Program("c:\\browser.exe", "Browser"), player};
   Changed();
-  EXPECT_EQ(f.CurrentLine.Connection, 1);
-  EXPECT_EQ(f.CurrentLine.ConnectionName, "Player");
-  EXPECT_FALSE(f.LineAbsent);
+  EXPECT_EQ(f.Line.CurrentLine().Connection, 1);
+  EXPECT_EQ(f.Line.CurrentLine().ConnectionName, "Player");
+  EXPECT_FALSE(f.Line.LineAbsent());
   EXPECT_EQ(Hint().find("not playing"), std::string::npos) << Hint();
 
   // And across a restart.
@@ -271,8 +271,8 @@ TEST_F(DeviceChoice, AChosenProgramIsControlledAndKeptWhileItComesAndGoes) {
   form.reset();
   speakers->sessions = {player};
   TForm1& again = Start();
-  EXPECT_EQ(again.CurrentLine.Connection, 0);
-  EXPECT_EQ(again.CurrentLine.ConnectionName, "Player");
+  EXPECT_EQ(again.Line.CurrentLine().Connection, 0);
+  EXPECT_EQ(again.Line.CurrentLine().ConnectionName, "Player");
 }
 
 TEST(LineIdentityFile, ReadsWhatItWritesAndNothingDamaged) {
@@ -330,8 +330,8 @@ TEST_F(NumberedDevices, ADriverThatCannotIdentifyDevicesKeepsTheRecordAlone) {
   std::ofstream(LineIdentityReadPath(), std::ios::binary)
       << "Lorvanquil line 1\nrecord=0,0,-1\ndevice=x\nline=1,0\n";
   TForm1& f = Open();
-  EXPECT_EQ(f.CurrentLine.Destination, 0);
-  EXPECT_EQ(f.CurrentLine.Connection, -1);
+  EXPECT_EQ(f.Line.CurrentLine().Destination, 0);
+  EXPECT_EQ(f.Line.CurrentLine().Connection, -1);
   std::filesystem::remove(LineIdentityPath());
   f.SaveSettings();
   EXPECT_FALSE(std::filesystem::exists(LineIdentityPath()));

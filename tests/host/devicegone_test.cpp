@@ -33,7 +33,7 @@ class DeviceGone : public WindowTest {
 
 TEST_F(DeviceGone, ReadsAndWritesFailQuietlyAndTheLineComesBackOnRefresh) {
   TForm1& f = Open();
-  ASSERT_EQ(f.CurrentLine.Mixer, 1);
+  ASSERT_EQ(f.Line.CurrentLine().Mixer, 1);
   ASSERT_TRUE(f.VolumeSlider.Enabled());
   EXPECT_EQ(f.VolumeSlider.Value(), 75);
 
@@ -47,7 +47,7 @@ TEST_F(DeviceGone, ReadsAndWritesFailQuietlyAndTheLineComesBackOnRefresh) {
   f.Tray.Tray2MouseUp(ui::MouseButton::Left);
   EXPECT_EQ(driver.Sets.size(), writes);
   // The next read of the line (a notification, a language switch, a choice) finds nothing.
-  f.ReadLineToPanel();
+  f.Line.Read(LineSource::Report);
   EXPECT_FALSE(f.VolumeSlider.Enabled());
   EXPECT_FALSE(f.BalanceSlider.Enabled());
   EXPECT_FALSE(f.MuteBox.Enabled());
@@ -58,7 +58,7 @@ TEST_F(DeviceGone, ReadsAndWritesFailQuietlyAndTheLineComesBackOnRefresh) {
   ASSERT_EQ(DeviceNodes(), 2);
   EXPECT_TRUE(Node({1}).Children().empty());
   EXPECT_EQ(MarkedNodes(), 0);
-  f.ReadLineToPanel();
+  f.Line.Read(LineSource::Report);
   EXPECT_FALSE(f.VolumeSlider.Enabled());
   f.Button2Click();  // a save in this state keeps the line chosen
   EXPECT_EQ(Settings.LineMixer, 1);
@@ -85,7 +85,7 @@ TEST_F(DeviceGone, TheOnlyDevice) {
   driver.RemoveDevice(0);
   f.pmnRefreshClick();
   EXPECT_TRUE(Node({0}).Children().empty());
-  f.ReadLineToPanel();
+  f.Line.Read(LineSource::Report);
   EXPECT_FALSE(f.VolumeSlider.Enabled());
   f.TreeViewDblClick();  // the device node is no line to choose
   f.VolumeSlider.SetValue(10);

@@ -105,12 +105,11 @@ class FaultInjection : public WindowTest {
   // With faults off, the panel shows exactly what a read of the line gives.
   void CheckPanelMatchesARead() {
     faulty.faults = false;
-    form->ReadLineToPanel();
+    form->Line.Read(LineSource::Report);
     mixer::LineVolume line;
-    if (form->AudioMixer.MixerId() != form->CurrentLine.Mixer)
-      form->AudioMixer.SetMixerId(form->CurrentLine.Mixer);
-    form->AudioMixer.ReadLineVolume(form->CurrentLine.Destination, form->CurrentLine.Connection,
-                                    line);
+    const TxMixerControls& current = form->Line.CurrentLine();
+    if (form->AudioMixer.MixerId() != current.Mixer) form->AudioMixer.SetMixerId(current.Mixer);
+    form->AudioMixer.ReadLineVolume(current.Destination, current.Connection, line);
     EXPECT_EQ(form->VolumeSlider.Enabled(), !line.VolumeDisabled);
     EXPECT_EQ(form->BalanceSlider.Enabled(), line.Stereo);
     EXPECT_EQ(form->MuteBox.Enabled(), !line.MuteDisabled);
@@ -202,6 +201,10 @@ class FaultInjection : public WindowTest {
       ASSERT_LE(Marked(), 1) << "after step " << step;
       ASSERT_GE(form->VolumeSlider.Value(), 0);
       ASSERT_LE(form->VolumeSlider.Value(), 100);
+      // The panel shows the line's values, whatever failed.
+      ASSERT_EQ(form->VolumeSlider.Value(), form->Line.Volume());
+      ASSERT_EQ(form->BalanceSlider.Value(), form->Line.Balance());
+      ASSERT_EQ(form->MuteBox.Checked(), form->Line.State().Mute);
     }
     CheckPanelMatchesARead();
     CheckSave();

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "mainwindow/levels.h"
+#include "line/levels.h"
 
 namespace {
 

@@ -83,9 +83,9 @@ TEST_F(MainWindow, TreeShowsEveryLineByPosition) {
   EXPECT_EQ(Node({0, 0, 0}).ImageIndex(), 4);
   EXPECT_EQ(f.TreeView.Selected(), &Node({0, 0, 0}));
   EXPECT_EQ(MarkedCount(), 1);
-  EXPECT_EQ(f.CurrentLine.ConnectionName, "Master Volume");
-  EXPECT_EQ(f.CurrentLine.DestinationName, "Volume Control");
-  EXPECT_EQ(f.CurrentLine.MixerName, "Sim Codec 97");
+  EXPECT_EQ(f.Line.CurrentLine().ConnectionName, "Master Volume");
+  EXPECT_EQ(f.Line.CurrentLine().DestinationName, "Volume Control");
+  EXPECT_EQ(f.Line.CurrentLine().MixerName, "Sim Codec 97");
 }
 
 TEST_F(MainWindow, DoubleClickOrEnterChoosesALine) {
@@ -98,17 +98,17 @@ TEST_F(MainWindow, DoubleClickOrEnterChoosesALine) {
     } else {
       f.TreeView.DoubleClick();
     }
-    EXPECT_EQ(f.CurrentLine.Mixer, 0);
-    EXPECT_EQ(f.CurrentLine.Destination, 1);
-    EXPECT_EQ(f.CurrentLine.Connection, 0);
-    EXPECT_EQ(f.CurrentLine.ConnectionName, "CD Audio");
-    EXPECT_EQ(f.CurrentLine.DestinationName, "Recording Control");
+    EXPECT_EQ(f.Line.CurrentLine().Mixer, 0);
+    EXPECT_EQ(f.Line.CurrentLine().Destination, 1);
+    EXPECT_EQ(f.Line.CurrentLine().Connection, 0);
+    EXPECT_EQ(f.Line.CurrentLine().ConnectionName, "CD Audio");
+    EXPECT_EQ(f.Line.CurrentLine().DestinationName, "Recording Control");
     EXPECT_EQ(MarkedCount(), 1);
     EXPECT_EQ(f.FindMarkedNode(), &Node({0, 1, 0}));
     EXPECT_EQ(f.TreeView.Selected(), &Node({0, 1, 0}));
     // A recording source: the box selects it for recording.
     EXPECT_EQ(f.MuteBox.Caption(), "Select");
-    EXPECT_EQ(f.LineIsSelector, 1);
+    EXPECT_TRUE(f.Line.State().IsSelect);
     EXPECT_EQ(f.pmnMuteSelect.Caption(), "Select");
     EXPECT_FALSE(f.MuteBox.Checked());  // the microphone is the selected source
     EXPECT_EQ(f.pmnMuteSelect.Checked(), f.MuteBox.Checked());
@@ -126,8 +126,8 @@ TEST_F(MainWindow, DoubleClickOnRootDeviceOrDestinationChoosesNothing) {
     f.TreeView.UserSelect(node);
     f.TreeView.DoubleClick();
     EXPECT_EQ(f.TreeView.Generation(), generation);
-    EXPECT_EQ(f.CurrentLine.Connection, -1);
-    EXPECT_EQ(f.CurrentLine.Destination, 0);
+    EXPECT_EQ(f.Line.CurrentLine().Connection, -1);
+    EXPECT_EQ(f.Line.CurrentLine().Destination, 0);
   }
 }
 
@@ -146,7 +146,7 @@ TEST_F(MainWindow, RefreshKeepsTheLineAndLeavesTheLastDeviceOpen) {
     }
     EXPECT_NE(f.TreeView.Generation(), generation);
     EXPECT_EQ(f.AudioMixer.MixerId(), 1);
-    EXPECT_EQ(f.CurrentLine.Connection, 1);
+    EXPECT_EQ(f.Line.CurrentLine().Connection, 1);
     EXPECT_EQ(f.FindMarkedNode(), &Node({0, 0, 2}));
     EXPECT_EQ(f.TreeView.Selected(), &Node({0, 0, 2}));
   }
@@ -170,7 +170,7 @@ TEST_F(MainWindow, InvalidSavedLinesFallBackToTheFirstDestination) {
     EXPECT_EQ(Settings.LineMixer, 0);
     EXPECT_EQ(Settings.LineDestination, 0);
     EXPECT_EQ(Settings.LineConnection, -1);
-    EXPECT_EQ(form->CurrentLine.Connection, -1);
+    EXPECT_EQ(form->Line.CurrentLine().Connection, -1);
     ASSERT_NE(form->FindMarkedNode(), nullptr);
     EXPECT_EQ(form->FindMarkedNode()->Text(), "Master Volume");
     form.reset();
@@ -209,19 +209,10 @@ TEST_F(MainWindow, SlidersAndBoxWriteTheLineAndTheEchoMovesNothing) {
 
   f.VolumeSlider.SetValue(60);  // the same position writes nothing
   EXPECT_EQ(driver.Sets.size(), writes);
-  f.ReadingMixer = true;
-  f.VolumeSlider.SetValue(20);
-  f.ReadingMixer = false;
-  EXPECT_EQ(driver.Sets.size(), writes);
-}
-
-TEST_F(MainWindow, NotificationDuringAWriteIsDropped) {
-  TForm1& f = Open();
-  f.WritingMixer = true;
-  driver.ChangeFromOutside(0, 1, {0, 0});
-  driver.Pump();
-  f.WritingMixer = false;
-  EXPECT_EQ(f.VolumeSlider.Value(), 75);
+  // The values are the line's: the panel shows them.
+  EXPECT_EQ(f.Line.Volume(), 60);
+  EXPECT_EQ(f.Line.Balance(), 25);
+  EXPECT_TRUE(f.Line.State().Mute);
 }
 
 TEST_F(MainWindow, MonoLinesAndLinesWithoutMute) {

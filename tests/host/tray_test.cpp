@@ -11,6 +11,7 @@
 #include "skins/skinfolders.h"
 #include "support/fakes.h"
 #include "support/fakeservices.h"
+#include "support/linerecorder.h"
 #include "support/recordinghost.h"
 #include "support/simmixer.h"
 #include "support/windowfixture.h"
@@ -72,12 +73,19 @@ TEST_F(Tray, MutedAndSelectorPictures) {
   f.MuteBox.SetChecked(true);  // a mute switch, checked: silent
   f.Tray.UpdateTrayIcons();
   EXPECT_EQ(PositionOf(f.Tray.Tray1.GetIcon()), 22);
-  f.LineIsSelector = true;  // a selector, checked: selected, so not silent
-  f.Tray.UpdateTrayIcons();
-  EXPECT_EQ(PositionOf(f.Tray.Tray1.GetIcon()), 7);
-  f.MuteBox.SetChecked(false);
-  f.Tray.UpdateTrayIcons();
-  EXPECT_EQ(PositionOf(f.Tray.Tray1.GetIcon()), 22);
+
+  // A recording source: its box is a selector, checked when selected, so not silent.
+  Settings.LineDestination = 1;
+  Settings.LineConnection = 0;  // CD Audio, not the selected source
+  form.reset();
+  Open();
+  ASSERT_TRUE(form->Line.State().IsSelect);
+  form->VolumeSlider.SetValue(50);
+  form->Tray.UpdateTrayIcons();
+  EXPECT_EQ(PositionOf(form->Tray.Tray1.GetIcon()), 22);
+  form->MuteBox.SetChecked(true);
+  form->Tray.UpdateTrayIcons();
+  EXPECT_EQ(PositionOf(form->Tray.Tray1.GetIcon()), 7);
 }
 
 TEST_F(Tray, SignPicturesAndTheSingleIconMode) {
@@ -337,44 +345,51 @@ TEST_F(Tray, TheTimerRestsExceptWhileARampRuns) {
   EXPECT_TRUE(f.Tray.Timer.Resting());
 }
 
-using fakes::RecordingHost;
-
-TEST(TrayPart, WorksOverAnyHostAndShortPictureLists) {
+TEST(TrayPart, WorksWithoutTheWindowAndWithShortPictureLists) {
   ui::App().Reset();
   std::memset(&Settings, 0, sizeof Settings);
   SetDefaultSettings();
   fakes::TempFolder folder;
   FileSkinFolders folders{folder.Path()};
   fakes::FakeKeys keys;
-  RecordingHost host;
+  fakes::RecordingHost host;
+  sim::SimMixerDriver driver;
+  driver.Devices = {sim::SimpleDevice("Card")};
+  mixer::TAudioMixer mixer(nullptr, "AudioMixer", driver);
+  TLineModel line(mixer);
+  line.Control({0, 0, -1, "Card", "Master", "Master"});
+  fakes::LineRecorder recorder;
+  line.Subscribe(recorder);
   ui::Form window("Window");
   ui::ImageList images(window, "Images");
   ui::MainMenu menu(&window, "Menu");
   ui::MenuItem mainSkins(menu, nullptr, "mainSkins", "Skins");
   ui::MenuItem traySkins(menu, nullptr, "traySkins", "Skins");
   TSkinSet skins(folders, images, 0, mainSkins, traySkins);
-  TTrayIcons tray(window, host, skins, keys);
+  TTrayIcons tray(window, host, line, skins, keys);
 
   // Lists shorter than a skin leaves them: the missing pictures are empty, never read past.
   skins.Levels = {Marked(0), Marked(1)};
-  host.volume = 7;  // level 1
+  line.SetVolume(7, LineSource::Panel);  // level 1
   tray.UpdateTrayIcons();
   EXPECT_EQ(PositionOf(tray.Tray1.GetIcon()), 1);
   EXPECT_TRUE(tray.Tray2.GetIcon().Empty());  // no signs at all
-  host.silent = true;                         // level 16: beyond the list
+  line.SetMute(true, LineSource::Panel);      // level 16: beyond the list
   tray.UpdateTrayIcons();
   EXPECT_TRUE(tray.Tray1.GetIcon().Empty());
 
-  // The ramp moves the host's volume to the edge and stops; the release asks for the sound.
-  host.volume = 97;
+  // The ramp moves the line's volume to the edge and stops; the release asks for the sound.
+  line.SetVolume(97, LineSource::Panel);
+  recorder.told.clear();
   Settings.PlaySound = true;
   tray.Tray2MouseDown(MouseButton::Left);
   tray.Timer.Tick();
-  EXPECT_EQ(host.volume, 100);
+  EXPECT_EQ(line.Volume(), 100);
   EXPECT_EQ(tray.MouseStep, 0);
-  const std::size_t asked = host.volumes.size();
+  const std::size_t writes = driver.Sets.size();
   tray.Timer.Tick();  // the ramp has ended: nothing more is asked
-  EXPECT_EQ(host.volumes.size(), asked);
+  EXPECT_EQ(driver.Sets.size(), writes);
+  EXPECT_EQ(recorder.told, (std::vector<fakes::Told>{{LineSource::Ramp, 100, 30, true}}));
   tray.Tray2MouseUp(MouseButton::Left);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"sound"}));
 
@@ -390,6 +405,7 @@ TEST(TrayPart, WorksOverAnyHostAndShortPictureLists) {
   tray.Tray2MouseDown(MouseButton::Left);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"sound", "open", "default"}));
   EXPECT_EQ(tray.MouseStep, 0);
+  line.Unsubscribe(recorder);
   ui::App().Reset();
 }
 

@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "line/levels.h"
+#include "line/linemodel.h"
 #include "mainwindow/form1.h"
 #include "settings/settings.h"
 #include "skins/skinfolders.h"
 #include "support/fakes.h"
+#include "support/linerecorder.h"
 #include "support/recordinghost.h"
+#include "support/simmixer.h"
 #include "support/windowfixture.h"
 #include "tray/hotkeys.h"
 #include "tray/trayicons.h"
@@ -61,8 +65,8 @@ TEST(WheelNotches, ForgetDropsThePartNotch) {
   EXPECT_EQ(wheel.Add(30), 1);
 }
 
-using fakes::RecordingHost;
-
+// The tray part over a line model of its own, on a simulated card whose master line starts at
+// volume 50.
 class TrayWheel : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -70,90 +74,113 @@ class TrayWheel : public ::testing::Test {
     std::memset(&Settings, 0, sizeof Settings);
     SetDefaultSettings();
     Settings.PlaySound = true;  // the ramp's release would sound; the wheel never does
+    line.Control({0, 0, -1, "Card", "Master Volume", "Master Volume"});
+    line.Subscribe(recorder);
   }
-  void TearDown() override { ui::App().Reset(); }
+  void TearDown() override {
+    line.Unsubscribe(recorder);
+    ui::App().Reset();
+  }
+  // The volume as a start, told and written before the case begins.
+  void Start(int volume) {
+    line.SetVolume(volume, LineSource::Panel);
+    recorder.told.clear();
+    driver.Sets.clear();
+  }
+  std::vector<int> VolumesWritten() const {
+    std::vector<int> volumes;
+    for (const auto& set : driver.Sets) {
+      if (set.ControlId == 1)
+        volumes.push_back(LevelsToPositions(set.Values[0], set.Values[1]).Volume);
+    }
+    return volumes;
+  }
 
   fakes::TempFolder folder;
   FileSkinFolders folders{folder.Path()};
   fakes::FakeKeys keys;
-  RecordingHost host;
+  fakes::RecordingHost host;
+  struct Card : sim::SimMixerDriver {
+    Card() { Devices = {sim::SimpleDevice("Card")}; }
+  } driver;
+  mixer::TAudioMixer mixer{nullptr, "AudioMixer", driver};
+  TLineModel line{mixer};
+  fakes::LineRecorder recorder;
   ui::Form window{"Window"};
   ui::ImageList images{window, "Images"};
   ui::MainMenu menu{&window, "Menu"};
   ui::MenuItem mainSkins{menu, nullptr, "mainSkins", "Skins"};
   ui::MenuItem traySkins{menu, nullptr, "traySkins", "Skins"};
   TSkinSet skins{folders, images, 0, mainSkins, traySkins};
-  TTrayIcons tray{window, host, skins, keys};
+  TTrayIcons tray{window, host, line, skins, keys};
 };
 
-TEST_F(TrayWheel, EachNotchIsAVolumeStepHeldWithinTheRange) {
+// How reports become steps; where a step ends at the range's ends is the line model's.
+TEST_F(TrayWheel, EachWholeNotchIsAVolumeStepTakenOnceAReportCompletesIt) {
   struct Case {
     int volume;
     int step;
     bool swap;
     std::vector<int> deltas;
-    std::vector<int> asked;  // the volumes set, one per report that completes a notch
+    std::vector<int> written;  // the volumes written, one per report that completes a notch
   };
   const Case cases[] = {
       {50, 5, false, {Notch}, {55}},
       {50, 5, false, {-Notch}, {45}},
-      {98, 5, false, {Notch}, {100}},
-      {100, 5, false, {Notch}, {100}},  // the slider ignores an unchanged value
-      {2, 3, false, {-Notch}, {0}},
-      {0, 3, false, {-Notch}, {0}},
       {50, 1, false, {Notch, Notch}, {51, 52}},
       {0, 10, false, {Notch}, {10}},
-      {50, 10, false, {3 * Notch}, {80}},   // one assignment for three notches
-      {95, 10, false, {3 * Notch}, {100}},  // stopped at the end, not wrapped
-      {5, 2, false, {-4 * Notch}, {0}},
-      {50, 10, false, {32767}, {100}},  // the largest report: 273 notches, no overflow
+      {50, 10, false, {3 * Notch}, {80}},  // one write for three notches
+      {50, 10, false, {32767}, {100}},     // the largest report: 273 notches, no overflow
       {50, 10, false, {-32768}, {0}},
-      {50, 0, false, {Notch, -2 * Notch}, {50, 50}},  // a step of 0 moves nothing
-      {50, 5, false, {40, 40, 40}, {55}},             // only the third part completes a notch
-      {50, 5, false, {60, -60, -60}, {45}},           // the turn back drops the half notch up
-      {50, 5, true, {Notch}, {55}},                   // the button swap is no wheel swap
+      {50, 0, false, {Notch, -2 * Notch}, {}},  // a step of 0 moves nothing
+      {50, 5, false, {40, 40, 40}, {55}},       // only the third part completes a notch
+      {50, 5, false, {60, -60, -60}, {45}},     // the turn back drops the half notch up
+      {50, 5, true, {Notch}, {55}},             // the button swap is no wheel swap
       {50, 5, true, {-Notch}, {45}},
       {50, 5, false, {0}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "volume " << c.volume << ", step " << c.step << ", swap "
                                     << c.swap << ", first delta " << c.deltas.front());
-    host.volume = c.volume;
-    host.volumes.clear();
+    Start(c.volume);
     Settings.VolumeStep = c.step;
     Settings.SwapButtons = c.swap;
     for (int delta : c.deltas) tray.Tray1.Wheel(delta);
-    EXPECT_EQ(host.volumes, c.asked);
+    EXPECT_EQ(VolumesWritten(), c.written);
+    EXPECT_EQ(recorder.Volumes(), c.written);
+    for (const fakes::Told& told : recorder.told) EXPECT_EQ(told.Source, LineSource::Wheel);
     tray.TrayMouseLeave();
   }
   EXPECT_TRUE(host.calls.empty());  // no test sound, nothing but the volume
 }
 
 TEST_F(TrayWheel, BothIconsStepTheSameAndLeavingForgetsThePartNotch) {
-  host.volume = 50;
+  Start(50);
   tray.Tray2.Wheel(Notch);
-  EXPECT_EQ(host.volume, 55);
+  EXPECT_EQ(line.Volume(), 55);
   tray.Tray1.Wheel(-Notch);
-  EXPECT_EQ(host.volume, 50);
+  EXPECT_EQ(line.Volume(), 50);
 
   // Half a notch, the pointer leaves and comes back: the next half starts anew.
   tray.Tray2.Wheel(60);
   tray.Tray2.MouseLeave();
   tray.Tray1.Wheel(60);
-  EXPECT_EQ(host.volume, 50);
+  EXPECT_EQ(line.Volume(), 50);
   tray.Tray1.Wheel(60);
-  EXPECT_EQ(host.volume, 55);
+  EXPECT_EQ(line.Volume(), 55);
   EXPECT_EQ(tray.Wheel.Rest(), 0);
 }
 
 TEST_F(TrayWheel, ARunningRampGoesOnAndTheWheelStepsBeside) {
-  host.volume = 50;
+  Start(50);
   tray.Tray2MouseDown(ui::MouseButton::Left);
   tray.Tray1.Wheel(-Notch);
-  EXPECT_EQ(host.volume, 45);
+  EXPECT_EQ(line.Volume(), 45);
   EXPECT_EQ(tray.MouseStep, 5);
   tray.Timer.Tick();
-  EXPECT_EQ(host.volume, 50);
+  EXPECT_EQ(line.Volume(), 50);
+  EXPECT_EQ(recorder.told, (std::vector<fakes::Told>{{LineSource::Wheel, 45, 30, false},
+                                                     {LineSource::Ramp, 50, 30, false}}));
   EXPECT_TRUE(host.calls.empty());
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "mainwindow/levels.h"
+#include "line/levels.h"
 
 namespace {
 

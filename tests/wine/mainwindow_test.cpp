@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "line/levels.h"
 #include "mainwindow/form1.h"
-#include "mainwindow/levels.h"
 #include "settings/settings.h"
 #include "support/simmixer.h"
 #include "ui/application.h"
@@ -68,9 +68,9 @@ TEST_F(NativeMainWindow, DoubleClickAndEnterOnATreeItemChooseTheLine) {
   SendMessageW(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
   SendMessageW(tree, WM_LBUTTONUP, 0, point);
   Pump(100);
-  EXPECT_EQ(form->CurrentLine.Destination, 0);
-  EXPECT_EQ(form->CurrentLine.Connection, 0);
-  EXPECT_EQ(form->CurrentLine.ConnectionName, "Wave");
+  EXPECT_EQ(form->Line.CurrentLine().Destination, 0);
+  EXPECT_EQ(form->Line.CurrentLine().Connection, 0);
+  EXPECT_EQ(form->Line.CurrentLine().ConnectionName, "Wave");
 
   // Enter on another item: the tree was rebuilt, so look the item up again.
   HTREEITEM mic = FindItem(tree, TreeView_GetRoot(tree), L"Stereo Mix");
@@ -79,8 +79,8 @@ TEST_F(NativeMainWindow, DoubleClickAndEnterOnATreeItemChooseTheLine) {
   SetFocus(tree);
   PostMessageW(tree, WM_KEYDOWN, VK_RETURN, 0);
   PostMessageW(tree, WM_KEYUP, VK_RETURN, 0xC0000001);
-  EXPECT_TRUE(PumpUntil([&] { return form->CurrentLine.ConnectionName == "Stereo Mix"; }));
-  EXPECT_EQ(form->CurrentLine.Destination, 1);
+  EXPECT_TRUE(PumpUntil([&] { return form->Line.CurrentLine().ConnectionName == "Stereo Mix"; }));
+  EXPECT_EQ(form->Line.CurrentLine().Destination, 1);
   wchar_t caption[64] = L"";
   GetWindowTextW(win32::HandleOf(form->MuteBox), caption, 64);
   EXPECT_STREQ(caption, L"Select");
@@ -97,7 +97,7 @@ TEST_F(NativeMainWindow, EnterOnATreeLineHidesTheWindowAndChoosesTheLine) {
   SetFocus(tree);
   // Only the press: the default button hides the window, so the release goes elsewhere.
   PostMessageW(tree, WM_KEYDOWN, VK_RETURN, 1);
-  EXPECT_TRUE(PumpUntil([&] { return form->CurrentLine.ConnectionName == "Wave"; }));
+  EXPECT_TRUE(PumpUntil([&] { return form->Line.CurrentLine().ConnectionName == "Wave"; }));
   EXPECT_FALSE(form->Visible());
   EXPECT_TRUE(std::filesystem::exists(folder / "lorvanquil.ini"));
 }

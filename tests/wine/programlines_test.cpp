@@ -132,8 +132,8 @@ TEST_F(ProgramLines, ProgramsAreLinesOfTheirDeviceAndTheChosenOneIsControlled) {
   SendMessageW(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
   SendMessageW(tree, WM_LBUTTONUP, 0, point);
   Pump(100);
-  ASSERT_EQ(form->CurrentLine.ConnectionName, "Music Player");
-  EXPECT_EQ(form->CurrentLine.MixerName, "Speakers (Realtek Audio)");
+  ASSERT_EQ(form->Line.CurrentLine().ConnectionName, "Music Player");
+  EXPECT_EQ(form->Line.CurrentLine().MixerName, "Speakers (Realtek Audio)");
   EXPECT_EQ(form->VolumeSlider.Value(), 60);
   form->VolumeSlider.SetValue(45);
   const auto& player = driver.system->endpoints.front()->sessions.front();

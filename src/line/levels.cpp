@@ -1,4 +1,4 @@
-#include "mainwindow/levels.h"
+#include "line/levels.h"
 
 #include <cfenv>
 #include <cmath>

@@ -1,0 +1,143 @@
+#pragma once
+// The line under control and everything that reads or writes it. Every input changes the line
+// here and names itself as the source of the change; the line's own reports arrive here too. The
+// subscribers (the panel, the tray icons, the title and hint) are told each new state with its
+// source. The values live here: a slider only shows them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "line/currentline.h"
+#include "line/linechoice.h"
+#include "mixer/audiomixer.h"
+#include "settings/lineidentity.h"
+
+// Who made a change.
+enum class LineSource {
+  Panel,    // the user on the window's sliders or box
+  Ramp,     // a mouse button held on the adjustment icon
+  Wheel,    // the mouse wheel over a tray icon
+  HotKey,   // a global hot key
+  Menu,     // the tray menu's Mute/Select
+  Restore,  // the saved volume and balance, at start
+  Report,   // the line reported a change: another program, Windows, or the echo of a write
+  Choice,   // a line was put under control and read afresh
+  Texts,    // read again for the captions of a newly chosen language
+};
+
+// The state was read from the line, so it is what the line reports. Otherwise a change was asked
+// for and written, and the line's report follows.
+constexpr bool IsRead(LineSource source) {
+  return source == LineSource::Report || source == LineSource::Choice ||
+         source == LineSource::Texts;
+}
+
+struct TLineState {
+  // Volume position 0..100 and balance position 0..60, 30 the centre.
+  int Volume = 0;
+  int Balance = 30;
+  // The line's switch: on mutes it, or for a selector (a recording source) selects it.
+  bool Mute = false;
+  bool IsSelect = false;
+  // What the line offered at its last reading.
+  bool VolumeEnabled = true;
+  bool BalanceEnabled = true;
+  bool MuteEnabled = true;
+
+  // Nothing is heard from the line: muted, or a selector that is not selected.
+  bool Silent() const { return IsSelect ? !Mute : Mute; }
+  bool operator==(const TLineState&) const = default;
+};
+
+class LineObserver {
+ public:
+  virtual void LineChanged(const TLineState& state, LineSource source) = 0;
+
+ protected:
+  ~LineObserver() = default;
+};
+
+class TLineModel {
+ public:
+  // Reads and writes the line through mixer, whose change reports it takes over.
+  explicit TLineModel(mixer::TAudioMixer& mixer);
+  ~TLineModel();
+  TLineModel(const TLineModel&) = delete;
+  TLineModel& operator=(const TLineModel&) = delete;
+
+  // Subscribers are told in the order they subscribed; one may leave while being told.
+  void Subscribe(LineObserver& observer);
+  void Unsubscribe(LineObserver& observer);
+
+  const TLineState& State() const { return state_; }
+  int Volume() const { return state_.Volume; }
+  int Balance() const { return state_.Balance; }
+  bool Silent() const { return state_.Silent(); }
+
+  // Changes. Each is held within its range and writes the levels and the switch in one write
+  // when the value really changes, then tells the subscribers; an unchanged value writes nothing.
+  // A change asked for while the line is being read is dropped: a read never writes back.
+  void SetVolume(int volume, LineSource source);
+  // The volume hot keys' step, steps times (negative: down): VolumeStep each, in one write.
+  void StepVolume(int steps, LineSource source);
+  void SetBalance(int balance, LineSource source);
+  void SetMute(bool mute, LineSource source);
+  // Writes the switched state twice, as the tray menu's command always has.
+  void ToggleMute(LineSource source);
+
+  // Reads the line under control and tells the subscribers. Writes nothing; dropped while a
+  // write runs (a report arriving during a write).
+  void Read(LineSource source);
+
+  // The line under control, by list positions and with the names the tree gives it.
+  const TxMixerControls& CurrentLine() const { return current_; }
+  // Puts line under control and reads it.
+  void Control(const TxMixerControls& line);
+  // The line answered no level and no switch at its last reading.
+  bool LineMissing() const { return lineMissing_; }
+  // Whether the line exists on the devices listed now (the open device is kept).
+  bool IsValidLine(std::int32_t mixerIndex, std::int32_t destination, std::int32_t connection);
+
+  // The line the user chose, by identity where the driver can tell.
+  const TLineChoice& Choice() const { return choice_; }
+  // While the chosen device is absent the default output stands in.
+  bool ChoiceAbsent() const { return choiceAbsent_; }
+  // The chosen program is not playing: its device's master line stands in.
+  bool LineAbsent() const { return lineAbsent_; }
+  // The choice the settings give at start (ChoiceAtStart).
+  void LoadChoice(std::int32_t mixer, std::int32_t destination, std::int32_t connection,
+                  const std::optional<TLineIdentity>& file);
+  // Where the choice is among the devices listed now, held to a line that exists (else the
+  // first device's master line). recordMixer is the device number of a choice without identity.
+  TResolvedLine ResolveChoice(std::int32_t recordMixer);
+  // After a resolved line was put under control: a chosen program that is there keeps the name
+  // its line has now.
+  void KeepProgramName();
+  // The user chose this line; lineName is its text in the tree.
+  void Choose(std::int32_t mixerIndex, std::int32_t destination, std::int32_t connection,
+              const std::string& lineName);
+  // What the identity file is to hold; nothing under a driver that cannot tell.
+  std::optional<TLineIdentity> LineIdentity() const;
+  // Said in the hint when the line under control is not what the user chose, or has no device.
+  std::string LineNote() const;
+
+ private:
+  void Write();
+  void Tell(LineSource source);
+
+  mixer::TAudioMixer& mixer_;
+  TLineState state_;
+  TxMixerControls current_;
+  bool lineMissing_ = false;
+  TLineChoice choice_;
+  bool choiceAbsent_ = false;
+  bool lineAbsent_ = false;
+  // Re-entrance guards: a read does not write back, and a report during a write is dropped.
+  bool reading_ = false;
+  bool writing_ = false;
+  std::vector<LineObserver*> observers_;
+  // Depth of Tell: a subscriber leaving meanwhile is blanked, and removed afterwards.
+  int telling_ = 0;
+};
