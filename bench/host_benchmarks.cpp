@@ -128,9 +128,10 @@ BENCHMARK(BM_BuildMixerTree)
     ->Unit(benchmark::kMicrosecond)
     ->Complexity(benchmark::oN);
 
-// One tick of a running ramp and its round trip: the timer assigns the volume slider, the
-// panel writes the line, the simulator queues its change notifications, the pump delivers them
-// (as the message loop would), each is read back into the panel, title, hint and tray picture.
+// One tick of a running ramp and its round trip: the timer sets the line model's volume, which
+// writes the line and moves the panel's slider, the simulator queues its change notifications,
+// the pump delivers them (as the message loop would), each is read back by the model and shown
+// by the panel, title, hint and tray picture.
 // The ramp turns at either end so that every tick moves the volume. Arg 0: the classic codec;
 // arg 1: sixteen devices of 64 lines, the first one's master line under control.
 void BM_RampTick(benchmark::State& state) {

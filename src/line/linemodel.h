@@ -97,8 +97,6 @@ class TLineModel {
   void Control(const TxMixerControls& line);
   // The line answered no level and no switch at its last reading.
   bool LineMissing() const { return lineMissing_; }
-  // Whether the line exists on the devices listed now (the open device is kept).
-  bool IsValidLine(std::int32_t mixerIndex, std::int32_t destination, std::int32_t connection);
 
   // The line the user chose, by identity where the driver can tell.
   const TLineChoice& Choice() const { return choice_; }
@@ -126,6 +124,8 @@ class TLineModel {
  private:
   void Write();
   void Tell(LineSource source);
+  // Whether the line exists on the devices listed now (the open device is kept).
+  bool IsValidLine(std::int32_t mixerIndex, std::int32_t destination, std::int32_t connection);
 
   mixer::TAudioMixer& mixer_;
   TLineState state_;
