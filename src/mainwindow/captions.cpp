@@ -1,6 +1,9 @@
-// The window's texts in the language in use, and what a newly chosen language rebuilds.
+// The window's texts in the language in use, what a newly chosen language rebuilds, and the
+// title and the tray hint that show the line.
+#include "base/trim.h"
 #include "i18n/langstrings.h"
 #include "mainwindow/form1.h"
+#include "ui/application.h"
 
 void TForm1::ApplyMainCaptions() {
   Label1.SetCaption(LangStrings[TextId::SelectLine]);
@@ -35,4 +38,24 @@ void TForm1::LanguageChosen() {
   const TxMixerControls& line = Line.CurrentLine();
   RefreshMixerTree(line.Mixer, line.Destination, line.Connection);
   Tray.UpdateTrayIcons();
+}
+
+void TForm1::LineChanged(const TLineState&, LineSource source) {
+  if (IsRead(source)) UpdateTitleAndHint();
+}
+
+void TForm1::UpdateTitleAndHint() {
+  ui::App().SetTitle(Trimmed(LangStrings[TextId::Volume]) + " - " + std::to_string(Line.Volume()) +
+                     "%");
+  SetCaption(ui::App().Title());
+  const TxMixerControls& line = Line.CurrentLine();
+  const std::string note = Line.LineNote();
+  if (note.empty()) {
+    Tray.Tray1.SetHint(ui::App().Title() + " (" + line.DestinationName + " - " +
+                       line.ConnectionName + ")");
+  } else {
+    // The device is named as well: it is not the one the user chose, or there is none.
+    Tray.Tray1.SetHint(ui::App().Title() + " (" + line.MixerName + " - " + line.ConnectionName +
+                       "; " + note + ")");
+  }
 }

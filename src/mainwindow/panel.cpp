@@ -1,11 +1,7 @@
-// The volume, balance and mute panel, kept in step with the line under control both ways, and
-// the window's title and the tray hint.
+// The volume, balance and mute panel, kept in step with the line under control both ways.
 #include "mainwindow/panel.h"
 
-#include "base/trim.h"
 #include "i18n/langstrings.h"
-#include "mainwindow/form1.h"
-#include "ui/application.h"
 
 TLinePanel::TLinePanel(TLineModel& line, ui::Slider& volume, ui::Slider& balance,
                        ui::CheckBox& mute, ui::MenuItem& muteItem)
@@ -48,24 +44,4 @@ void TLinePanel::BalanceSliderChange() {
 
 void TLinePanel::MuteBoxClick() {
   if (!showing_) line_.SetMute(mute_.Checked(), LineSource::Panel);
-}
-
-void TForm1::LineChanged(const TLineState&, LineSource source) {
-  if (IsRead(source)) UpdateTitleAndHint();
-}
-
-void TForm1::UpdateTitleAndHint() {
-  ui::App().SetTitle(Trimmed(LangStrings[TextId::Volume]) + " - " + std::to_string(Line.Volume()) +
-                     "%");
-  SetCaption(ui::App().Title());
-  const TxMixerControls& line = Line.CurrentLine();
-  const std::string note = Line.LineNote();
-  if (note.empty()) {
-    Tray.Tray1.SetHint(ui::App().Title() + " (" + line.DestinationName + " - " +
-                       line.ConnectionName + ")");
-  } else {
-    // The device is named as well: it is not the one the user chose, or there is none.
-    Tray.Tray1.SetHint(ui::App().Title() + " (" + line.MixerName + " - " + line.ConnectionName +
-                       "; " + note + ")");
-  }
 }
