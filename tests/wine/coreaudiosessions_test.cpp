@@ -22,7 +22,7 @@
 
 #include "base/diaglog.h"
 #include "coreaudiostandins.h"
-#include "win32/apartment.h"
+#include "win32/audio/apartment.h"
 
 namespace mixer {
 void PrintTo(const SessionListing& listing, std::ostream* out) {

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "support/mixernotice.h"
-#include "win32/coreaudio.h"
+#include "win32/audio/coreaudio.h"
 #include "wine/messageloop.h"
 
 namespace standin {
