@@ -4,7 +4,7 @@
 
 #include "base/diaglog.h"
 
-#include "win32/audio/coreaudio.h"
+#include "win32/audio/coreaudiodriver.h"
 #include "win32/audio/winmmdriver.h"
 
 namespace win32 {
