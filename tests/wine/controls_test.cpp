@@ -19,11 +19,11 @@
 #include "ui/menu.h"
 #include "ui/slider.h"
 #include "ui/treeview.h"
-#include "win32/backend.h"
-#include "win32/dpi.h"
-#include "win32/imagelistpeer.h"
-#include "win32/menupeer.h"
-#include "win32/treeviewpeer.h"
+#include "win32/peers/backend.h"
+#include "win32/peers/dpi.h"
+#include "win32/peers/imagelistpeer.h"
+#include "win32/peers/menupeer.h"
+#include "win32/peers/treeviewpeer.h"
 
 #include "wine/messageloop.h"
 

@@ -22,7 +22,8 @@
 
 #include "base/diaglog.h"
 #include "coreaudiostandins.h"
-#include "win32/apartment.h"
+#include "win32/audio/apartment.h"
+#include "win32/audio/comcallback.h"
 
 namespace mixer {
 void PrintTo(const SessionListing& listing, std::ostream* out) {
@@ -642,19 +643,8 @@ class WinmmPlayer {
 };
 
 // A client's news of sessions that counts what it is told.
-class CountedCreations final : public IAudioSessionNotification {
+class CountedCreations final : public win32::ComCallback<IAudioSessionNotification> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (iid != __uuidof(IUnknown) && iid != __uuidof(IAudioSessionNotification)) {
-      return E_NOINTERFACE;
-    }
-    *object = this;
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }  // lives on the test's stack
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE OnSessionCreated(IAudioSessionControl*) override {
     ++told;
     return S_OK;
@@ -677,8 +667,8 @@ TEST_F(SystemSessions, WineGivesASessionManagerButNeitherTheListNorNewsOfSession
   enumerator->Release();
   ASSERT_NE(manager, nullptr);
 
-  CountedCreations creations;
-  EXPECT_EQ(manager->RegisterSessionNotification(&creations), E_NOTIMPL);
+  auto* creations = new CountedCreations;
+  EXPECT_EQ(manager->RegisterSessionNotification(creations), E_NOTIMPL);
   IAudioSessionEnumerator* sessions = nullptr;
   EXPECT_EQ(manager->GetSessionEnumerator(&sessions), E_NOTIMPL);
   {
@@ -708,7 +698,8 @@ TEST_F(SystemSessions, WineGivesASessionManagerButNeitherTheListNorNewsOfSession
               E_NOINTERFACE);
     own->Release();
   }
-  EXPECT_EQ(creations.told.load(), 0);
+  EXPECT_EQ(creations->told.load(), 0);
+  creations->Release();
   manager->Release();
 }
 

@@ -22,9 +22,9 @@
 #include "ui/listview.h"
 #include "ui/pagecontrol.h"
 #include "ui/radiobutton.h"
-#include "win32/backend.h"
-#include "win32/dpi.h"
-#include "win32/filenameeditpeer.h"
+#include "win32/peers/backend.h"
+#include "win32/peers/dpi.h"
+#include "win32/peers/filenameeditpeer.h"
 
 #include "wine/messageloop.h"
 #include "wine/modalsteps.h"

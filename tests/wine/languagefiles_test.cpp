@@ -9,7 +9,7 @@
 
 #include "i18n/langstrings.h"
 #include "i18n/languagefile.h"
-#include "win32/languagefiles.h"
+#include "win32/system/languagefiles.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "settings/settings.h"
 #include "support/simmixer.h"
 #include "ui/application.h"
-#include "win32/backend.h"
-#include "win32/services.h"
-#include "win32/trayiconpeer.h"
+#include "win32/peers/backend.h"
+#include "win32/peers/trayiconpeer.h"
+#include "win32/system/processservices.h"
 #include "wine/messageloop.h"
 #include "wine/nativewindow.h"
 

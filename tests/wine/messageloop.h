@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "win32/backend.h"
+#include "win32/peers/backend.h"
 
 // Pumps until done() or the deadline; false on the deadline.
 inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 3000) {

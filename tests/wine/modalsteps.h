@@ -11,7 +11,7 @@
 
 #include "ui/application.h"
 #include "ui/form.h"
-#include "win32/backend.h"
+#include "win32/peers/backend.h"
 #include "wine/messageloop.h"
 
 // Runs steps once, from a thread timer, as soon as find() names a window; the steps get that

@@ -17,14 +17,14 @@
 #include "settings/settings.h"
 #include "support/wiring.h"
 #include "ui/application.h"
-#include "win32/backend.h"
-#include "win32/hotkeys.h"
-#include "win32/languagefiles.h"
-#include "win32/registry.h"
-#include "win32/services.h"
-#include "win32/shell.h"
-#include "win32/skinfolders.h"
-#include "win32/sound.h"
+#include "win32/peers/backend.h"
+#include "win32/system/hotkeys.h"
+#include "win32/system/languagefiles.h"
+#include "win32/system/processservices.h"
+#include "win32/system/registry.h"
+#include "win32/system/shell.h"
+#include "win32/system/skinfolders.h"
+#include "win32/system/sound.h"
 
 // The tree item whose text is text, searched depth first.
 inline HTREEITEM FindItem(HWND tree, HTREEITEM item, const std::wstring& text) {

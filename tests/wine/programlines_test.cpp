@@ -14,7 +14,7 @@
 
 #include "mixer/endpointmixer.h"
 #include "support/endpointfakes.h"
-#include "win32/backend.h"
+#include "win32/peers/backend.h"
 #include "wine/messageloop.h"
 #include "wine/nativewindow.h"
 

@@ -7,8 +7,8 @@
 #include <random>
 
 #include "settings/settings.h"
-#include "win32/files.h"
-#include "win32/services.h"
+#include "win32/system/files.h"
+#include "win32/system/processservices.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "skins/iconfile.h"
-#include "win32/skinfolders.h"
+#include "win32/system/skinfolders.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "win32/sound.h"
-#include "win32/text.h"
+#include "win32/system/sound.h"
+#include "win32/text/text.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "ui/application.h"
 #include "ui/form.h"
 #include "ui/trayicon.h"
-#include "win32/backend.h"
-#include "win32/trayiconpeer.h"
+#include "win32/peers/backend.h"
+#include "win32/peers/trayiconpeer.h"
 
 #include "wine/messageloop.h"
 

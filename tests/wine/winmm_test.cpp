@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "mixer/audiomixer.h"
-#include "win32/backend.h"
-#include "win32/winmmdriver.h"
+#include "win32/audio/winmmdriver.h"
+#include "win32/peers/backend.h"
 
 #include "wine/messageloop.h"
 
