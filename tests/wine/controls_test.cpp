@@ -29,12 +29,6 @@
 
 namespace {
 
-// Handles what is already queued, the way the program's loop does.
-void PumpPending() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) win32::Win32Backend::Dispatch(msg);
-}
-
 constexpr std::uint32_t Blue = 0xFF0000FF;
 constexpr std::uint32_t Green = 0xFF00FF00;
 constexpr std::uint32_t HalfRed = 0x80FF0000;
@@ -646,6 +640,8 @@ TEST_F(NativeControls, PopupShowIsSetOnlyWhileThePeerLives) {
 
 TEST_F(NativeControls, PopupMenuReturnsTheChosenItem) {
   form->Show();
+  // Up and in front: a change of activation would close the menu.
+  ASSERT_TRUE(PumpUntil([&] { return InFront(hwnd); }));
   int opens = 0;
   int quits = 0;
   form->Open.OnClick = [&] { ++opens; };

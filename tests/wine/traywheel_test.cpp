@@ -334,6 +334,7 @@ TEST_F(WheelTray, WheelInputReachesTheListeningIconThroughItsWindow) {
   const HWND front = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40,
                                      nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   SetForegroundWindow(front);
+  ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == front; }));
   INPUT input{};
   input.type = INPUT_MOUSE;
   input.mi.dwFlags = MOUSEEVENTF_WHEEL;
