@@ -234,7 +234,7 @@ TEST_F(CoreAudio, ABurstOfDeviceNotificationsWhileBusyReadsTheListOnce) {
       client.OnDefaultDeviceChanged(eRender, role, id.c_str());
   });
   Sleep(300);  // the interface thread is busy meanwhile
-  PumpUntil([&] { return !notices.empty(); }, 30000);
+  PumpUntil([&] { return !notices.empty(); }, WaitMs);
   // Time for a second reading, were the burst read more than once.
   Pump(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 200);
   EXPECT_EQ(notices, (std::vector<Notice>{{mixer::MixerDevicesChanged, 0, 0}}));
@@ -269,7 +269,7 @@ TEST_F(CoreAudio, ADeviceRemovedWhileItsReportIsInFlightIsLeftAlone) {
   enumerator->NotifyFromAnotherThread(
       [&](IMMNotificationClient& client) { client.OnDeviceRemoved(id.c_str()); });
   // The report arrives after the list was read again without the device, which ends its watch.
-  ASSERT_TRUE(PumpUntil([&] { return usb->callback == nullptr; }, 30000));
+  ASSERT_TRUE(PumpUntil([&] { return usb->callback == nullptr; }, WaitMs));
   std::thread([callback] { callback->OnNotify(nullptr); }).join();
   Pump();
   EXPECT_TRUE(DevicesChangedTold());

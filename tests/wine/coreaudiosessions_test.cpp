@@ -132,7 +132,7 @@ class CoreAudioSessions : public CoreAudio {
   // time in which no other may come; how often the list was read meanwhile.
   int ReadingsAfterSettling(int expected) {
     const int before = enumerator->listReadings;
-    PumpUntil([&] { return enumerator->listReadings - before >= expected; }, 30000);
+    PumpUntil([&] { return enumerator->listReadings - before >= expected; }, WaitMs);
     Pump(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 100);
     return enumerator->listReadings - before;
   }
