@@ -244,11 +244,13 @@ TEST_F(CoreAudio, ABurstOfDeviceNotificationsWhileBusyReadsTheListOnce) {
   notices.clear();
   const PROPERTYKEY other = {
       {0x1da5d803, 0xd492, 0x4edd, {0x8c, 0x23, 0xe0, 0xc0, 0xff, 0xee, 0x7f, 0x0e}}, 0};
+  const int readings = enumerator->listReadings;
   enumerator->NotifyFromAnotherThread([&](IMMNotificationClient& client) {
     client.OnDefaultDeviceChanged(eRender, eCommunications, id.c_str());
     client.OnPropertyValueChanged(id.c_str(), other);
     client.OnDeviceStateChanged(id.c_str(), DEVICE_STATE_ACTIVE);  // read, but nothing changed
   });
+  ASSERT_TRUE(PumpUntil([&] { return enumerator->listReadings > readings; }));
   Pump(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 200);
   EXPECT_TRUE(notices.empty());
 }

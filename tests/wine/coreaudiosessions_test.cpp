@@ -83,7 +83,7 @@ class RunningProgram {
   // The program exits; its handle stays open, so its id names a process that has ended.
   void End() {
     TerminateProcess(info_.hProcess, 3);
-    WaitForSingleObject(info_.hProcess, 5000);
+    WaitForSingleObject(info_.hProcess, INFINITE);
   }
 
  private:
@@ -395,7 +395,7 @@ TEST_F(CoreAudioSessions, NewSessionsReadTheListOnceAfterTheSettleTime) {
     ASSERT_TRUE(sessions->CreatedFromAnotherThread(session));
   }
   Sleep(100);  // the interface thread is busy meanwhile
-  Pump();
+  PumpPostedOnly();
   EXPECT_EQ(enumerator->listReadings, before) << "read before the notifications settled";
   EXPECT_EQ(ReadingsAfterSettling(1), 1);
 }
@@ -623,7 +623,16 @@ class WinmmPlayer {
     header_.dwBufferLength = static_cast<DWORD>(silence_.size());
     waveOutPrepareHeader(wave_, &header_, sizeof header_);
     waveOutWrite(wave_, &header_, sizeof header_);
-    Sleep(100);
+    // Until the stream plays: its position moves.
+    const ULONGLONG end = GetTickCount64() + WaitMs;
+    while (GetTickCount64() < end) {
+      MMTIME played = {};
+      played.wType = TIME_BYTES;
+      if (waveOutGetPosition(wave_, &played, sizeof played) == MMSYSERR_NOERROR &&
+          played.wType == TIME_BYTES && played.u.cb > 0)
+        break;
+      Sleep(10);
+    }
   }
   ~WinmmPlayer() {
     if (!wave_) return;

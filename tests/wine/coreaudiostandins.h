@@ -616,6 +616,17 @@ inline void Pump() {
   }
 }
 
+// Runs what was posted to this thread's queue, but no timer: a settle time that ran out while the
+// test was held off by a busy machine must not fire here.
+inline void PumpPostedOnly() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, WM_TIMER - 1, PM_REMOVE) ||
+         PeekMessageW(&msg, nullptr, WM_TIMER + 1, 0xFFFFFFFF, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
 // A test of the system's own Core Audio, run under Wine only, in a COM apartment of its thread.
 class UnderWineWithCom : public ::testing::Test {
  protected:
