@@ -127,6 +127,15 @@ class CoreAudioSessions : public CoreAudio {
 
   std::unique_ptr<mixer::AudioVolume> OpenSelf() { return Speakers().OpenSession({self, ""}); }
 
+  // The programs' lines of the speakers' device, as the window reads them.
+  std::uint32_t ProgramLines() {
+    const MixerHandle handle = Open(2, false);
+    mixer::MixerLine line;
+    EXPECT_EQ(driver->GetDestinationInfo(handle, 0, line), MMSYSERR_NOERROR);
+    EXPECT_EQ(driver->Close(handle), MMSYSERR_NOERROR);
+    return line.cConnections;
+  }
+
   // Waits for the readings of the list that the events call for, then out a further settle
   // time in which no other may come; how often the list was read meanwhile.
   int ReadingsAfterSettling(int expected) {
@@ -433,7 +442,7 @@ TEST_F(CoreAudioSessions, AWatchedProgramsVolumeChangeIsToldOnceOnItsDevice) {
   FakeSession* second = sessions->Add(selfId, L"Test Effects");
   ASSERT_TRUE(Create());
   ASSERT_EQ(List().size(), 1u);
-  ASSERT_EQ(driver->SessionCount(0), 1u);
+  ASSERT_EQ(ProgramLines(), 1u);
   const std::size_t unwatched = first->SinkCount();
   ASSERT_EQ(second->SinkCount(), unwatched);
   // The program's volume is watched with its device, once however many handles watch it.
@@ -537,7 +546,7 @@ TEST_F(CoreAudioSessions, ASessionEndingWhileItsVolumeReportIsInFlightIsLeftAlon
   session->EventFromAnotherThread([](auto& e) { e.OnStateChanged(AudioSessionStateExpired); });
   // The program's line goes as the list is read again; its report comes after that.
   EXPECT_GE(ReadingsAfterSettling(1), 1);
-  EXPECT_EQ(driver->SessionCount(0), 0u);
+  EXPECT_EQ(ProgramLines(), 0u);
   notices.clear();
   std::thread([reporter] { reporter->OnSimpleVolumeChanged(0.0f, FALSE, nullptr); }).join();
   Pump();
