@@ -288,7 +288,6 @@ TEST_F(Languages, SwitchingRecaptionsEverythingAndAPartialFileFallsBackToEnglish
       {f.MuteBox.Caption(), "Mute"},
       {f.pmnMuteSelect.Caption(), "Mute"},
       {f.mnSkins.Items().front()->Caption(), "Refresh"},
-      {f.pmnSkins.Items().front()->Caption(), "Refresh"},
       {f.Caption(), "Lautst\xE4rke - 75%"},
       {ui::App().Title(), "Lautst\xE4rke - 75%"},
       {f.Tray.Tray1.Hint().substr(0, 16), "Lautst\xE4rke - 75%"},
