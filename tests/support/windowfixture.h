@@ -7,17 +7,12 @@
 #include <cstring>
 #include <memory>
 
-#include "i18n/languagefiles.h"
 #include "mainwindow/form1.h"
 #include "settings/settings.h"
-#include "skins/skinfolders.h"
-#include "support/fakes.h"
-#include "support/fakeservices.h"
-#include "support/simmixer.h"
-#include "support/wiring.h"
+#include "support/processfakes.h"
 #include "ui/application.h"
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public ::testing::Test, protected ProcessFakes {
  protected:
   void SetUp() override {
     ui::App().Reset();
@@ -26,8 +21,7 @@ class WindowTest : public ::testing::Test {
     SetDefaultSettings();
     SetProgramFolder(folder.Path());
     driver.Devices = {sim::ClassicCodec()};
-    services =
-        WireServices(location, driver, registry, shell, sound, keys, skins, hotKeys, languages);
+    services = WireFakes();
   }
   void TearDown() override {
     form.reset();
@@ -40,17 +34,6 @@ class WindowTest : public ::testing::Test {
     return *form;
   }
 
-  fakes::TempFolder folder;
-  fakes::FakeBackend backend;
-  fakes::FakeLocation location{folder.Path() / "lorvanquil.exe"};
-  sim::SimMixerDriver driver;
-  fakes::FakeRegistry registry;
-  fakes::FakeShell shell;
-  fakes::FakeSound sound;
-  fakes::FakeKeys keys;
-  FileSkinFolders skins{folder.Path()};
-  FileLanguageFiles languages{folder.Path()};
-  fakes::FakeHotKeys hotKeys;
   platform::Services services;
   std::unique_ptr<TForm1> form;
 };
