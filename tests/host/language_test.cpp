@@ -296,9 +296,7 @@ TEST_F(Languages, SwitchingRecaptionsEverythingAndAPartialFileFallsBackToEnglish
   };
   for (const Caption& c : captions) EXPECT_EQ(c.shown, c.want);
   // The controlled line stays marked in the rebuilt tree, and the skin stays checked.
-  int marked = 0;
-  f.TreeView.ForEach([&](ui::TreeNode& node) { marked += node.ImageIndex() == 4; });
-  EXPECT_EQ(marked, 1);
+  EXPECT_EQ(MarkedNodes(), 1);
   EXPECT_TRUE(f.mnSkins.Items()[2]->Checked());  // "Default"
 }
 

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include "mainwindow/form1.h"
+#include "mainwindow/treepictures.h"
 #include "settings/settings.h"
 #include "support/processfakes.h"
 #include "ui/application.h"
@@ -32,6 +35,19 @@ class WindowTest : public ::testing::Test, protected ProcessFakes {
     form = std::make_unique<TForm1>(services);
     ui::App().CreateForm(*form);
     return *form;
+  }
+
+  // The line tree's node at path: child positions from the root.
+  ui::TreeNode& Node(std::initializer_list<int> path) {
+    ui::TreeNode* node = form->TreeView.Items().front().get();
+    for (int i : path) node = node->Children().at(static_cast<std::size_t>(i)).get();
+    return *node;
+  }
+  // How many nodes show the controlled line's picture.
+  int MarkedNodes() {
+    int n = 0;
+    form->TreeView.ForEach([&](ui::TreeNode& node) { n += node.ImageIndex() == ImageMarked; });
+    return n;
   }
 
   platform::Services services;
