@@ -123,6 +123,17 @@ new_program_folder() {
   echo "$base/$name"
 }
 
+# write_test_tone <file> <seconds>: a test sound, a mono 16-bit tone at 22050 Hz.
+write_test_tone() {
+  python3 - "$1" "$2" <<'PY'
+import math, struct, sys, wave
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(1); w.setsampwidth(2); w.setframerate(22050)
+    frames = int(sys.argv[2]) * 22050
+    w.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(i / 10))) for i in range(frames)))
+PY
+}
+
 # A new program folder holding the exe and the sample skins built beside it.
 new_program_folder_with_skins() {
   local dir
