@@ -22,6 +22,7 @@
 
 #include "base/diaglog.h"
 #include "coreaudiostandins.h"
+#include "support/tempfolder.h"
 #include "win32/apartment.h"
 
 namespace mixer {
@@ -487,9 +488,8 @@ TEST_F(CoreAudioSessions, AWatchedProgramsVolumeChangeIsToldOnceOnItsDevice) {
 // The log tells a change this program made from one made elsewhere; a post that stands for
 // several reports names another program when any of them came from one.
 TEST_F(CoreAudioSessions, MergedReportsKeepWhetherAnotherProgramChangedTheVolume) {
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("lorvanquil-sessionlog-" + std::to_string(GetCurrentProcessId()));
-  std::filesystem::create_directories(folder);
+  const fakes::TempFolder temp;
+  const auto& folder = temp.Path();
   diag::Enable();
   ASSERT_TRUE(diag::OpenFile(folder / "log.txt"));
   FakeSession* session = sessions->Add(selfId, L"Test Music");
@@ -513,8 +513,6 @@ TEST_F(CoreAudioSessions, MergedReportsKeepWhetherAnotherProgramChangedTheVolume
     const auto at = line.find("a program's volume on endpoint 0 changed by ");
     if (at != std::string::npos) told.push_back(line.substr(line.rfind(" by ") + 4));
   }
-  file.close();
-  std::filesystem::remove_all(folder);
   EXPECT_EQ(told, (std::vector<std::string>{"this program", "another program", "this program"}));
 }
 
