@@ -71,22 +71,19 @@ sound_streams() { pactl list short sink-inputs 2>/dev/null | wc -l; }
 # polling leaves the CPU to the program under test.
 readonly RETRY_INTERVAL=0.2
 
+# shellcheck source=tests/harness/retry.sh
+source "$E2E_ROOT/tests/harness/retry.sh"
+
 # retry SECONDS COMMAND...: runs COMMAND until it succeeds or SECONDS have passed; returns the
 # status of its last run. Its output is passed on, so a probe that prints only when it succeeds
 # prints once. Giving up is noted on stderr, for the log of a scenario that fails later.
 retry() {
-  local seconds=$1 deadline status
+  local seconds=$1 status
   shift
-  deadline=$((${EPOCHREALTIME//[!0-9]/} + seconds * 1000000))
-  while true; do
-    "$@" && return 0
-    status=$?
-    if ((${EPOCHREALTIME//[!0-9]/} >= deadline)); then
-      echo "retry: gave up after $seconds s: $*" >&2
-      return "$status"
-    fi
-    sleep "$RETRY_INTERVAL"
-  done
+  retry_every "$RETRY_INTERVAL" "$seconds" "$@" && return 0
+  status=$?
+  echo "retry: gave up after $seconds s: $*" >&2
+  return "$status"
 }
 
 # output_is <expected> command...: the command prints exactly the expected text.
@@ -121,6 +118,17 @@ new_program_folder() {
   mkdir -p "$base/$name"
   cp "$E2E_BIN/lorvanquil.exe" "$base/$name/"
   echo "$base/$name"
+}
+
+# write_test_tone <file> <seconds>: a test sound, a mono 16-bit tone at 22050 Hz.
+write_test_tone() {
+  python3 - "$1" "$2" <<'PY'
+import math, struct, sys, wave
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(1); w.setsampwidth(2); w.setframerate(22050)
+    frames = int(sys.argv[2]) * 22050
+    w.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(i / 10))) for i in range(frames)))
+PY
 }
 
 # A new program folder holding the exe and the sample skins built beside it.

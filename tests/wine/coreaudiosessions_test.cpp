@@ -22,6 +22,7 @@
 
 #include "base/diaglog.h"
 #include "coreaudiostandins.h"
+#include "support/tempfolder.h"
 #include "win32/audio/apartment.h"
 #include "win32/audio/comcallback.h"
 
@@ -127,6 +128,15 @@ class CoreAudioSessions : public CoreAudio {
   }
 
   std::unique_ptr<mixer::AudioVolume> OpenSelf() { return Speakers().OpenSession({self, ""}); }
+
+  // The programs' lines of the speakers' device, as the window reads them.
+  std::uint32_t ProgramLines() {
+    const MixerHandle handle = Open(2, false);
+    mixer::MixerLine line;
+    EXPECT_EQ(driver->GetDestinationInfo(handle, 0, line), MMSYSERR_NOERROR);
+    EXPECT_EQ(driver->Close(handle), MMSYSERR_NOERROR);
+    return line.cConnections;
+  }
 
   // Waits for the readings of the list that the events call for, then out a further settle
   // time in which no other may come; how often the list was read meanwhile.
@@ -434,7 +444,7 @@ TEST_F(CoreAudioSessions, AWatchedProgramsVolumeChangeIsToldOnceOnItsDevice) {
   FakeSession* second = sessions->Add(selfId, L"Test Effects");
   ASSERT_TRUE(Create());
   ASSERT_EQ(List().size(), 1u);
-  ASSERT_EQ(driver->SessionCount(0), 1u);
+  ASSERT_EQ(ProgramLines(), 1u);
   const std::size_t unwatched = first->SinkCount();
   ASSERT_EQ(second->SinkCount(), unwatched);
   // The program's volume is watched with its device, once however many handles watch it.
@@ -479,9 +489,8 @@ TEST_F(CoreAudioSessions, AWatchedProgramsVolumeChangeIsToldOnceOnItsDevice) {
 // The log tells a change this program made from one made elsewhere; a post that stands for
 // several reports names another program when any of them came from one.
 TEST_F(CoreAudioSessions, MergedReportsKeepWhetherAnotherProgramChangedTheVolume) {
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("lorvanquil-sessionlog-" + std::to_string(GetCurrentProcessId()));
-  std::filesystem::create_directories(folder);
+  const fakes::TempFolder temp;
+  const auto& folder = temp.Path();
   diag::Enable();
   ASSERT_TRUE(diag::OpenFile(folder / "log.txt"));
   FakeSession* session = sessions->Add(selfId, L"Test Music");
@@ -505,8 +514,6 @@ TEST_F(CoreAudioSessions, MergedReportsKeepWhetherAnotherProgramChangedTheVolume
     const auto at = line.find("a program's volume on endpoint 0 changed by ");
     if (at != std::string::npos) told.push_back(line.substr(line.rfind(" by ") + 4));
   }
-  file.close();
-  std::filesystem::remove_all(folder);
   EXPECT_EQ(told, (std::vector<std::string>{"this program", "another program", "this program"}));
 }
 
@@ -538,7 +545,7 @@ TEST_F(CoreAudioSessions, ASessionEndingWhileItsVolumeReportIsInFlightIsLeftAlon
   session->EventFromAnotherThread([](auto& e) { e.OnStateChanged(AudioSessionStateExpired); });
   // The program's line goes as the list is read again; its report comes after that.
   EXPECT_GE(ReadingsAfterSettling(1), 1);
-  EXPECT_EQ(driver->SessionCount(0), 0u);
+  EXPECT_EQ(ProgramLines(), 0u);
   notices.clear();
   std::thread([reporter] { reporter->OnSimpleVolumeChanged(0.0f, FALSE, nullptr); }).join();
   Pump();

@@ -10,11 +10,11 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "mainwindow/form1.h"
 #include "settings/settings.h"
+#include "support/tempfolder.h"
 #include "support/wiring.h"
 #include "ui/application.h"
 #include "win32/peers/backend.h"
@@ -46,10 +46,6 @@ template <class Driver>
 class NativeWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device random;
-    folder =
-        std::filesystem::temp_directory_path() / ("lorvanquil-wine-" + std::to_string(random()));
-    std::filesystem::create_directories(folder);
     SetProgramFolder(folder);
     std::memset(&Settings, 0, sizeof Settings);
     SetDefaultSettings();
@@ -70,8 +66,6 @@ class NativeWindowTest : public ::testing::Test {
   void TearDown() override {
     form.reset();
     ui::App().Reset();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
   }
 
   // Fills the driver before the window opens its devices.
@@ -79,7 +73,8 @@ class NativeWindowTest : public ::testing::Test {
   // Changes the settings the window starts with.
   virtual void PrepareSettings() {}
 
-  std::filesystem::path folder;
+  fakes::TempFolder temp;
+  const std::filesystem::path& folder = temp.Path();
   win32::Win32Backend backend{GetModuleHandleW(nullptr)};
   Driver driver;
   win32::ModuleLocation location;
