@@ -162,9 +162,13 @@ wait_exit() {
   wait "$pid"
 }
 
+# How long a start may take before a scenario gives up: only a bound for a start that never
+# finishes, so generous enough for a loaded machine whose Wine is still starting its services.
+START_SECONDS=${E2E_START_SECONDS:-180}
+
 # wait_for_window <class> [seconds]: until a window of the class exists; prints wintool's line
 # ("<hwnd> visible|hidden").
-wait_for_window() { retry "${2:-60}" wintool find "$1" 2>/dev/null; }
+wait_for_window() { retry "${2:-$START_SECONDS}" wintool find "$1" 2>/dev/null; }
 
 # mode_icons <folder>: how many tray icons a program started from folder shows: those of the tray
 # mode in its settings file, two without a whole one (the default mode).
@@ -200,7 +204,7 @@ drawn_tray_slots() {
 wait_started_up() {
   local tray
   wait_for_window "$FORM_CLASS" >/dev/null || return 1
-  wintool idle "$FORM_CLASS" 60000 >/dev/null || return 1
+  wintool idle "$FORM_CLASS" $((START_SECONDS * 1000)) >/dev/null || return 1
   tray=$(find_tray) || return 1
   retry 30 tray_slots_drawn "$tray" "$1"
 }
