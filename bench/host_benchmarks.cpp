@@ -13,15 +13,12 @@
 
 #include "i18n/langstrings.h"
 #include "i18n/languagefile.h"
-#include "i18n/languagefiles.h"
 #include "mainwindow/form1.h"
 #include "mixer/endpointmixer.h"
 #include "settings/settings.h"
-#include "skins/skinfolders.h"
 #include "support/fakes.h"
-#include "support/fakeservices.h"
+#include "support/processfakes.h"
 #include "support/simmixer.h"
-#include "support/wiring.h"
 #include "ui/application.h"
 
 namespace {
@@ -45,18 +42,17 @@ sim::Device WideDevice(int index, int lines) {
 
 // One process of the program as start-up makes it, headless: the window over the simulator,
 // fakes for every service, a program folder of its own.
-class Program {
+class Program : public ProcessFakes {
  public:
   explicit Program(std::vector<sim::Device> devices, mixer::MixerDriver* mixer = nullptr) {
     ui::App().Reset();
-    ui::App().SetBackend(&backend_);
+    ui::App().SetBackend(&backend);
     std::memset(&Settings, 0, sizeof Settings);
     SetDefaultSettings();
     Settings.LaunchAtStartup = false;
-    SetProgramFolder(folder_.Path());
+    SetProgramFolder(folder.Path());
     driver.Devices = std::move(devices);
-    services_ = WireServices(location_, driver, registry_, shell_, sound_, keys_, skins_, hotKeys_,
-                             languages_);
+    services_ = WireFakes();
     if (mixer) services_.Mixer = mixer;
     form = std::make_unique<TForm1>(services_);
     ui::App().CreateForm(*form);
@@ -76,23 +72,9 @@ class Program {
     driver.Sets.clear();
   }
 
- private:
-  fakes::TempFolder folder_;
-  fakes::FakeBackend backend_;
-  fakes::FakeLocation location_{folder_.Path() / "lorvanquil.exe"};
-
- public:
-  sim::SimMixerDriver driver;
   std::unique_ptr<TForm1> form;
 
  private:
-  fakes::FakeRegistry registry_;
-  fakes::FakeShell shell_;
-  fakes::FakeSound sound_;
-  fakes::FakeKeys keys_;
-  FileSkinFolders skins_{folder_.Path()};
-  FileLanguageFiles languages_{folder_.Path()};
-  fakes::FakeHotKeys hotKeys_;
   platform::Services services_;
 };
 

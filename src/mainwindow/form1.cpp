@@ -44,8 +44,6 @@ TForm1::TForm1(platform::Services& services)
       mnSkins(MainMenu, nullptr, "mnSkins", "Skins"),
       mnDefault(MainMenu, &mnSkins, "mnDefault", "Default"),
       Help1(MainMenu, nullptr, "Help1", "Help"),
-      mnContents(MainMenu, &Help1, "mnContents", "Contents"),
-      N8(MainMenu, &Help1, "N8", "-"),
       mnAbout(MainMenu, &Help1, "mnAbout", "About Lorvanquil..."),
       PopupMenu(this, "PopupMenu"),
       pmnOpenVolumeControl(PopupMenu, nullptr, "pmnOpenVolumeControl", "Open Volume Control"),
@@ -54,8 +52,6 @@ TForm1::TForm1(platform::Services& services)
       N4(PopupMenu, nullptr, "N4", "-"),
       pmnWindowsVolume(PopupMenu, nullptr, "pmnWindowsVolume", "Windows Volume Control"),
       pmnMultimediaControl(PopupMenu, nullptr, "pmnMultimediaControl", "Multimedia Control Panel"),
-      N5(PopupMenu, nullptr, "N5", "-"),
-      pmnSkins(PopupMenu, nullptr, "pmnSkins", "Skins"),
       N6(PopupMenu, nullptr, "N6", "-"),
       pmnExit(PopupMenu, nullptr, "pmnExit", "Exit"),
       RefreshMenu(this, "RefreshMenu"),
@@ -64,7 +60,7 @@ TForm1::TForm1(platform::Services& services)
       Line(AudioMixer),
       Panel(Line, VolumeSlider, BalanceSlider, MuteBox, pmnMuteSelect),
       Tray(*this, *this, Line, Skins, *services.Keys),
-      Skins(*services.Skins, ImageList, FirstSkinImage, mnSkins, pmnSkins),
+      Skins(*services.Skins, ImageList, FirstSkinImage, mnSkins),
       Languages(*services.Languages, mnLanguage),
       HotKeys(*services.HotKeys, *this, *this, Line) {
   Line.Subscribe(*this);
@@ -105,11 +101,7 @@ TForm1::TForm1(platform::Services& services)
 
   mnPreferences.SetShortCut(ui::ShortCutCtrl | 'P');
   mnHide.SetShortCut(ui::ShortCutCtrl | 'H');
-  mnContents.SetVisible(false);
-  N8.SetVisible(false);
   pmnOpenVolumeControl.SetDefault(true);
-  N5.SetVisible(false);
-  pmnSkins.SetVisible(false);
 
   OnCreate = [this] { FormCreate(); };
   OnClose = [this](ui::CloseAction& action) { FormClose(action); };

@@ -64,8 +64,6 @@ class TForm1 : public ui::Form, public TrayHost, public PreferencesHost, public 
   ui::MenuItem mnSkins;
   ui::MenuItem mnDefault;
   ui::MenuItem Help1;
-  ui::MenuItem mnContents;
-  ui::MenuItem N8;
   ui::MenuItem mnAbout;
 
   ui::PopupMenu PopupMenu;
@@ -75,8 +73,6 @@ class TForm1 : public ui::Form, public TrayHost, public PreferencesHost, public 
   ui::MenuItem N4;
   ui::MenuItem pmnWindowsVolume;
   ui::MenuItem pmnMultimediaControl;
-  ui::MenuItem N5;
-  ui::MenuItem pmnSkins;
   ui::MenuItem N6;
   ui::MenuItem pmnExit;
 

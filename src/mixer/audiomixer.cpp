@@ -14,12 +14,9 @@ TMixerControls::TMixerControls(TAudioMixer& owner, const MixerLine& line) {
 }
 
 TMixerConnection::TMixerConnection(TAudioMixer& owner, const MixerLine& line)
-    : OwnerMixer(&owner),
-      LineInfo(line),
-      LineControls(std::make_unique<TMixerControls>(owner, line)) {}
+    : LineInfo(line), LineControls(std::make_unique<TMixerControls>(owner, line)) {}
 
-TMixerConnections::TMixerConnections(TAudioMixer& owner, const MixerLine& destination)
-    : OwnerMixer(&owner) {
+TMixerConnections::TMixerConnections(TAudioMixer& owner, const MixerLine& destination) {
   ConnectionList.OnFreeItem = [](void* item) { delete static_cast<TMixerConnection*>(item); };
   MixerLine line;
   line.dwDestination = destination.dwDestination;
@@ -35,9 +32,7 @@ TMixerConnections::TMixerConnections(TAudioMixer& owner, const MixerLine& destin
 
 // The connections are built before the destination's own controls.
 TMixerDestination::TMixerDestination(TAudioMixer& owner, const MixerLine& line)
-    : OwnerMixer(&owner),
-      LineInfo(line),
-      LineConnections(std::make_unique<TMixerConnections>(owner, LineInfo)) {
+    : LineInfo(line), LineConnections(std::make_unique<TMixerConnections>(owner, LineInfo)) {
   LineControls = std::make_unique<TMixerControls>(owner, line);
 }
 
@@ -120,12 +115,7 @@ void TAudioMixer::SetMixerId(std::int32_t id) {
   mixerHandle_ = handle;
   mixerId_ = id;
   driver_.GetDevCaps(device, mixerCaps_);
-  manufacturer_ = mixerCaps_.wMid == 1 ? std::string("Microsoft")
-                                       : std::to_string(mixerCaps_.wMid) + " = Unknown";
-  driverVersion_ = static_cast<std::int32_t>(mixerCaps_.vDriverVersion);
-  productId_ = mixerCaps_.wPid;
   productName_ = GetText(mixerCaps_.szPname);
-  numberOfLine_ = static_cast<std::int32_t>(mixerCaps_.cDestinations);
   mixerDestinations_ = std::make_unique<TMixerDestinations>(this);
 }
 

@@ -42,7 +42,6 @@ class TMixerConnection {
  public:
   TMixerConnection(TAudioMixer& owner, const MixerLine& line);
 
-  TAudioMixer* OwnerMixer;
   MixerLine LineInfo;
   std::unique_ptr<TMixerControls> LineControls;
 };
@@ -56,7 +55,6 @@ class TMixerConnections {
   }
   int Count() const { return ConnectionList.Count(); }
 
-  TAudioMixer* OwnerMixer;
   TPointerList ConnectionList;
 };
 
@@ -65,7 +63,6 @@ class TMixerDestination {
   TMixerDestination(TAudioMixer& owner, const MixerLine& line);
   ~TMixerDestination();
 
-  TAudioMixer* OwnerMixer;
   MixerLine LineInfo;
   std::unique_ptr<TMixerControls> LineControls;
   std::unique_ptr<TMixerConnections> LineConnections;
@@ -109,10 +106,6 @@ class TAudioMixer : public ui::Component {
 
   MixerHandle Handle() const { return mixerHandle_; }
   const MixerCaps& Caps() const { return mixerCaps_; }
-  std::int32_t DriverVersion() const { return driverVersion_; }
-  const std::string& Manufacturer() const { return manufacturer_; }
-  std::uint16_t ProductId() const { return productId_; }
-  std::int32_t NumberOfLine() const { return numberOfLine_; }
   const std::string& ProductName() const { return productName_; }
   TMixerDestinations* MixerDestinations() const { return mixerDestinations_.get(); }
 
@@ -147,10 +140,6 @@ class TAudioMixer : public ui::Component {
   MixerHandle mixerHandle_ = 0;
   std::int32_t mixerId_ = -1;
   MixerCaps mixerCaps_{};
-  std::int32_t driverVersion_ = 0;
-  std::string manufacturer_;
-  std::uint16_t productId_ = 0;
-  std::int32_t numberOfLine_ = 0;
   std::string productName_;
 };
 

@@ -138,15 +138,6 @@ class EndpointMixerDriver : public MixerDriver {
   // The usable endpoints, in device order (device FirstEndpointDevice + index).
   std::size_t EndpointCount() const { return entries_.size(); }
   AudioEndpoint& Endpoint(std::size_t index) const { return *entries_[index]->Endpoint; }
-  const EndpointListing& Listing(std::size_t index) const { return entries_[index]->Listing; }
-
-  // The programs playing through endpoint endpointIndex, as its device's source lines.
-  std::size_t SessionCount(std::size_t endpointIndex) const {
-    return entries_[endpointIndex]->Sessions.size();
-  }
-  AudioVolume& Session(std::size_t endpointIndex, std::size_t session) const {
-    return *entries_[endpointIndex]->Sessions[session].Volume;
-  }
 
   // Called on the user-interface thread when a watched endpoint, or a watched program's volume on
   // it, reported a change: tells every handle open with notifications on the endpoint, naming the

@@ -25,12 +25,8 @@ std::string TwoDigits(int n) {
 }
 
 TSkinSet::TSkinSet(platform::SkinFolders& folders, const ui::ImageList& builtIn, int firstBuiltIn,
-                   ui::MenuItem& mainMenu, ui::MenuItem& trayMenu)
-    : folders_(folders),
-      builtIn_(builtIn),
-      firstBuiltIn_(firstBuiltIn),
-      mainMenu_(mainMenu),
-      trayMenu_(trayMenu) {}
+                   ui::MenuItem& menu)
+    : folders_(folders), builtIn_(builtIn), firstBuiltIn_(firstBuiltIn), menu_(menu) {}
 
 const ui::Icon& TSkinSet::Level(int index) const {
   return IconAt(Levels, index);
@@ -41,21 +37,14 @@ const ui::Icon& TSkinSet::Sign(bool swapped) const {
 }
 
 void TSkinSet::BuildSkinMenus() {
-  mainMenu_.Clear();
-  trayMenu_.Clear();
-  for (ui::MenuItem* menu : {&mainMenu_, &trayMenu_}) {
-    menu->Add("Refresh", LangStrings[TextId::RefreshSkins]).OnClick = [this] {
-      RefreshSkinsClick();
-    };
-    menu->Add("-", "-");
-    menu->Add("Default", "Default").OnClick = [this] { DefaultSkinClick(); };
-  }
+  menu_.Clear();
+  menu_.Add("Refresh", LangStrings[TextId::RefreshSkins]).OnClick = [this] { RefreshSkinsClick(); };
+  menu_.Add("-", "-");
+  menu_.Add("Default", "Default").OnClick = [this] { DefaultSkinClick(); };
   for (const std::string& name : folders_.List()) {
     if (name == "." || name == "..") continue;
-    for (ui::MenuItem* menu : {&mainMenu_, &trayMenu_}) {
-      ui::MenuItem& item = menu->Add(name, name);
-      item.OnClick = [this, &item] { SkinItemClick(item); };
-    }
+    ui::MenuItem& item = menu_.Add(name, name);
+    item.OnClick = [this, &item] { SkinItemClick(item); };
   }
 }
 
@@ -100,13 +89,8 @@ void TSkinSet::LoadSkin(const std::string& name) {
   if (OnLoaded) OnLoaded();
   Settings.SkinName = name;
   const std::string folded = FoldAsciiCase(name);
-  const auto& main = mainMenu_.Items();
-  const auto& tray = trayMenu_.Items();
-  for (std::size_t p = 0; p < main.size(); ++p) {
-    const bool checked = FoldAsciiCase(main[p]->Caption()) == folded;
-    main[p]->SetChecked(checked);
-    if (p < tray.size()) tray[p]->SetChecked(checked);
-  }
+  for (ui::MenuItem* item : menu_.Items())
+    item->SetChecked(FoldAsciiCase(item->Caption()) == folded);
 }
 
 void TSkinSet::SkinItemClick(ui::MenuItem& item) {

@@ -1,6 +1,6 @@
 #pragma once
 // The skin in use: the tray pictures it provides, its loading with the fall-back to the skin
-// before, and the two Skins menus (main window and tray) that choose it.
+// before, and the main window's Skins menu that chooses it.
 
 #include <functional>
 #include <string>
@@ -17,9 +17,9 @@ std::string TwoDigits(int n);
 class TSkinSet {
  public:
   // The built-in skin "Default" draws from builtIn: the two signs at firstBuiltIn, then the 30
-  // levels. The two menus belong to the main window; the set fills them.
+  // levels. The menu belongs to the main window; the set fills it.
   TSkinSet(platform::SkinFolders& folders, const ui::ImageList& builtIn, int firstBuiltIn,
-           ui::MenuItem& mainMenu, ui::MenuItem& trayMenu);
+           ui::MenuItem& menu);
 
   // Levels 0 to 14, then the same levels silent.
   static constexpr int LevelCount = 30;
@@ -46,6 +46,5 @@ class TSkinSet {
   platform::SkinFolders& folders_;
   const ui::ImageList& builtIn_;
   int firstBuiltIn_;
-  ui::MenuItem& mainMenu_;
-  ui::MenuItem& trayMenu_;
+  ui::MenuItem& menu_;
 };

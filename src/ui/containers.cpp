@@ -122,13 +122,6 @@ TabSheet::~TabSheet() {
   if (pages_) pages_->RemovePage(*this);
 }
 
-int TabSheet::PageIndex() const {
-  if (!pages_) return -1;
-  const auto& pages = pages_->Pages();
-  const auto it = std::find(pages.begin(), pages.end(), this);
-  return it == pages.end() ? -1 : static_cast<int>(it - pages.begin());
-}
-
 // A page covers the page control's display area; its own bounds stay empty.
 Rect TabSheet::ClientArea() const {
   return pages_ ? pages_->DisplayArea() : Rect{};

@@ -42,9 +42,6 @@ class Control : public Component {
   int FontSize() const { return fontSize_; }
   void SetFontSize(int points);
 
-  // The position in the form's tab order: the order in which controls were created.
-  int TabOrder() const { return tabOrder_; }
-
  protected:
   // The controls inside this one follow a change of its place or of its showing.
   void ChildrenChanged();
@@ -57,7 +54,6 @@ class Control : public Component {
   bool enabled_ = true;
   bool bold_ = false;
   int fontSize_ = 0;
-  int tabOrder_;
 };
 
 }  // namespace ui

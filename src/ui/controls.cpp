@@ -18,13 +18,10 @@ Component::~Component() {
 }
 
 Control::Control(Form& owner, std::string name, Rect bounds)
-    : Component(&owner, std::move(name)), bounds_(bounds), tabOrder_(owner.NextTabOrder()) {}
+    : Component(&owner, std::move(name)), bounds_(bounds) {}
 
 Control::Control(Control& parent, std::string name, Rect bounds)
-    : Component(parent.Owner(), std::move(name)),
-      parent_(&parent),
-      bounds_(bounds),
-      tabOrder_(parent.Owner() ? parent.Owner()->NextTabOrder() : 0) {}
+    : Component(parent.Owner(), std::move(name)), parent_(&parent), bounds_(bounds) {}
 
 bool Control::IsInside(const Control& container) const {
   for (const Control* c = parent_; c; c = c->parent_) {
@@ -123,12 +120,6 @@ void Label::Click() {
 void Timer::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
-  Changed();
-}
-
-void Timer::SetInterval(unsigned interval) {
-  if (interval == interval_) return;
-  interval_ = interval;
   Changed();
 }
 

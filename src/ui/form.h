@@ -96,11 +96,9 @@ class Form : public Component {
   // Called by components as they are made and destroyed.
   void Insert(Component& component);
   void Remove(Component& component);
-  int NextTabOrder() { return nextTabOrder_++; }
 
  private:
   std::vector<Component*> components_;
-  int nextTabOrder_ = 0;
   int left_ = 0;
   int top_ = 0;
   int clientWidth_ = 320;

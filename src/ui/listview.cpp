@@ -24,15 +24,6 @@ int ListView::AddItem(const std::string& caption) {
   return Count() - 1;
 }
 
-void ListView::SetItemCaption(int item, const std::string& caption) {
-  if (item < 0 || item >= Count()) return;
-  std::string& shown = items_[static_cast<std::size_t>(item)].Caption;
-  if (shown == caption) return;
-  shown = caption;
-  Changed();
-  Report(item, ListChange::Text);
-}
-
 void ListView::SetSubItems(int item, std::vector<std::string> subItems) {
   if (item < 0 || item >= Count()) return;
   std::vector<std::string>& shown = items_[static_cast<std::size_t>(item)].SubItems;

@@ -35,7 +35,6 @@ class ListView : public Control {
   const std::vector<ListItem>& Items() const { return items_; }
   int Count() const { return static_cast<int>(items_.size()); }
   int AddItem(const std::string& caption);
-  void SetItemCaption(int item, const std::string& caption);
   // Replaces the texts of the columns after the first.
   void SetSubItems(int item, std::vector<std::string> subItems);
   // One text of a column after the first (0 is the second column).

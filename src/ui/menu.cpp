@@ -1,6 +1,6 @@
 #include "ui/menu.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace ui {
 
@@ -58,16 +58,6 @@ MenuItem& MenuItem::Add(std::string name, std::string caption) {
 void MenuItem::Remove(MenuItem& item) {
   std::erase(items_, &item);
   std::erase_if(added_, [&](const std::unique_ptr<MenuItem>& p) { return p.get() == &item; });
-  Changed();
-}
-
-void MenuItem::ClearAdded() {
-  if (added_.empty()) return;
-  std::erase_if(items_, [&](MenuItem* item) {
-    return std::any_of(added_.begin(), added_.end(),
-                       [&](const std::unique_ptr<MenuItem>& p) { return p.get() == item; });
-  });
-  added_.clear();
   Changed();
 }
 

@@ -44,8 +44,6 @@ class MenuItem {
   const std::vector<MenuItem*>& Items() const { return items_; }
   MenuItem& Add(std::string name, std::string caption);
   void Remove(MenuItem& item);
-  // Removes and destroys the sub-items added at run time.
-  void ClearAdded();
   // Removes every sub-item: those added at run time are destroyed, designed ones detached.
   void Clear();
   MenuItem* Parent() const { return parent_; }

@@ -57,7 +57,6 @@ class TabSheet : public Control {
 
   // Null once the page control is gone.
   PageControl* Pages() const { return pages_; }
-  int PageIndex() const;
   Rect ClientArea() const override;
   bool Showing() const override;
 

@@ -24,7 +24,6 @@ class Timer : public Component {
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   unsigned Interval() const { return interval_; }
-  void SetInterval(unsigned interval);
 
   bool Resting() const { return resting_; }
   void SetResting(bool resting);

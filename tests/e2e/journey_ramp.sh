@@ -9,12 +9,7 @@ source "$(dirname "$0")/lib.sh"
 folder=$(new_program_folder app)
 ini=$folder/lorvanquil.ini
 # A three-second test tone for the sound check.
-python3 - "$folder/test.wav" <<'PY'
-import math, struct, sys, wave
-with wave.open(sys.argv[1], "wb") as w:
-    w.setnchannels(1); w.setsampwidth(2); w.setframerate(22050)
-    w.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(i / 10))) for i in range(3 * 22050)))
-PY
+write_test_tone "$folder/test.wav" 3
 
 # Settings as a user left them: restore volume 20 at start, the "Medium" step (3), the test
 # sound on after an adjustment.

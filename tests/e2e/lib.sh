@@ -71,22 +71,19 @@ sound_streams() { pactl list short sink-inputs 2>/dev/null | wc -l; }
 # polling leaves the CPU to the program under test.
 readonly RETRY_INTERVAL=0.2
 
+# shellcheck source=tests/harness/retry.sh
+source "$E2E_ROOT/tests/harness/retry.sh"
+
 # retry SECONDS COMMAND...: runs COMMAND until it succeeds or SECONDS have passed; returns the
 # status of its last run. Its output is passed on, so a probe that prints only when it succeeds
 # prints once. Giving up is noted on stderr, for the log of a scenario that fails later.
 retry() {
-  local seconds=$1 deadline status
+  local seconds=$1 status
   shift
-  deadline=$((${EPOCHREALTIME//[!0-9]/} + seconds * 1000000))
-  while true; do
-    "$@" && return 0
-    status=$?
-    if ((${EPOCHREALTIME//[!0-9]/} >= deadline)); then
-      echo "retry: gave up after $seconds s: $*" >&2
-      return "$status"
-    fi
-    sleep "$RETRY_INTERVAL"
-  done
+  retry_every "$RETRY_INTERVAL" "$seconds" "$@" && return 0
+  status=$?
+  echo "retry: gave up after $seconds s: $*" >&2
+  return "$status"
 }
 
 # output_is <expected> command...: the command prints exactly the expected text.
@@ -123,6 +120,17 @@ new_program_folder() {
   echo "$base/$name"
 }
 
+# write_test_tone <file> <seconds>: a test sound, a mono 16-bit tone at 22050 Hz.
+write_test_tone() {
+  python3 - "$1" "$2" <<'PY'
+import math, struct, sys, wave
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(1); w.setsampwidth(2); w.setframerate(22050)
+    frames = int(sys.argv[2]) * 22050
+    w.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(i / 10))) for i in range(frames)))
+PY
+}
+
 # A new program folder holding the exe and the sample skins built beside it.
 new_program_folder_with_skins() {
   local dir
@@ -154,9 +162,13 @@ wait_exit() {
   wait "$pid"
 }
 
+# How long a start may take before a scenario gives up: only a bound for a start that never
+# finishes, so generous enough for a loaded machine whose Wine is still starting its services.
+START_SECONDS=${E2E_START_SECONDS:-180}
+
 # wait_for_window <class> [seconds]: until a window of the class exists; prints wintool's line
 # ("<hwnd> visible|hidden").
-wait_for_window() { retry "${2:-60}" wintool find "$1" 2>/dev/null; }
+wait_for_window() { retry "${2:-$START_SECONDS}" wintool find "$1" 2>/dev/null; }
 
 # mode_icons <folder>: how many tray icons a program started from folder shows: those of the tray
 # mode in its settings file, two without a whole one (the default mode).
@@ -192,7 +204,7 @@ drawn_tray_slots() {
 wait_started_up() {
   local tray
   wait_for_window "$FORM_CLASS" >/dev/null || return 1
-  wintool idle "$FORM_CLASS" 60000 >/dev/null || return 1
+  wintool idle "$FORM_CLASS" $((START_SECONDS * 1000)) >/dev/null || return 1
   tray=$(find_tray) || return 1
   retry 30 tray_slots_drawn "$tray" "$1"
 }

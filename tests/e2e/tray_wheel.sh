@@ -9,12 +9,7 @@ source "$(dirname "$0")/lib.sh"
 
 folder=$(new_program_folder app)
 ini=$folder/lorvanquil.ini
-python3 - "$folder/test.wav" <<'PY'
-import math, struct, sys, wave
-with wave.open(sys.argv[1], "wb") as w:
-    w.setnchannels(1); w.setsampwidth(2); w.setframerate(22050)
-    w.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(i / 10))) for i in range(22050)))
-PY
+write_test_tone "$folder/test.wav" 1
 
 # Volume 50 restored at start, the step 5, the test sound on (which the tray ramp would play).
 start_and_wait "$folder"

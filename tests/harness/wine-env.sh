@@ -22,20 +22,11 @@ HARNESS_WINE_STARTED=${HARNESS_WINE_STARTED:-}
 
 _harness_log() { echo "harness: $*" >&2; }
 
-# _harness_retry SECONDS COMMAND...: runs COMMAND until it succeeds or SECONDS have passed, and
-# returns the status of its last run. The same helper as `retry` of tests/e2e/lib.sh, which this
-# file cannot source: it is sourced itself by test.sh, run.sh and interactive shells.
-_harness_retry() {
-    local seconds=$1 deadline status
-    shift
-    deadline=$((${EPOCHREALTIME//[!0-9]/} + seconds * 1000000))
-    while true; do
-        "$@" && return 0
-        status=$?
-        ((${EPOCHREALTIME//[!0-9]/} < deadline)) || return "$status"
-        sleep 0.1
-    done
-}
+# shellcheck source=tests/harness/retry.sh
+source "$(dirname "${BASH_SOURCE[0]}")/retry.sh"
+
+# _harness_retry SECONDS COMMAND...: retry_every at the harness's pace, silent when it gives up.
+_harness_retry() { retry_every 0.1 "$@"; }
 
 # Alive and not a zombie (a zombie child still answers kill -0).
 _harness_alive() {

@@ -39,9 +39,11 @@ TEST_F(AudioMixerTest, ConstructionOpensDeviceZeroWithNotification) {
   ASSERT_EQ(driver.Opens.size(), 1u);
   EXPECT_TRUE(driver.Opens[0].Notify);
   EXPECT_EQ(m->ProductName(), "Codec A");
-  EXPECT_EQ(m->ProductId(), 0x97);
-  EXPECT_EQ(m->DriverVersion(), 0x0501);
-  EXPECT_EQ(m->NumberOfLine(), 3);
+  // The open device's capabilities, as its destinations are read from them.
+  EXPECT_EQ(m->Caps().wMid, 2);
+  EXPECT_EQ(m->Caps().wPid, 0x97);
+  EXPECT_EQ(m->Caps().vDriverVersion, 0x0501u);
+  EXPECT_EQ(m->Caps().cDestinations, 3u);
 
   const mixer::TMixerDestinations& dests = *m->MixerDestinations();
   ASSERT_EQ(dests.Count(), 3);
@@ -55,19 +57,6 @@ TEST_F(AudioMixerTest, ConstructionOpensDeviceZeroWithNotification) {
   EXPECT_EQ(dests.Get(3), nullptr);
   EXPECT_EQ(dests.Get(-1), nullptr);
   EXPECT_EQ(dests.Get(0)->LineConnections->Get(5), nullptr);
-}
-
-TEST_F(AudioMixerTest, ManufacturerText) {
-  struct Case {
-    std::uint16_t mid;
-    const char* text;
-  };
-  for (const Case c : {Case{1, "Microsoft"}, Case{2, "2 = Unknown"}, Case{0, "0 = Unknown"},
-                       Case{65535, "65535 = Unknown"}}) {
-    driver.Devices = {sim::SimpleDevice("x")};
-    driver.Devices[0].Caps.wMid = c.mid;
-    EXPECT_EQ(Make()->Manufacturer(), c.text);
-  }
 }
 
 TEST_F(AudioMixerTest, ProductNameFillingItsWholeFieldStopsAtTheField) {

@@ -55,8 +55,7 @@ class DeviceChoice : public WindowTest {
 
   // Double-clicks the master line of device m.
   void Choose(TForm1& f, std::int32_t m) {
-    ui::TreeNode& device = *f.TreeView.Items().front()->Children().at(static_cast<std::size_t>(m));
-    f.TreeView.UserSelect(device.Children().at(0)->Children().at(0).get());
+    f.TreeView.UserSelect(&Node({m, 0, 0}));
     f.TreeView.DoubleClick();
   }
 
@@ -219,15 +218,15 @@ std::shared_ptr<EndpointState> Program(std::string path, std::string name) {
 TEST_F(DeviceChoice, ProgramsAreLinesOfTheirDevicesInTheTree) {
   speakers->sessions = {Program("c:\\player.exe", "Player"),
                         Program(mixer::SystemSoundsId, "System Sounds")};
-  TForm1& f = Start();
-  const ui::TreeNode& device = *f.TreeView.Items().front()->Children().at(First);
+  Start();
+  const ui::TreeNode& device = Node({First});
   ASSERT_EQ(device.Text(), "Speakers");
   const ui::TreeNode& playback = *device.Children().at(0);
   ASSERT_EQ(playback.Children().size(), 3u);
   EXPECT_EQ(playback.Children()[1]->Text(), "Player");
   EXPECT_EQ(playback.Children()[2]->Text(), "System Sounds");
   // The default output lists them too.
-  EXPECT_EQ(f.TreeView.Items().front()->Children().at(0)->Children().at(0)->Children().size(), 3u);
+  EXPECT_EQ(Node({0, 0}).Children().size(), 3u);
 }
 
 TEST_F(DeviceChoice, AChosenProgramIsControlledAndKeptWhileItComesAndGoes) {
@@ -236,8 +235,7 @@ TEST_F(DeviceChoice, AChosenProgramIsControlledAndKeptWhileItComesAndGoes) {
   player->levels = {0.2f, 0.2f};
   player->master = 0.2f;
   TForm1& f = Start();
-  ui::TreeNode& line =
-      *f.TreeView.Items().front()->Children().at(First)->Children().at(0)->Children().at(1);
+  ui::TreeNode& line = Node({First, 0, 1});
   f.TreeView.UserSelect(&line);
   f.TreeView.DoubleClick();
   ASSERT_EQ(f.Line.CurrentLine().ConnectionName, "Player");

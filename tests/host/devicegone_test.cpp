@@ -19,16 +19,6 @@ class DeviceGone : public WindowTest {
     Settings.LineConnection = -1;
   }
   int DeviceNodes() { return static_cast<int>(form->TreeView.Items().front()->Children().size()); }
-  ui::TreeNode& Node(std::initializer_list<int> path) {
-    ui::TreeNode* node = form->TreeView.Items().front().get();
-    for (int i : path) node = node->Children().at(static_cast<std::size_t>(i)).get();
-    return *node;
-  }
-  int MarkedNodes() {
-    int n = 0;
-    form->TreeView.ForEach([&](ui::TreeNode& node) { n += node.ImageIndex() == 4; });
-    return n;
-  }
 };
 
 TEST_F(DeviceGone, ReadsAndWritesFailQuietlyAndTheLineComesBackOnRefresh) {

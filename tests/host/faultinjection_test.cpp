@@ -87,11 +87,6 @@ class FaultInjection : public WindowTest {
     std::ofstream(program / "Skins" / "Broken" / "07.ico", std::ios::binary) << "not an icon";
   }
 
-  int Marked() {
-    int n = 0;
-    form->TreeView.ForEach([&](ui::TreeNode& node) { n += node.ImageIndex() == 4; });
-    return n;
-  }
   std::vector<ui::TreeNode*> Nodes() {
     std::vector<ui::TreeNode*> nodes;
     form->TreeView.ForEach([&](ui::TreeNode& node) { nodes.push_back(&node); });
@@ -141,7 +136,7 @@ class FaultInjection : public WindowTest {
     faulty.faults = true;
     std::mt19937 random(seed * 7919u + 1);
     Open();
-    ASSERT_LE(Marked(), 1);
+    ASSERT_LE(MarkedNodes(), 1);
 
     for (int step = 0; step < actions && !HasFatalFailure(); ++step) {
       switch (std::uniform_int_distribution<int>(0, 11)(random)) {
@@ -198,7 +193,7 @@ class FaultInjection : public WindowTest {
           break;
       }
       faulty.Pump();
-      ASSERT_LE(Marked(), 1) << "after step " << step;
+      ASSERT_LE(MarkedNodes(), 1) << "after step " << step;
       ASSERT_GE(form->VolumeSlider.Value(), 0);
       ASSERT_LE(form->VolumeSlider.Value(), 100);
       // The panel shows the line's values, whatever failed.

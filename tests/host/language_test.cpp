@@ -288,7 +288,6 @@ TEST_F(Languages, SwitchingRecaptionsEverythingAndAPartialFileFallsBackToEnglish
       {f.MuteBox.Caption(), "Mute"},
       {f.pmnMuteSelect.Caption(), "Mute"},
       {f.mnSkins.Items().front()->Caption(), "Refresh"},
-      {f.pmnSkins.Items().front()->Caption(), "Refresh"},
       {f.Caption(), "Lautst\xE4rke - 75%"},
       {ui::App().Title(), "Lautst\xE4rke - 75%"},
       {f.Tray.Tray1.Hint().substr(0, 16), "Lautst\xE4rke - 75%"},
@@ -297,9 +296,7 @@ TEST_F(Languages, SwitchingRecaptionsEverythingAndAPartialFileFallsBackToEnglish
   };
   for (const Caption& c : captions) EXPECT_EQ(c.shown, c.want);
   // The controlled line stays marked in the rebuilt tree, and the skin stays checked.
-  int marked = 0;
-  f.TreeView.ForEach([&](ui::TreeNode& node) { marked += node.ImageIndex() == 4; });
-  EXPECT_EQ(marked, 1);
+  EXPECT_EQ(MarkedNodes(), 1);
   EXPECT_TRUE(f.mnSkins.Items()[2]->Checked());  // "Default"
 }
 

@@ -26,18 +26,6 @@ class MainWindow : public WindowTest {
     WindowTest::SetUp();
     LangStrings[19] = "";  // the window puts the built-in texts in itself
   }
-
-  ui::TreeNode& Node(std::initializer_list<int> path) {
-    ui::TreeNode* node = form->TreeView.Items().front().get();
-    for (int i : path) node = node->Children().at(static_cast<std::size_t>(i)).get();
-    return *node;
-  }
-
-  int MarkedCount() {
-    int n = 0;
-    form->TreeView.ForEach([&](ui::TreeNode& node) { n += node.ImageIndex() == 4; });
-    return n;
-  }
 };
 
 TEST_F(MainWindow, TreeShowsEveryLineByPosition) {
@@ -45,11 +33,11 @@ TEST_F(MainWindow, TreeShowsEveryLineByPosition) {
   ASSERT_EQ(f.TreeView.Items().size(), 1u);
   const ui::TreeNode& root = *f.TreeView.Items().front();
   EXPECT_EQ(root.Text(), "Audio Mixers");
-  EXPECT_EQ(root.ImageIndex(), 0);
+  EXPECT_EQ(root.ImageIndex(), ImageRoot);
   EXPECT_TRUE(root.Expanded());
   ui::TreeNode& device = Node({0});
   EXPECT_EQ(device.Text(), "Sim Codec 97");
-  EXPECT_EQ(device.ImageIndex(), 1);
+  EXPECT_EQ(device.ImageIndex(), ImageDevice);
 
   struct Expected {
     const char* text;
@@ -71,7 +59,7 @@ TEST_F(MainWindow, TreeShowsEveryLineByPosition) {
   for (int d = 0; d < 3; ++d) {
     const ui::TreeNode& node = Node({0, d});
     EXPECT_EQ(node.Text(), destinations[d].text);
-    EXPECT_EQ(node.ImageIndex(), 2);
+    EXPECT_EQ(node.ImageIndex(), ImageDestination);
     EXPECT_EQ(node.Data(), d);
     ASSERT_EQ(node.Children().size(), destinations[d].children.size());
     for (std::size_t c = 0; c < node.Children().size(); ++c) {
@@ -80,9 +68,9 @@ TEST_F(MainWindow, TreeShowsEveryLineByPosition) {
     }
   }
   // The saved line 0, 0, -1 is the destination line entry, marked and selected.
-  EXPECT_EQ(Node({0, 0, 0}).ImageIndex(), 4);
+  EXPECT_EQ(Node({0, 0, 0}).ImageIndex(), ImageMarked);
   EXPECT_EQ(f.TreeView.Selected(), &Node({0, 0, 0}));
-  EXPECT_EQ(MarkedCount(), 1);
+  EXPECT_EQ(MarkedNodes(), 1);
   EXPECT_EQ(f.Line.CurrentLine().ConnectionName, "Master Volume");
   EXPECT_EQ(f.Line.CurrentLine().DestinationName, "Volume Control");
   EXPECT_EQ(f.Line.CurrentLine().MixerName, "Sim Codec 97");
@@ -103,7 +91,7 @@ TEST_F(MainWindow, DoubleClickOrEnterChoosesALine) {
     EXPECT_EQ(f.Line.CurrentLine().Connection, 0);
     EXPECT_EQ(f.Line.CurrentLine().ConnectionName, "CD Audio");
     EXPECT_EQ(f.Line.CurrentLine().DestinationName, "Recording Control");
-    EXPECT_EQ(MarkedCount(), 1);
+    EXPECT_EQ(MarkedNodes(), 1);
     EXPECT_EQ(f.FindMarkedNode(), &Node({0, 1, 0}));
     EXPECT_EQ(f.TreeView.Selected(), &Node({0, 1, 0}));
     // A recording source: the box selects it for recording.
@@ -120,10 +108,8 @@ TEST_F(MainWindow, DoubleClickOrEnterChoosesALine) {
 TEST_F(MainWindow, DoubleClickOnRootDeviceOrDestinationChoosesNothing) {
   TForm1& f = Open();
   for (std::initializer_list<int> path : {std::initializer_list<int>{}, {0}, {0, 1}}) {
-    ui::TreeNode* node = f.TreeView.Items().front().get();
-    for (int i : path) node = node->Children().at(static_cast<std::size_t>(i)).get();
     const auto generation = f.TreeView.Generation();
-    f.TreeView.UserSelect(node);
+    f.TreeView.UserSelect(&Node(path));
     f.TreeView.DoubleClick();
     EXPECT_EQ(f.TreeView.Generation(), generation);
     EXPECT_EQ(f.Line.CurrentLine().Connection, -1);

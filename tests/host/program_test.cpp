@@ -7,14 +7,11 @@
 #include <vector>
 
 #include "app/program.h"
-#include "i18n/languagefiles.h"
 #include "mainwindow/form1.h"
 #include "settings/settings.h"
-#include "skins/skinfolders.h"
 #include "support/fakes.h"
-#include "support/fakeservices.h"
+#include "support/processfakes.h"
 #include "support/simmixer.h"
-#include "support/wiring.h"
 #include "ui/application.h"
 
 namespace {
@@ -27,7 +24,7 @@ TForm1* MainWindow() {
 using Bytes = std::vector<unsigned char>;
 
 // One process of the program, run against a shared program folder and shared named markers.
-class StartUp : public ::testing::Test {
+class StartUp : public ::testing::Test, protected ProcessFakes {
  protected:
   void SetUp() override { NewProcess(); }
   void TearDown() override { ui::App().Reset(); }
@@ -44,9 +41,8 @@ class StartUp : public ::testing::Test {
   int Run(std::function<void()> whileRunning) {
     backend.Loop = std::move(whileRunning);
     fakes::FakeInstance instance(held);
-    fakes::FakeLocation location(folder.Path() / "lorvanquil.exe");
-    platform::Services services = WireServices(instance, location, driver, registry, shell, sound,
-                                               keys, skins, hotKeys, languages);
+    platform::Services services = WireFakes();
+    services.Instance = &instance;
     const int code = ProgramMain(services, &backend);
     stillHolding = instance.Holding();
     return code;
@@ -70,17 +66,7 @@ class StartUp : public ::testing::Test {
     return Settings;
   }
 
-  fakes::TempFolder folder;
   std::set<std::string> held;
-  fakes::FakeBackend backend;
-  sim::SimMixerDriver driver;
-  fakes::FakeRegistry registry;
-  fakes::FakeShell shell;
-  fakes::FakeSound sound;
-  fakes::FakeKeys keys;
-  FileSkinFolders skins{folder.Path()};
-  FileLanguageFiles languages{folder.Path()};
-  fakes::FakeHotKeys hotKeys;
   bool stillHolding = false;
 };
 

@@ -74,13 +74,10 @@ TEST_F(Skins, TwoDigitNames) {
   EXPECT_EQ(TwoDigits(14), "14");
 }
 
-TEST_F(Skins, WithoutASkinsFolderTheMenusHoldTheFixedItems) {
+TEST_F(Skins, WithoutASkinsFolderTheMenuHoldsTheFixedItems) {
   TForm1& f = Open();
-  const std::vector<std::string> fixed = {"Refresh", "-", "Default"};
-  EXPECT_EQ(Captions(f.mnSkins), fixed);
-  EXPECT_EQ(Captions(f.pmnSkins), fixed);
+  EXPECT_EQ(Captions(f.mnSkins), (std::vector<std::string>{"Refresh", "-", "Default"}));
   EXPECT_EQ(Checked(f.mnSkins), std::vector<std::string>{"Default"});
-  EXPECT_EQ(Checked(f.pmnSkins), std::vector<std::string>{"Default"});
   EXPECT_EQ(f.Skins.Levels.size(), 30u);
   EXPECT_EQ(f.Skins.Signs.size(), 2u);
   EXPECT_FALSE(f.Tray.Tray1.GetIcon().Empty());
@@ -95,7 +92,6 @@ TEST_F(Skins, FoldersAreListedAndFilesAreNot) {
   ASSERT_EQ(captions.size(), 5u);
   std::sort(captions.begin() + 3, captions.end());
   EXPECT_EQ(captions, (std::vector<std::string>{"Refresh", "-", "Default", ".hidden", "Blue"}));
-  EXPECT_EQ(Captions(f.pmnSkins).size(), 5u);
 }
 
 TEST_F(Skins, ChoosingAFolderLoadsItsFilesAndChecksIt) {
@@ -105,7 +101,6 @@ TEST_F(Skins, ChoosingAFolderLoadsItsFilesAndChecksIt) {
   EXPECT_EQ(Settings.SkinName.Str(), "Blue");
   EXPECT_EQ(ShownColor(), 0xFF0000FFu);
   EXPECT_EQ(Checked(f.mnSkins), std::vector<std::string>{"Blue"});
-  EXPECT_EQ(Checked(f.pmnSkins), std::vector<std::string>{"Blue"});
   Item("Default").Click();
   EXPECT_EQ(Settings.SkinName.Str(), "Default");
   EXPECT_TRUE(f.Tray.Tray1.GetIcon().Drawn);
@@ -188,14 +183,11 @@ TEST_F(Skins, RefreshShowsNewFoldersAndKeepsTheCheck) {
   EXPECT_EQ(Captions(f.mnSkins).size(), 5u);
   EXPECT_EQ(Checked(f.mnSkins), std::vector<std::string>{"Blue"});
   EXPECT_EQ(ShownColor(), 0xFF0000FFu);
-  // The hidden tray menu works alike.
-  for (ui::MenuItem* item : f.pmnSkins.Items()) {
-    if (item->Caption() == "Green") item->Click();
-  }
+  // The folder the refresh found can be chosen.
+  Item("Green").Click();
   EXPECT_EQ(Settings.SkinName.Str(), "Green");
   EXPECT_EQ(ShownColor(), 0xFF00FF00u);
   EXPECT_EQ(Checked(f.mnSkins), std::vector<std::string>{"Green"});
-  EXPECT_EQ(Checked(f.pmnSkins), std::vector<std::string>{"Green"});
 }
 
 }  // namespace

@@ -363,9 +363,8 @@ TEST(TrayPart, WorksWithoutTheWindowAndWithShortPictureLists) {
   ui::Form window("Window");
   ui::ImageList images(window, "Images");
   ui::MainMenu menu(&window, "Menu");
-  ui::MenuItem mainSkins(menu, nullptr, "mainSkins", "Skins");
-  ui::MenuItem traySkins(menu, nullptr, "traySkins", "Skins");
-  TSkinSet skins(folders, images, 0, mainSkins, traySkins);
+  ui::MenuItem skinMenu(menu, nullptr, "Skins", "Skins");
+  TSkinSet skins(folders, images, 0, skinMenu);
   TTrayIcons tray(window, host, line, skins, keys);
 
   // Lists shorter than a skin leaves them: the missing pictures are empty, never read past.

@@ -109,9 +109,8 @@ class TrayWheel : public ::testing::Test {
   ui::Form window{"Window"};
   ui::ImageList images{window, "Images"};
   ui::MainMenu menu{&window, "Menu"};
-  ui::MenuItem mainSkins{menu, nullptr, "mainSkins", "Skins"};
-  ui::MenuItem traySkins{menu, nullptr, "traySkins", "Skins"};
-  TSkinSet skins{folders, images, 0, mainSkins, traySkins};
+  ui::MenuItem skinMenu{menu, nullptr, "Skins", "Skins"};
+  TSkinSet skins{folders, images, 0, skinMenu};
   TTrayIcons tray{window, host, line, skins, keys};
 };
 

@@ -1,7 +1,5 @@
 #include "support/fakes.h"
 
-#include <random>
-
 #include "ui/form.h"
 
 namespace fakes {
@@ -33,18 +31,6 @@ bool FakeBackend::ChooseFile(ui::Form&, const std::string& filter, std::string& 
   if (chosenFile.empty()) return false;
   fileName = chosenFile;
   return true;
-}
-
-TempFolder::TempFolder() {
-  std::random_device random;
-  path_ = std::filesystem::temp_directory_path() /
-          ("lorvanquil-test-" + std::to_string(random()) + std::to_string(random()));
-  std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
 }
 
 }  // namespace fakes

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/services.h"
+#include "support/tempfolder.h"
 #include "ui/application.h"
 
 namespace fakes {
@@ -78,17 +79,6 @@ class FakeBackend : public ui::Backend {
   std::vector<std::string> errors;
   int terminateCalls = 0;
   bool ranLoop = false;
-};
-
-// A program folder of its own under the system's temporary folder, removed afterwards.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
 };
 
 }  // namespace fakes

@@ -4,20 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
-#include "i18n/languagefiles.h"
 #include "mainwindow/form1.h"
+#include "mainwindow/treepictures.h"
 #include "settings/settings.h"
-#include "skins/skinfolders.h"
-#include "support/fakes.h"
-#include "support/fakeservices.h"
-#include "support/simmixer.h"
-#include "support/wiring.h"
+#include "support/processfakes.h"
 #include "ui/application.h"
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public ::testing::Test, protected ProcessFakes {
  protected:
   void SetUp() override {
     ui::App().Reset();
@@ -26,8 +24,7 @@ class WindowTest : public ::testing::Test {
     SetDefaultSettings();
     SetProgramFolder(folder.Path());
     driver.Devices = {sim::ClassicCodec()};
-    services =
-        WireServices(location, driver, registry, shell, sound, keys, skins, hotKeys, languages);
+    services = WireFakes();
   }
   void TearDown() override {
     form.reset();
@@ -40,17 +37,19 @@ class WindowTest : public ::testing::Test {
     return *form;
   }
 
-  fakes::TempFolder folder;
-  fakes::FakeBackend backend;
-  fakes::FakeLocation location{folder.Path() / "lorvanquil.exe"};
-  sim::SimMixerDriver driver;
-  fakes::FakeRegistry registry;
-  fakes::FakeShell shell;
-  fakes::FakeSound sound;
-  fakes::FakeKeys keys;
-  FileSkinFolders skins{folder.Path()};
-  FileLanguageFiles languages{folder.Path()};
-  fakes::FakeHotKeys hotKeys;
+  // The line tree's node at path: child positions from the root.
+  ui::TreeNode& Node(std::initializer_list<int> path) {
+    ui::TreeNode* node = form->TreeView.Items().front().get();
+    for (int i : path) node = node->Children().at(static_cast<std::size_t>(i)).get();
+    return *node;
+  }
+  // How many nodes show the controlled line's picture.
+  int MarkedNodes() {
+    int n = 0;
+    form->TreeView.ForEach([&](ui::TreeNode& node) { n += node.ImageIndex() == ImageMarked; });
+    return n;
+  }
+
   platform::Services services;
   std::unique_ptr<TForm1> form;
 };

@@ -146,24 +146,29 @@ HWND find_window(const wchar_t* cls, const wchar_t* caption) {
   return FindWindowExW(HWND_MESSAGE, nullptr, cls, caption);
 }
 
-HWND wait_for_window(const wchar_t* cls, const wchar_t* caption, DWORD timeout_ms,
-                     bool need_visible) {
+// Asks until the answer is yes or the time is up; the one wait every command shares.
+template <class Done>
+bool poll_until(DWORD timeout_ms, Done done) {
   const ULONGLONG deadline = GetTickCount64() + timeout_ms;
   for (;;) {
-    HWND h = find_window(cls, caption);
-    if (h && (!need_visible || IsWindowVisible(h))) return h;
-    if (GetTickCount64() >= deadline) return nullptr;
+    if (done()) return true;
+    if (GetTickCount64() >= deadline) return false;
     Sleep(kPollMs);
   }
 }
 
+HWND wait_for_window(const wchar_t* cls, const wchar_t* caption, DWORD timeout_ms,
+                     bool need_visible) {
+  HWND h = nullptr;
+  const bool found = poll_until(timeout_ms, [&] {
+    h = find_window(cls, caption);
+    return h && (!need_visible || IsWindowVisible(h));
+  });
+  return found ? h : nullptr;
+}
+
 bool wait_until_gone(HWND h, DWORD timeout_ms) {
-  const ULONGLONG deadline = GetTickCount64() + timeout_ms;
-  while (IsWindow(h)) {
-    if (GetTickCount64() >= deadline) return false;
-    Sleep(kPollMs);
-  }
-  return true;
+  return poll_until(timeout_ms, [h] { return !IsWindow(h); });
 }
 
 // WM_GETTEXT through a timeout, so a hung target cannot hang the test.
@@ -219,25 +224,31 @@ Reading Missing(std::wstring why) {
 // title, a tree before its selection.
 template <class Read>
 int print_when_read(DWORD timeout_ms, Read read) {
-  const ULONGLONG deadline = GetTickCount64() + timeout_ms;
-  for (;;) {
-    const Reading reading = read();
-    if (reading.answer) {
-      print_line(*reading.answer);
-      return 0;
-    }
-    if (GetTickCount64() >= deadline) {
-      error(reading.why);
-      return 1;
-    }
-    Sleep(kPollMs);
+  Reading reading;
+  if (poll_until(timeout_ms, [&] {
+        reading = read();
+        return reading.answer.has_value();
+      })) {
+    print_line(*reading.answer);
+    return 0;
   }
+  error(reading.why);
+  return 1;
+}
+
+std::wstring no_msgbox_reason(const wchar_t* caption) {
+  return std::wstring(L"no message box with caption \"") + caption + L"\"";
 }
 
 // A dialog exists before WM_INITDIALOG has filled in its text; it is shown only afterwards.
+HWND visible_msgbox(const wchar_t* caption) {
+  HWND box = find_window(L"#32770", caption);
+  return box && IsWindowVisible(box) ? box : nullptr;
+}
+
 HWND find_msgbox(const wchar_t* caption, DWORD timeout_ms) {
   HWND box = wait_for_window(L"#32770", caption, timeout_ms, true);
-  if (!box) error(std::wstring(L"no message box with caption \"") + caption + L"\"");
+  if (!box) error(no_msgbox_reason(caption));
   return box;
 }
 
@@ -247,9 +258,8 @@ int cmd_msgbox_text(int argc, wchar_t** argv) {
   if (!timeout) return usage();
   const wchar_t* caption = argv[2];
   return print_when_read(*timeout, [caption]() -> Reading {
-    HWND box = find_window(L"#32770", caption);
-    if (!box || !IsWindowVisible(box))
-      return Missing(std::wstring(L"no message box with caption \"") + caption + L"\"");
+    HWND box = visible_msgbox(caption);
+    if (!box) return Missing(no_msgbox_reason(caption));
     HWND text = msgbox_text_control(box);
     if (!text) return Missing(L"message box has no text control");
     auto s = window_text(text);
@@ -355,15 +365,10 @@ int cmd_wait_gone(int argc, wchar_t** argv) {
   if (argc < 3 || argc > 4) return usage();
   auto timeout = parse_timeout(argc, argv, 3);
   if (!timeout) return usage();
-  const ULONGLONG deadline = GetTickCount64() + *timeout;
-  while (find_window(argv[2], nullptr)) {
-    if (GetTickCount64() >= deadline) {
-      error(std::wstring(L"window of class \"") + argv[2] + L"\" still exists");
-      return 1;
-    }
-    Sleep(kPollMs);
-  }
-  return 0;
+  const wchar_t* cls = argv[2];
+  if (poll_until(*timeout, [cls] { return !find_window(cls, nullptr); })) return 0;
+  error(std::wstring(L"window of class \"") + cls + L"\" still exists");
+  return 1;
 }
 
 int cmd_text(int argc, wchar_t** argv) {

@@ -19,21 +19,15 @@
 #include "ui/menu.h"
 #include "ui/slider.h"
 #include "ui/treeview.h"
-#include "win32/backend.h"
-#include "win32/dpi.h"
-#include "win32/imagelistpeer.h"
-#include "win32/menupeer.h"
-#include "win32/treeviewpeer.h"
+#include "win32/peers/backend.h"
+#include "win32/peers/dpi.h"
+#include "win32/peers/imagelistpeer.h"
+#include "win32/peers/menupeer.h"
+#include "win32/peers/treeviewpeer.h"
 
 #include "wine/messageloop.h"
 
 namespace {
-
-// Handles what is already queued, the way the program's loop does.
-void PumpPending() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) win32::Win32Backend::Dispatch(msg);
-}
 
 constexpr std::uint32_t Blue = 0xFF0000FF;
 constexpr std::uint32_t Green = 0xFF00FF00;
@@ -646,6 +640,8 @@ TEST_F(NativeControls, PopupShowIsSetOnlyWhileThePeerLives) {
 
 TEST_F(NativeControls, PopupMenuReturnsTheChosenItem) {
   form->Show();
+  // Up and in front: a change of activation would close the menu.
+  ASSERT_TRUE(PumpUntil([&] { return InFront(hwnd); }));
   int opens = 0;
   int quits = 0;
   form->Open.OnClick = [&] { ++opens; };

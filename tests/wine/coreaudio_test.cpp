@@ -234,7 +234,7 @@ TEST_F(CoreAudio, ABurstOfDeviceNotificationsWhileBusyReadsTheListOnce) {
       client.OnDefaultDeviceChanged(eRender, role, id.c_str());
   });
   Sleep(300);  // the interface thread is busy meanwhile
-  PumpUntil([&] { return !notices.empty(); }, 30000);
+  PumpUntil([&] { return !notices.empty(); }, WaitMs);
   // Time for a second reading, were the burst read more than once.
   Pump(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 200);
   EXPECT_EQ(notices, (std::vector<Notice>{{mixer::MixerDevicesChanged, 0, 0}}));
@@ -244,11 +244,13 @@ TEST_F(CoreAudio, ABurstOfDeviceNotificationsWhileBusyReadsTheListOnce) {
   notices.clear();
   const PROPERTYKEY other = {
       {0x1da5d803, 0xd492, 0x4edd, {0x8c, 0x23, 0xe0, 0xc0, 0xff, 0xee, 0x7f, 0x0e}}, 0};
+  const int readings = enumerator->listReadings;
   enumerator->NotifyFromAnotherThread([&](IMMNotificationClient& client) {
     client.OnDefaultDeviceChanged(eRender, eCommunications, id.c_str());
     client.OnPropertyValueChanged(id.c_str(), other);
     client.OnDeviceStateChanged(id.c_str(), DEVICE_STATE_ACTIVE);  // read, but nothing changed
   });
+  ASSERT_TRUE(PumpUntil([&] { return enumerator->listReadings > readings; }));
   Pump(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 200);
   EXPECT_TRUE(notices.empty());
 }
@@ -269,7 +271,7 @@ TEST_F(CoreAudio, ADeviceRemovedWhileItsReportIsInFlightIsLeftAlone) {
   enumerator->NotifyFromAnotherThread(
       [&](IMMNotificationClient& client) { client.OnDeviceRemoved(id.c_str()); });
   // The report arrives after the list was read again without the device, which ends its watch.
-  ASSERT_TRUE(PumpUntil([&] { return usb->callback == nullptr; }, 30000));
+  ASSERT_TRUE(PumpUntil([&] { return usb->callback == nullptr; }, WaitMs));
   std::thread([callback] { callback->OnNotify(nullptr); }).join();
   Pump();
   EXPECT_TRUE(DevicesChangedTold());

@@ -22,7 +22,9 @@
 
 #include "base/diaglog.h"
 #include "coreaudiostandins.h"
-#include "win32/apartment.h"
+#include "support/tempfolder.h"
+#include "win32/audio/apartment.h"
+#include "win32/audio/comcallback.h"
 
 namespace mixer {
 void PrintTo(const SessionListing& listing, std::ostream* out) {
@@ -82,7 +84,7 @@ class RunningProgram {
   // The program exits; its handle stays open, so its id names a process that has ended.
   void End() {
     TerminateProcess(info_.hProcess, 3);
-    WaitForSingleObject(info_.hProcess, 5000);
+    WaitForSingleObject(info_.hProcess, INFINITE);
   }
 
  private:
@@ -127,11 +129,20 @@ class CoreAudioSessions : public CoreAudio {
 
   std::unique_ptr<mixer::AudioVolume> OpenSelf() { return Speakers().OpenSession({self, ""}); }
 
+  // The programs' lines of the speakers' device, as the window reads them.
+  std::uint32_t ProgramLines() {
+    const MixerHandle handle = Open(2, false);
+    mixer::MixerLine line;
+    EXPECT_EQ(driver->GetDestinationInfo(handle, 0, line), MMSYSERR_NOERROR);
+    EXPECT_EQ(driver->Close(handle), MMSYSERR_NOERROR);
+    return line.cConnections;
+  }
+
   // Waits for the readings of the list that the events call for, then out a further settle
   // time in which no other may come; how often the list was read meanwhile.
   int ReadingsAfterSettling(int expected) {
     const int before = enumerator->listReadings;
-    PumpUntil([&] { return enumerator->listReadings - before >= expected; }, 30000);
+    PumpUntil([&] { return enumerator->listReadings - before >= expected; }, WaitMs);
     Pump(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 100);
     return enumerator->listReadings - before;
   }
@@ -394,7 +405,7 @@ TEST_F(CoreAudioSessions, NewSessionsReadTheListOnceAfterTheSettleTime) {
     ASSERT_TRUE(sessions->CreatedFromAnotherThread(session));
   }
   Sleep(100);  // the interface thread is busy meanwhile
-  Pump();
+  PumpPostedOnly();
   EXPECT_EQ(enumerator->listReadings, before) << "read before the notifications settled";
   EXPECT_EQ(ReadingsAfterSettling(1), 1);
 }
@@ -433,7 +444,7 @@ TEST_F(CoreAudioSessions, AWatchedProgramsVolumeChangeIsToldOnceOnItsDevice) {
   FakeSession* second = sessions->Add(selfId, L"Test Effects");
   ASSERT_TRUE(Create());
   ASSERT_EQ(List().size(), 1u);
-  ASSERT_EQ(driver->SessionCount(0), 1u);
+  ASSERT_EQ(ProgramLines(), 1u);
   const std::size_t unwatched = first->SinkCount();
   ASSERT_EQ(second->SinkCount(), unwatched);
   // The program's volume is watched with its device, once however many handles watch it.
@@ -478,9 +489,8 @@ TEST_F(CoreAudioSessions, AWatchedProgramsVolumeChangeIsToldOnceOnItsDevice) {
 // The log tells a change this program made from one made elsewhere; a post that stands for
 // several reports names another program when any of them came from one.
 TEST_F(CoreAudioSessions, MergedReportsKeepWhetherAnotherProgramChangedTheVolume) {
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("lorvanquil-sessionlog-" + std::to_string(GetCurrentProcessId()));
-  std::filesystem::create_directories(folder);
+  const fakes::TempFolder temp;
+  const auto& folder = temp.Path();
   diag::Enable();
   ASSERT_TRUE(diag::OpenFile(folder / "log.txt"));
   FakeSession* session = sessions->Add(selfId, L"Test Music");
@@ -504,8 +514,6 @@ TEST_F(CoreAudioSessions, MergedReportsKeepWhetherAnotherProgramChangedTheVolume
     const auto at = line.find("a program's volume on endpoint 0 changed by ");
     if (at != std::string::npos) told.push_back(line.substr(line.rfind(" by ") + 4));
   }
-  file.close();
-  std::filesystem::remove_all(folder);
   EXPECT_EQ(told, (std::vector<std::string>{"this program", "another program", "this program"}));
 }
 
@@ -537,7 +545,7 @@ TEST_F(CoreAudioSessions, ASessionEndingWhileItsVolumeReportIsInFlightIsLeftAlon
   session->EventFromAnotherThread([](auto& e) { e.OnStateChanged(AudioSessionStateExpired); });
   // The program's line goes as the list is read again; its report comes after that.
   EXPECT_GE(ReadingsAfterSettling(1), 1);
-  EXPECT_EQ(driver->SessionCount(0), 0u);
+  EXPECT_EQ(ProgramLines(), 0u);
   notices.clear();
   std::thread([reporter] { reporter->OnSimpleVolumeChanged(0.0f, FALSE, nullptr); }).join();
   Pump();
@@ -622,7 +630,16 @@ class WinmmPlayer {
     header_.dwBufferLength = static_cast<DWORD>(silence_.size());
     waveOutPrepareHeader(wave_, &header_, sizeof header_);
     waveOutWrite(wave_, &header_, sizeof header_);
-    Sleep(100);
+    // Until the stream plays: its position moves.
+    const ULONGLONG end = GetTickCount64() + WaitMs;
+    while (GetTickCount64() < end) {
+      MMTIME played = {};
+      played.wType = TIME_BYTES;
+      if (waveOutGetPosition(wave_, &played, sizeof played) == MMSYSERR_NOERROR &&
+          played.wType == TIME_BYTES && played.u.cb > 0)
+        break;
+      Sleep(10);
+    }
   }
   ~WinmmPlayer() {
     if (!wave_) return;
@@ -642,19 +659,8 @@ class WinmmPlayer {
 };
 
 // A client's news of sessions that counts what it is told.
-class CountedCreations final : public IAudioSessionNotification {
+class CountedCreations final : public win32::ComCallback<IAudioSessionNotification> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (iid != __uuidof(IUnknown) && iid != __uuidof(IAudioSessionNotification)) {
-      return E_NOINTERFACE;
-    }
-    *object = this;
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }  // lives on the test's stack
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE OnSessionCreated(IAudioSessionControl*) override {
     ++told;
     return S_OK;
@@ -677,8 +683,8 @@ TEST_F(SystemSessions, WineGivesASessionManagerButNeitherTheListNorNewsOfSession
   enumerator->Release();
   ASSERT_NE(manager, nullptr);
 
-  CountedCreations creations;
-  EXPECT_EQ(manager->RegisterSessionNotification(&creations), E_NOTIMPL);
+  auto* creations = new CountedCreations;
+  EXPECT_EQ(manager->RegisterSessionNotification(creations), E_NOTIMPL);
   IAudioSessionEnumerator* sessions = nullptr;
   EXPECT_EQ(manager->GetSessionEnumerator(&sessions), E_NOTIMPL);
   {
@@ -708,7 +714,8 @@ TEST_F(SystemSessions, WineGivesASessionManagerButNeitherTheListNorNewsOfSession
               E_NOINTERFACE);
     own->Release();
   }
-  EXPECT_EQ(creations.told.load(), 0);
+  EXPECT_EQ(creations->told.load(), 0);
+  creations->Release();
   manager->Release();
 }
 

@@ -26,7 +26,8 @@
 #include <vector>
 
 #include "support/mixernotice.h"
-#include "win32/coreaudio.h"
+#include "win32/audio/comcallback.h"
+#include "win32/audio/coreaudiodriver.h"
 #include "wine/messageloop.h"
 
 namespace standin {
@@ -38,30 +39,12 @@ using support::Notice;
 // Every stand-in alive, so a test can see that the driver let go of all it took.
 inline std::atomic<int> LiveFakes{0};
 
+// The driver's own COM base, counted.
 template <class Interface>
-class FakeUnknown : public Interface {
+class FakeUnknown : public win32::ComCallback<Interface> {
  public:
   FakeUnknown() { ++LiveFakes; }
-  virtual ~FakeUnknown() { --LiveFakes; }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (iid == __uuidof(IUnknown) || iid == __uuidof(Interface)) {
-      *object = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs;
-    if (left == 0) delete this;
-    return left;
-  }
-
-  std::atomic<ULONG> refs{1};
+  ~FakeUnknown() override { --LiveFakes; }
 };
 
 class FakeVolume : public FakeUnknown<IAudioEndpointVolume> {
@@ -198,14 +181,12 @@ inline wchar_t* TaskString(const std::wstring& text) {
 }
 
 // One audio session of a program, with its volume and its channels.
-class FakeSession : public IAudioSessionControl2,
+class FakeSession : public FakeUnknown<IAudioSessionControl2>,
                     public ISimpleAudioVolume,
                     public IChannelAudioVolume {
  public:
   FakeSession(DWORD processId, std::wstring displayName, UINT channels = 2)
-      : processId(processId), displayName(std::move(displayName)), channels(channels, 1.0f) {
-    ++LiveFakes;
-  }
+      : processId(processId), displayName(std::move(displayName)), channels(channels, 1.0f) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
     if (!object) return E_POINTER;
@@ -223,12 +204,9 @@ class FakeSession : public IAudioSessionControl2,
     AddRef();
     return S_OK;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs;
-    if (left == 0) delete this;
-    return left;
-  }
+  // One count for the three interfaces.
+  ULONG STDMETHODCALLTYPE AddRef() override { return FakeUnknown::AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return FakeUnknown::Release(); }
 
   HRESULT STDMETHODCALLTYPE GetState(AudioSessionState* result) override {
     if (!result) return E_POINTER;
@@ -347,7 +325,6 @@ class FakeSession : public IAudioSessionControl2,
     return sinks.size();
   }
 
-  std::atomic<ULONG> refs{1};
   DWORD processId;
   std::wstring displayName;
   AudioSessionState state = AudioSessionStateActive;
@@ -366,7 +343,7 @@ class FakeSession : public IAudioSessionControl2,
   std::vector<IAudioSessionEvents*> sinks;
 
  private:
-  virtual ~FakeSession() { --LiveFakes; }
+  ~FakeSession() override = default;
   std::mutex lock_;
 };
 
@@ -634,6 +611,17 @@ class FakeEnumerator : public FakeUnknown<IMMDeviceEnumerator> {
 inline void Pump() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+// Runs what was posted to this thread's queue, but no timer: a settle time that ran out while the
+// test was held off by a busy machine must not fire here.
+inline void PumpPostedOnly() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, WM_TIMER - 1, PM_REMOVE) ||
+         PeekMessageW(&msg, nullptr, WM_TIMER + 1, 0xFFFFFFFF, PM_REMOVE)) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

@@ -22,9 +22,9 @@
 #include "ui/listview.h"
 #include "ui/pagecontrol.h"
 #include "ui/radiobutton.h"
-#include "win32/backend.h"
-#include "win32/dpi.h"
-#include "win32/filenameeditpeer.h"
+#include "win32/peers/backend.h"
+#include "win32/peers/dpi.h"
+#include "win32/peers/filenameeditpeer.h"
 
 #include "wine/messageloop.h"
 #include "wine/modalsteps.h"
@@ -96,7 +96,7 @@ class NativeDialog : public ::testing::Test {
     ui::App().CreateForm(*dialog);
     hwnd = win32::HandleOf(*dialog);
     dialog->Show();
-    Pump(100);
+    ASSERT_TRUE(PumpUntil([this] { return InFront(hwnd); }));
   }
   void TearDown() override {
     dialog.reset();
@@ -177,7 +177,7 @@ TEST_F(NativeDialog, SwitchingPagesHidesAndShowsTheirControls) {
 TEST_F(NativeDialog, ActivationPassesTheFocusOnToTheFirstControl) {
   SetForegroundWindow(hwnd);
   SetFocus(hwnd);
-  Pump(30);
+  PumpUntil([&] { return GetFocus() != hwnd && InFront(hwnd); });
   EXPECT_EQ(GetFocus(), GetNextDlgTabItem(hwnd, nullptr, FALSE));
   EXPECT_EQ(GetFocus(), Of(dialog->Pages));
   ASSERT_TRUE(SetFocusTo(dialog->Ok));
@@ -185,7 +185,7 @@ TEST_F(NativeDialog, ActivationPassesTheFocusOnToTheFirstControl) {
   ShowWindow(hwnd, SW_SHOW);
   SetForegroundWindow(hwnd);
   SetFocus(hwnd);
-  Pump(30);
+  PumpUntil([&] { return GetFocus() != hwnd && InFront(hwnd); });
   EXPECT_EQ(GetFocus(), Of(dialog->Ok));
 }
 
@@ -358,11 +358,11 @@ TEST_F(NativeDialog, FileChosenInTheFileDialogComesBackIntoTheEdit) {
       },
       200);
   PostMessageW(button, BM_CLICK, 0, 0);
-  PumpUntil([&] { return choose.Window() != nullptr; }, 8000);
+  PumpUntil([&] { return choose.Window() != nullptr; });
   ASSERT_TRUE(choose.Window() != nullptr);
   char ansi[MAX_PATH * 2] = "";
   WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, ansi, sizeof ansi, nullptr, nullptr);
-  EXPECT_TRUE(PumpUntil([&] { return dialog->FileEdit.Text() == ansi; }, 8000))
+  EXPECT_TRUE(PumpUntil([&] { return dialog->FileEdit.Text() == ansi; }))
       << dialog->FileEdit.Text();
   EXPECT_TRUE(GetModuleHandleW(L"comdlg32.dll") != nullptr);
   DeleteFileW(path.c_str());
@@ -447,6 +447,7 @@ class NativeModal : public ::testing::Test {
     main = std::make_unique<MainForm>();
     ui::App().CreateForm(*main);
     main->Show();
+    ASSERT_TRUE(PumpUntil([this] { return InFront(win32::HandleOf(*main)); }));
     dialog = std::make_unique<TestDialog>();
     ui::App().CreateForm(*dialog);
   }

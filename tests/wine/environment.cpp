@@ -5,6 +5,8 @@
 
 #include <shellapi.h>
 
+#include "wine/messageloop.h"
+
 namespace {
 
 class KeepTrayShown : public ::testing::Environment {
@@ -15,7 +17,8 @@ class KeepTrayShown : public ::testing::Environment {
     NOTIFYICONDATAW data = Data();
     data.uFlags = NIF_ICON;
     data.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));  // IDI_APPLICATION
-    Shell_NotifyIconW(NIM_ADD, &data);
+    // On a new prefix the shell may still be starting: asked until its tray takes the icon.
+    PumpUntil([&] { return Shell_NotifyIconW(NIM_ADD, &data) != FALSE; });
   }
   void TearDown() override {
     NOTIFYICONDATAW data = Data();

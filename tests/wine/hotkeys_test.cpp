@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
 #include "mainwindow/form1.h"
@@ -30,30 +32,64 @@ bool HeldByAnother(UINT modifiers, UINT key) {
 class Holder {
  public:
   Holder(UINT modifiers, UINT key) {
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE write = nullptr;
+    if (!CreatePipe(&read_, &write, &inherited, 0)) return;
+    SetHandleInformation(read_, HANDLE_FLAG_INHERIT, 0);
     std::wstring command = L"wintool.exe hotkey-hold " + std::to_wstring(modifiers) + L" " +
                            std::to_wstring(key) + L" 60000";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = write;
+    startup.hStdError = write;
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                        &startup, &process_)) {
       CloseHandle(process_.hThread);
-      // Held once its window is there.
-      PumpUntil([] { return FindWindowW(L"Static", L"hotkey holder") != nullptr; }, 10000);
+      // Its window is there before the combination is registered; it says when it holds it.
+      PumpUntil([this] { return Said("held") || Exited(); });
+      held_ = Said("held");
     }
+    CloseHandle(write);
   }
-  ~Holder() { Release(); }
+  ~Holder() {
+    Release();
+    if (read_) CloseHandle(read_);
+  }
   void Release() {
     if (!process_.hProcess) return;
     if (HWND h = FindWindowW(L"Static", L"hotkey holder")) PostMessageW(h, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(process_.hProcess, 5000) != WAIT_OBJECT_0)
+    // Gone, and its combination with it.
+    if (WaitForSingleObject(process_.hProcess, WaitMs) != WAIT_OBJECT_0) {
       TerminateProcess(process_.hProcess, 1);
+      WaitForSingleObject(process_.hProcess, WaitMs);
+    }
     CloseHandle(process_.hProcess);
     process_.hProcess = nullptr;
   }
-  bool Started() const { return process_.hProcess != nullptr; }
+  // Running and holding its combination.
+  bool Started() const { return process_.hProcess != nullptr && held_; }
 
  private:
+  // Whether the helper's output so far holds word.
+  bool Said(const char* word) {
+    DWORD available = 0;
+    while (PeekNamedPipe(read_, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+      char buffer[256];
+      DWORD got = 0;
+      if (!ReadFile(read_, buffer, std::min<DWORD>(available, sizeof buffer), &got, nullptr) ||
+          got == 0)
+        break;
+      output_.append(buffer, got);
+    }
+    return output_.find(word) != std::string::npos;
+  }
+  bool Exited() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0; }
+
   PROCESS_INFORMATION process_{};
+  HANDLE read_ = nullptr;
+  std::string output_;
+  bool held_ = false;
 };
 
 class NativeHotKeys : public NativeWindowTest<sim::SimMixerDriver> {
@@ -76,7 +112,7 @@ TEST_F(NativeHotKeys, AnEnabledEntryIsRegisteredAndItsReportMovesTheVolume) {
   EXPECT_EQ(driver.ValuesOf(0, 1), (std::vector<std::uint32_t>{52428, 52428}));
   PostMessageW(hwnd, WM_HOTKEY, 5, 0);  // balance to the centre: already there, nothing written
   const auto writes = driver.Sets.size();
-  Pump(100);
+  PumpPending();  // posted to this thread: handled now
   EXPECT_EQ(driver.Sets.size(), writes);
 
   // Closing the window releases the combination.

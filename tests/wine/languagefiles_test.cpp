@@ -5,18 +5,17 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "i18n/langstrings.h"
 #include "i18n/languagefile.h"
-#include "win32/languagefiles.h"
+#include "support/tempfolder.h"
+#include "win32/system/languagefiles.h"
 
 namespace {
 
 TEST(Win32LanguageFiles, HiddenFilesAreListedSystemFilesAndFoldersAreNot) {
-  std::random_device random;
-  const auto program =
-      std::filesystem::temp_directory_path() / ("lorvanquil-lang-" + std::to_string(random()));
+  const fakes::TempFolder temp;
+  const auto& program = temp.Path();
   const auto folder = program / "Language";
   std::filesystem::create_directories(folder / L"Folder.lng");
   for (const wchar_t* name : {L"Plain.lng", L"Hidden.lng", L"System.lng", L"Fran\u00e7ais.lng",

@@ -14,9 +14,9 @@
 #include "settings/settings.h"
 #include "support/simmixer.h"
 #include "ui/application.h"
-#include "win32/backend.h"
-#include "win32/services.h"
-#include "win32/trayiconpeer.h"
+#include "win32/peers/backend.h"
+#include "win32/peers/trayiconpeer.h"
+#include "win32/system/processservices.h"
 #include "wine/messageloop.h"
 #include "wine/nativewindow.h"
 
@@ -28,6 +28,12 @@ void PhysicalButtons(DWORD flags) {
   input.type = INPUT_MOUSE;
   input.mi.dwFlags = flags;
   SendInput(1, &input, sizeof input);
+}
+
+// Whether GetAsyncKeyState has the button (a virtual key) down, as the system has handled input
+// so far; injected input reaches it through the server, not at once.
+bool AsyncDown(int button) {
+  return (GetAsyncKeyState(button) & 0x8000) != 0;
 }
 
 class NativeMainWindow : public NativeWindowTest<sim::SimMixerDriver> {
@@ -53,7 +59,7 @@ TEST_F(NativeMainWindow, DraggingTheVolumeTrackbarWritesTheLine) {
 
 TEST_F(NativeMainWindow, DoubleClickAndEnterOnATreeItemChooseTheLine) {
   form->Show();
-  Pump(100);
+  ASSERT_TRUE(PumpUntil([&] { return InFront(hwnd); }));
   HWND tree = win32::HandleOf(form->TreeView);
   ASSERT_TRUE(IsWindow(tree));
   HTREEITEM wave = FindItem(tree, TreeView_GetRoot(tree), L"Wave");
@@ -67,7 +73,7 @@ TEST_F(NativeMainWindow, DoubleClickAndEnterOnATreeItemChooseTheLine) {
   TreeView_SelectItem(tree, wave);
   SendMessageW(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
   SendMessageW(tree, WM_LBUTTONUP, 0, point);
-  Pump(100);
+  EXPECT_TRUE(PumpUntil([&] { return form->Line.CurrentLine().ConnectionName == "Wave"; }));
   EXPECT_EQ(form->Line.CurrentLine().Destination, 0);
   EXPECT_EQ(form->Line.CurrentLine().Connection, 0);
   EXPECT_EQ(form->Line.CurrentLine().ConnectionName, "Wave");
@@ -76,7 +82,7 @@ TEST_F(NativeMainWindow, DoubleClickAndEnterOnATreeItemChooseTheLine) {
   HTREEITEM mic = FindItem(tree, TreeView_GetRoot(tree), L"Stereo Mix");
   ASSERT_NE(mic, nullptr);
   TreeView_SelectItem(tree, mic);
-  SetFocus(tree);
+  ASSERT_TRUE(FocusControl(tree));
   PostMessageW(tree, WM_KEYDOWN, VK_RETURN, 0);
   PostMessageW(tree, WM_KEYUP, VK_RETURN, 0xC0000001);
   EXPECT_TRUE(PumpUntil([&] { return form->Line.CurrentLine().ConnectionName == "Stereo Mix"; }));
@@ -88,13 +94,12 @@ TEST_F(NativeMainWindow, DoubleClickAndEnterOnATreeItemChooseTheLine) {
 
 TEST_F(NativeMainWindow, EnterOnATreeLineHidesTheWindowAndChoosesTheLine) {
   form->Show();
-  Pump(50);
+  ASSERT_TRUE(PumpUntil([&] { return InFront(hwnd); }));
   HWND tree = win32::HandleOf(form->TreeView);
   HTREEITEM wave = FindItem(tree, TreeView_GetRoot(tree), L"Wave");
   ASSERT_NE(wave, nullptr);
   TreeView_SelectItem(tree, wave);
-  SetForegroundWindow(hwnd);
-  SetFocus(tree);
+  ASSERT_TRUE(FocusControl(tree));
   // Only the press: the default button hides the window, so the release goes elsewhere.
   PostMessageW(tree, WM_KEYDOWN, VK_RETURN, 1);
   EXPECT_TRUE(PumpUntil([&] { return form->Line.CurrentLine().ConnectionName == "Wave"; }));
@@ -104,8 +109,8 @@ TEST_F(NativeMainWindow, EnterOnATreeLineHidesTheWindowAndChoosesTheLine) {
 
 TEST_F(NativeMainWindow, EscapeHidesAndSaves) {
   form->Show();
-  Pump(50);
-  SetFocus(win32::HandleOf(form->TreeView));
+  ASSERT_TRUE(PumpUntil([&] { return InFront(hwnd); }));
+  ASSERT_TRUE(FocusControl(win32::HandleOf(form->TreeView)));
   PostMessageW(win32::HandleOf(form->TreeView), WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_TRUE(PumpUntil([&] { return !form->Visible(); }));
   EXPECT_FALSE(IsWindowVisible(hwnd));
@@ -123,11 +128,14 @@ TEST_F(NativeMainWindow, HoldingTheLeftButtonOnTheAdjustmentIconRampsOnTheRealTi
   HWND tray = win32::HandleOf(form->Tray.Tray2);
   ASSERT_TRUE(IsWindow(tray));
   form->VolumeSlider.SetValue(50);
+  // Held before the shell tells of the press: each tick of the ramp asks the system.
   PhysicalButtons(MOUSEEVENTF_LEFTDOWN);
+  ASSERT_TRUE(PumpUntil([] { return AsyncDown(VK_LBUTTON); }));
   SendMessageW(tray, win32::TrayIconPeer::CallbackMessage, 0, WM_LBUTTONDOWN);
   EXPECT_TRUE(PumpUntil([&] { return form->VolumeSlider.Value() >= 60; }));
   SendMessageW(tray, win32::TrayIconPeer::CallbackMessage, 0, WM_LBUTTONUP);
   PhysicalButtons(MOUSEEVENTF_LEFTUP);
+  EXPECT_TRUE(PumpUntil([&] { return form->Tray.MouseStep == 0 && !AsyncDown(VK_LBUTTON); }));
   const int stopped = form->VolumeSlider.Value();
   Pump(300);
   EXPECT_EQ(form->VolumeSlider.Value(), stopped);
@@ -141,9 +149,11 @@ TEST_F(NativeMainWindow, AButtonLetGoWithoutAReleaseMessageEndsTheRamp) {
   HWND tray = win32::HandleOf(form->Tray.Tray2);
   form->VolumeSlider.SetValue(20);
   PhysicalButtons(MOUSEEVENTF_RIGHTDOWN | MOUSEEVENTF_LEFTDOWN);
+  ASSERT_TRUE(PumpUntil([] { return AsyncDown(VK_LBUTTON) && AsyncDown(VK_RBUTTON); }));
   SendMessageW(tray, win32::TrayIconPeer::CallbackMessage, 0, WM_LBUTTONDOWN);
   ASSERT_TRUE(PumpUntil([&] { return form->VolumeSlider.Value() >= 30; }));
   PhysicalButtons(MOUSEEVENTF_RIGHTUP);  // another button: the ramp goes on
+  ASSERT_TRUE(PumpUntil([] { return !AsyncDown(VK_RBUTTON); }));
   EXPECT_TRUE(PumpUntil([&] { return form->VolumeSlider.Value() >= 40; }));
   PhysicalButtons(MOUSEEVENTF_LEFTUP);
   EXPECT_TRUE(PumpUntil([&] { return form->Tray.MouseStep == 0; }));
@@ -165,12 +175,12 @@ TEST(AsyncKeyState, ButtonsAreNamedAfterTheUsersSwap) {
     ASSERT_EQ(GetSystemMetrics(SM_SWAPBUTTON) != 0, swapped);
     EXPECT_FALSE(keys.ButtonDown(platform::MouseButton::Left));
     PhysicalButtons(MOUSEEVENTF_LEFTDOWN);
-    EXPECT_TRUE(PumpUntil([] { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; }));
+    EXPECT_TRUE(PumpUntil([] { return AsyncDown(VK_LBUTTON); }));
     EXPECT_EQ(keys.ButtonDown(platform::MouseButton::Left), !swapped);
     EXPECT_EQ(keys.ButtonDown(platform::MouseButton::Right), swapped);
     EXPECT_FALSE(keys.ButtonDown(platform::MouseButton::Middle));
     PhysicalButtons(MOUSEEVENTF_LEFTUP);
-    EXPECT_TRUE(PumpUntil([] { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) == 0; }));
+    EXPECT_TRUE(PumpUntil([] { return !AsyncDown(VK_LBUTTON); }));
     EXPECT_FALSE(keys.ButtonDown(platform::MouseButton::Left));
     EXPECT_FALSE(keys.ButtonDown(platform::MouseButton::Right));
   }

@@ -11,10 +11,10 @@
 #include "mainwindow/form1.h"
 #include "settings/settings.h"
 #include "ui/application.h"
-#include "win32/backend.h"
-#include "win32/dpi.h"
-#include "win32/services.h"
-#include "win32/winmmdriver.h"
+#include "win32/audio/winmmdriver.h"
+#include "win32/peers/backend.h"
+#include "win32/peers/dpi.h"
+#include "win32/system/processservices.h"
 #include "wine/messageloop.h"
 #include "wine/modalsteps.h"
 #include "wine/nativewindow.h"
@@ -122,7 +122,7 @@ TEST_F(NativeForm1, ShownTheWindowFocusesTheControlThatHadItLast) {
   ASSERT_TRUE(PumpUntil([&] { return GetFocus() == tree; })) << GetFocus();
   ASSERT_TRUE(FocusControl(volume));
   form->Hide();
-  Pump(50);
+  ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(hwnd) && GetActiveWindow() != hwnd; }));
   form->Show();
   EXPECT_TRUE(PumpUntil([&] { return GetFocus() == volume; })) << GetFocus();
   // Another window activated and this one activated again.
@@ -147,7 +147,8 @@ TEST_F(NativeForm1, ShownTheWindowFocusesTheControlThatHadItLast) {
 TEST_F(NativeForm1, AltOpensTheMenuBarWithAControlFocused) {
   form->Show();
   HWND tree = win32::HandleOf(form->TreeView);
-  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == tree; }));
+  // The keys of the system's input go to the foreground window's focus.
+  ASSERT_TRUE(PumpUntil([&] { return InFront(hwnd) && GetFocus() == tree; }));
   StepsInside menu(
       [] {
         GUITHREADINFO info{};
@@ -163,7 +164,7 @@ TEST_F(NativeForm1, AltOpensTheMenuBarWithAControlFocused) {
   }
   keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
   ASSERT_EQ(SendInput(2, keys, sizeof(INPUT)), 2u);
-  EXPECT_TRUE(PumpUntil([&] { return menu.Window() != nullptr; }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return menu.Window() != nullptr; }));
   EXPECT_EQ(menu.Window(), hwnd);
   EXPECT_TRUE(PumpUntil([&] { return GetFocus() == tree; }));
 }

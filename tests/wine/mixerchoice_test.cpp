@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "win32/mixerchoice.h"
-#include "win32/winmmdriver.h"
+#include "win32/audio/mixerchoice.h"
+#include "win32/audio/winmmdriver.h"
 
 namespace {
 

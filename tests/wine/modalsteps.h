@@ -11,7 +11,7 @@
 
 #include "ui/application.h"
 #include "ui/form.h"
-#include "win32/backend.h"
+#include "win32/peers/backend.h"
 #include "wine/messageloop.h"
 
 // Runs steps once, from a thread timer, as soon as find() names a window; the steps get that
@@ -72,8 +72,8 @@ inline HWND CancelFileDialogOf(HWND button) {
   StepsInside cancel(
       SystemDialog(), [](HWND open) { PostMessageW(open, WM_COMMAND, IDCANCEL, 0); }, 200);
   PostMessageW(button, BM_CLICK, 0, 0);
-  PumpUntil([&] { return cancel.Window() != nullptr; }, 8000);
-  Pump(300);
+  // The click is handled once the dialog it opened has closed again.
+  PumpUntil([&] { return cancel.Window() != nullptr && !IsWindow(cancel.Window()); });
   return cancel.Window();
 }
 

@@ -10,21 +10,21 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "mainwindow/form1.h"
 #include "settings/settings.h"
+#include "support/tempfolder.h"
 #include "support/wiring.h"
 #include "ui/application.h"
-#include "win32/backend.h"
-#include "win32/hotkeys.h"
-#include "win32/languagefiles.h"
-#include "win32/registry.h"
-#include "win32/services.h"
-#include "win32/shell.h"
-#include "win32/skinfolders.h"
-#include "win32/sound.h"
+#include "win32/peers/backend.h"
+#include "win32/system/hotkeys.h"
+#include "win32/system/languagefiles.h"
+#include "win32/system/processservices.h"
+#include "win32/system/registry.h"
+#include "win32/system/shell.h"
+#include "win32/system/skinfolders.h"
+#include "win32/system/sound.h"
 
 // The tree item whose text is text, searched depth first.
 inline HTREEITEM FindItem(HWND tree, HTREEITEM item, const std::wstring& text) {
@@ -46,10 +46,6 @@ template <class Driver>
 class NativeWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device random;
-    folder =
-        std::filesystem::temp_directory_path() / ("lorvanquil-wine-" + std::to_string(random()));
-    std::filesystem::create_directories(folder);
     SetProgramFolder(folder);
     std::memset(&Settings, 0, sizeof Settings);
     SetDefaultSettings();
@@ -70,8 +66,6 @@ class NativeWindowTest : public ::testing::Test {
   void TearDown() override {
     form.reset();
     ui::App().Reset();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
   }
 
   // Fills the driver before the window opens its devices.
@@ -79,7 +73,8 @@ class NativeWindowTest : public ::testing::Test {
   // Changes the settings the window starts with.
   virtual void PrepareSettings() {}
 
-  std::filesystem::path folder;
+  fakes::TempFolder temp;
+  const std::filesystem::path& folder = temp.Path();
   win32::Win32Backend backend{GetModuleHandleW(nullptr)};
   Driver driver;
   win32::ModuleLocation location;

@@ -13,8 +13,8 @@
 #include "support/simmixer.h"
 #include "tray/hotkeys.h"
 #include "ui/application.h"
-#include "win32/backend.h"
-#include "win32/filenameeditpeer.h"
+#include "win32/peers/backend.h"
+#include "win32/peers/filenameeditpeer.h"
 #include "wine/messageloop.h"
 #include "wine/modalsteps.h"
 #include "wine/nativewindow.h"
@@ -45,7 +45,7 @@ TEST_F(NativePreferences, TheKeyFieldCapturesEnterAndEscapeAndTabMovesOn) {
     TForm2& d = Current<TForm2>();
     EXPECT_FALSE(IsWindowEnabled(hwnd));  // the main window waits
     d.PageControl1.SelectPage(1);
-    Pump(50);
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(win32::HandleOf(d.Edit1)) != FALSE; }));
     ASSERT_TRUE(Focus(d.Edit1));
     EXPECT_EQ(d.DefaultButton(), nullptr);
     Key(VK_RETURN);
@@ -102,7 +102,7 @@ TEST_F(NativePreferences, ApplyHandsTheFocusOnAndCtrlTabTurnsPagesFromTheButtons
   Open(form->mnPreferences, [&] {
     TForm2& d = Current<TForm2>();
     d.PageControl1.SelectPage(1);
-    Pump(50);
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(win32::HandleOf(d.EnabledBox)) != FALSE; }));
     d.EnabledBox.Click();  // an edit: Apply is enabled
     ASSERT_TRUE(Focus(d.Button3));
     Key(VK_SPACE);  // Apply, which disables itself

@@ -14,7 +14,7 @@
 
 #include "mixer/endpointmixer.h"
 #include "support/endpointfakes.h"
-#include "win32/backend.h"
+#include "win32/peers/backend.h"
 #include "wine/messageloop.h"
 #include "wine/nativewindow.h"
 
@@ -107,7 +107,7 @@ class ProgramLines : public NativeWindowTest<StandInDesktop> {};
 
 TEST_F(ProgramLines, ProgramsAreLinesOfTheirDeviceAndTheChosenOneIsControlled) {
   form->Show();
-  Pump(100);
+  ASSERT_TRUE(PumpUntil([&] { return InFront(hwnd); }));
   HWND tree = win32::HandleOf(form->TreeView);
   ASSERT_TRUE(IsWindow(tree));
   for (const wchar_t* name :
@@ -131,7 +131,7 @@ TEST_F(ProgramLines, ProgramsAreLinesOfTheirDeviceAndTheChosenOneIsControlled) {
   // for a button no one holds.
   SendMessageW(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
   SendMessageW(tree, WM_LBUTTONUP, 0, point);
-  Pump(100);
+  EXPECT_TRUE(PumpUntil([&] { return form->Line.CurrentLine().ConnectionName == "Music Player"; }));
   ASSERT_EQ(form->Line.CurrentLine().ConnectionName, "Music Player");
   EXPECT_EQ(form->Line.CurrentLine().MixerName, "Speakers (Realtek Audio)");
   EXPECT_EQ(form->VolumeSlider.Value(), 60);
@@ -142,8 +142,9 @@ TEST_F(ProgramLines, ProgramsAreLinesOfTheirDeviceAndTheChosenOneIsControlled) {
 
   // The picture for the README, when asked for.
   if (const char* shot = std::getenv("LV_SHOT_PROGRAM_LINES")) {
+    // Painted before RedrawWindow returns; what the painting posted is handled.
     RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Pump(200);
+    PumpPending();
     EXPECT_TRUE(SaveWindowPicture(hwnd, shot));
   }
 }

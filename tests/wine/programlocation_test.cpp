@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "win32/services.h"
+#include "win32/system/processservices.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "win32/registry.h"
-#include "win32/text.h"
+#include "win32/system/registry.h"
+#include "win32/text/text.h"
 #include "wine/standinrunkeys.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include <cstring>
 #include <filesystem>
-#include <random>
 
 #include "settings/settings.h"
-#include "win32/files.h"
-#include "win32/services.h"
+#include "support/tempfolder.h"
+#include "win32/system/files.h"
+#include "win32/system/processservices.h"
 
 namespace {
 
@@ -37,10 +37,6 @@ class Win32Save : public ::testing::Test {
  protected:
   void SetUp() override {
     UseFileCalls(&calls);
-    std::random_device random;
-    folder =
-        std::filesystem::temp_directory_path() / ("lorvanquil-save-" + std::to_string(random()));
-    std::filesystem::create_directories(folder);
     SetProgramFolder(folder);
     std::memset(&Settings, 0, sizeof Settings);
     SetDefaultSettings();
@@ -51,7 +47,6 @@ class Win32Save : public ::testing::Test {
   void TearDown() override {
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
     UseFileCalls(nullptr);
-    std::filesystem::remove_all(folder);
   }
 
   // Another program opens the file, sharing only what share names.
@@ -83,7 +78,8 @@ class Win32Save : public ::testing::Test {
   }
 
   win32::Win32FileCalls calls;
-  std::filesystem::path folder;
+  fakes::TempFolder temp;
+  const std::filesystem::path& folder = temp.Path();
   std::filesystem::path ini;
   HANDLE held = INVALID_HANDLE_VALUE;
 };

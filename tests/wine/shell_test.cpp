@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "win32/shell.h"
+#include "win32/system/shell.h"
 
 namespace {
 

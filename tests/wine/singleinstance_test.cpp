@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "win32/services.h"
+#include "win32/system/processservices.h"
 
 namespace {
 

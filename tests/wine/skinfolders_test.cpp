@@ -5,17 +5,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "skins/iconfile.h"
-#include "win32/skinfolders.h"
+#include "support/tempfolder.h"
+#include "win32/system/skinfolders.h"
 
 namespace {
 
 TEST(Win32SkinFolders, HiddenFoldersAreListedSystemFoldersAndFilesAreNot) {
-  std::random_device random;
-  const auto program =
-      std::filesystem::temp_directory_path() / ("lorvanquil-skins-" + std::to_string(random()));
+  const fakes::TempFolder temp;
+  const auto& program = temp.Path();
   const auto skins = program / "Skins";
   for (const wchar_t* name : {L"Plain", L"Hidden", L"System", L"Lautst\u00e4rke"})
     std::filesystem::create_directories(skins / name);

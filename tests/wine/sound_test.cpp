@@ -6,26 +6,19 @@
 #include <fstream>
 #include <string>
 
-#include "win32/sound.h"
-#include "win32/text.h"
+#include "support/tempfolder.h"
+#include "win32/system/sound.h"
+#include "win32/text/text.h"
 
 namespace {
 
 class SystemSound : public testing::Test {
  protected:
-  void SetUp() override {
-    std::filesystem::create_directories(folder_);
-    std::ofstream(file_) << "not a wave";
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
+  void SetUp() override { std::ofstream(file_) << "not a wave"; }
   static std::string Ansi(const std::filesystem::path& path) { return WideToAnsi(path.wstring()); }
 
-  const std::filesystem::path folder_ =
-      std::filesystem::temp_directory_path() /
-      ("lorvanquil-sound-" + std::to_string(GetCurrentProcessId()));
+  const fakes::TempFolder temp_;
+  const std::filesystem::path& folder_ = temp_.Path();
   const std::filesystem::path file_ = folder_ / "chime.wav";
   win32::SystemSound sound_;
 };

@@ -16,9 +16,9 @@
 #include "ui/form.h"
 #include "ui/menu.h"
 #include "ui/trayicon.h"
-#include "win32/backend.h"
-#include "win32/dpi.h"
-#include "win32/trayiconpeer.h"
+#include "win32/peers/backend.h"
+#include "win32/peers/dpi.h"
+#include "win32/peers/trayiconpeer.h"
 
 #include "wine/messageloop.h"
 

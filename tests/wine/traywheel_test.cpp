@@ -16,8 +16,8 @@
 #include "ui/application.h"
 #include "ui/form.h"
 #include "ui/trayicon.h"
-#include "win32/backend.h"
-#include "win32/trayiconpeer.h"
+#include "win32/peers/backend.h"
+#include "win32/peers/trayiconpeer.h"
 
 #include "wine/messageloop.h"
 
@@ -334,6 +334,7 @@ TEST_F(WheelTray, WheelInputReachesTheListeningIconThroughItsWindow) {
   const HWND front = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40,
                                      nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   SetForegroundWindow(front);
+  ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == front; }));
   INPUT input{};
   input.type = INPUT_MOUSE;
   input.mi.dwFlags = MOUSEEVENTF_WHEEL;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "mixer/audiomixer.h"
-#include "win32/backend.h"
-#include "win32/winmmdriver.h"
+#include "win32/audio/winmmdriver.h"
+#include "win32/peers/backend.h"
 
 #include "wine/messageloop.h"
 
@@ -81,7 +81,7 @@ TEST(WinmmMixerDriver, ControlChangeReachesTheModelThroughTheHiddenWindow) {
   // Wine never sends the notification itself; post what a driver would.
   PostMessageW(driver.CallbackWindow(), MM_MIXM_CONTROL_CHANGE, static_cast<WPARAM>(mixer.Handle()),
                1);
-  Pump(200);
+  ASSERT_TRUE(PumpUntil([&] { return !seen.empty(); }));
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].first, static_cast<std::int32_t>(mixer.Handle()));
   EXPECT_EQ(seen[0].second, 1);

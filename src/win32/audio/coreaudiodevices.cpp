@@ -1,0 +1,151 @@
+#include "win32/audio/coreaudiodevices.h"
+
+#include <endpointvolume.h>
+#include <propidl.h>
+#include <propsys.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <utility>
+
+#include "win32/audio/comref.h"
+#include "win32/audio/coreaudioendpoint.h"
+#include "win32/audio/coreaudiotext.h"
+
+namespace win32 {
+
+namespace {
+
+// PKEY_Device_FriendlyName, defined here so no import library has to provide it.
+const PROPERTYKEY FriendlyNameKey = {
+    {0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}}, 14};
+
+// More endpoints than this are not believed, so a wild count cannot keep the start busy.
+constexpr UINT MaxEndpointsPerFlow = 256;
+constexpr std::size_t NameFieldLength = sizeof(mixer::MixerCaps::szPname) - 1;
+
+// The name in the ANSI code page, cut on a character boundary to fit the device name field
+// (a double-byte character must not lose its second byte).
+std::string DeviceName(const wchar_t* name) {
+  if (!name) return {};
+  std::size_t length = wcsnlen(name, MaxNameScan);
+  std::string ansi = Convert(name, length);
+  while (ansi.size() > NameFieldLength && length > 0) {
+    --length;
+    if (length > 0 && IsHighSurrogate(name[length - 1])) --length;
+    ansi = Convert(name, length);
+  }
+  return ansi;
+}
+
+std::string FriendlyName(IMMDevice& device) {
+  ComRef<IPropertyStore> store;
+  if (FAILED(device.OpenPropertyStore(STGM_READ, store.Put())) || !store) return {};
+  PROPVARIANT value;
+  PropVariantInit(&value);
+  std::string name;
+  if (SUCCEEDED(store->GetValue(FriendlyNameKey, &value)) && value.vt == VT_LPWSTR) {
+    name = DeviceName(value.pwszVal);
+  }
+  PropVariantClear(&value);
+  return name;
+}
+
+std::string DeviceId(IMMDevice& device) {
+  LPWSTR id = nullptr;
+  if (FAILED(device.GetId(&id)) || !id) return {};
+  std::string result = Utf8(id);
+  CoTaskMemFree(id);
+  return result;
+}
+
+}  // namespace
+
+HRESULT DeviceNotificationClient::OnDefaultDeviceChanged(EDataFlow, ERole role, LPCWSTR) {
+  // The default devices follow the console role, which the system's sound settings set.
+  return role == eConsole ? Changed() : S_OK;
+}
+
+HRESULT DeviceNotificationClient::OnPropertyValueChanged(LPCWSTR, const PROPERTYKEY key) {
+  // Many properties change all the time; only the name is shown.
+  const bool name = key.fmtid == FriendlyNameKey.fmtid && key.pid == FriendlyNameKey.pid;
+  return name ? Changed() : S_OK;
+}
+
+CoreAudioEndpointSource::CoreAudioEndpointSource(IMMDeviceEnumerator* enumerator,
+                                                 std::shared_ptr<CoreAudioNotifyTarget> target)
+    : enumerator_(enumerator), target_(std::move(target)) {
+  enumerator_->AddRef();
+}
+
+CoreAudioEndpointSource::~CoreAudioEndpointSource() {
+  enumerator_->Release();
+}
+
+bool CoreAudioEndpointSource::List(std::vector<mixer::EndpointListing>& endpoints) {
+  endpoints.clear();
+  const bool render = AddFlow(eRender, endpoints);
+  const bool capture = AddFlow(eCapture, endpoints);
+  lastRead_ = render || capture;
+  lastListed_ = endpoints.size();
+  return render || capture;
+}
+
+std::string CoreAudioEndpointSource::DefaultId(mixer::EndpointFlow flow) {
+  ComRef<IMMDevice> device;
+  const EDataFlow dataFlow = flow == mixer::EndpointFlow::Render ? eRender : eCapture;
+  if (FAILED(enumerator_->GetDefaultAudioEndpoint(dataFlow, eConsole, device.Put())) || !device) {
+    return {};
+  }
+  return DeviceId(*device.Get());
+}
+
+std::unique_ptr<mixer::AudioEndpoint> CoreAudioEndpointSource::Open(
+    const mixer::EndpointListing& endpoint) {
+  const std::wstring id = Wide(endpoint.Id);
+  ComRef<IMMDevice> device;
+  if (id.empty() || FAILED(enumerator_->GetDevice(id.c_str(), device.Put())) || !device) {
+    return nullptr;
+  }
+  ComRef<IAudioEndpointVolume> volume;
+  if (FAILED(device->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_ALL, nullptr,
+                              volume.PutVoid())) ||
+      !volume) {
+    return nullptr;
+  }
+  // An endpoint whose volume does not answer is dropped anyway: its sessions are not asked for
+  // (Wine lists such endpoints, and the start should not pay for them).
+  UINT channels = 0;
+  float level = 0.0f;
+  if (FAILED(volume->GetChannelCount(&channels)) || channels == 0 ||
+      FAILED(volume->GetMasterVolumeLevelScalar(&level))) {
+    return nullptr;
+  }
+  IMMDevice* renderDevice = endpoint.Flow == mixer::EndpointFlow::Render ? device.Get() : nullptr;
+  return std::make_unique<CoreAudioEndpoint>(volume.Detach(), renderDevice, target_);
+}
+
+bool CoreAudioEndpointSource::AddFlow(EDataFlow flow,
+                                      std::vector<mixer::EndpointListing>& endpoints) {
+  ComRef<IMMDeviceCollection> collection;
+  if (FAILED(enumerator_->EnumAudioEndpoints(flow, DEVICE_STATE_ACTIVE, collection.Put())) ||
+      !collection) {
+    return false;
+  }
+  UINT count = 0;
+  if (FAILED(collection->GetCount(&count))) return false;
+  count = std::min(count, MaxEndpointsPerFlow);
+  for (UINT i = 0; i < count; ++i) {
+    ComRef<IMMDevice> device;
+    if (FAILED(collection->Item(i, device.Put())) || !device) continue;
+    mixer::EndpointListing listing;
+    listing.Id = DeviceId(*device.Get());
+    if (listing.Id.empty()) continue;
+    listing.Flow = flow == eRender ? mixer::EndpointFlow::Render : mixer::EndpointFlow::Capture;
+    listing.Name = FriendlyName(*device.Get());
+    endpoints.push_back(std::move(listing));
+  }
+  return true;
+}
+
+}  // namespace win32

@@ -1,0 +1,177 @@
+#include "win32/audio/coreaudiodriver.h"
+
+#include <new>
+#include <string>
+#include <utility>
+
+#include "base/diaglog.h"
+#include "win32/audio/comref.h"
+#include "win32/audio/coreaudiodevices.h"
+#include "win32/audio/coreaudioendpoint.h"
+#include "win32/audio/coreaudionotify.h"
+#include "win32/audio/coreaudiosessionvolume.h"
+
+namespace win32 {
+
+namespace {
+
+const wchar_t WindowClassName[] = L"LorvanquilCoreAudioNotify";
+constexpr UINT_PTR SettleTimer = 1;
+
+}  // namespace
+
+const GUID& CoreAudioMixerDriver::EventContext() {
+  return CoreAudioEventContext();
+}
+
+std::unique_ptr<CoreAudioMixerDriver> CoreAudioMixerDriver::Create(
+    IMMDeviceEnumerator* enumerator) {
+  if (!enumerator) return nullptr;
+  auto target = std::make_shared<CoreAudioNotifyTarget>();
+  auto source = std::make_unique<CoreAudioEndpointSource>(enumerator, target);
+  const CoreAudioEndpointSource& reading = *source;
+  // The driver reads the list as it is made; what that reading found decides.
+  std::unique_ptr<CoreAudioMixerDriver> driver(
+      new CoreAudioMixerDriver(std::move(source), std::move(target), enumerator));
+  if (!reading.LastRead()) {
+    diag::Log([] { return std::string("Core Audio: the endpoint list cannot be read"); });
+    return nullptr;
+  }
+  if (driver->EndpointCount() == 0 && reading.LastListed() > 0) {
+    diag::Log([&] {
+      return "Core Audio: " + std::to_string(reading.LastListed()) +
+             " active endpoints, none whose volume answers";
+    });
+    return nullptr;
+  }
+  // Without the window no change could be reported.
+  if (!driver->window_) {
+    diag::Log([] {
+      return "Core Audio: no notification window, error " + std::to_string(GetLastError());
+    });
+    return nullptr;
+  }
+  return driver;
+}
+CoreAudioMixerDriver::CoreAudioMixerDriver(std::unique_ptr<mixer::EndpointSource> source,
+                                           std::shared_ptr<CoreAudioNotifyTarget> target,
+                                           IMMDeviceEnumerator* enumerator)
+    : EndpointMixerDriver(std::move(source)), target_(std::move(target)), enumerator_(enumerator) {
+  enumerator_->AddRef();
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW windowClass = {};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.lpszClassName = WindowClassName;
+  // Fails harmlessly when an earlier driver registered the class.
+  RegisterClassExW(&windowClass);
+  window_ = CreateWindowExW(0, WindowClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
+                            nullptr);
+  if (!window_) return;
+  SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  target_->Attach(window_);
+
+  auto* client = new (std::nothrow) DeviceNotificationClient(target_);
+  if (!client) return;
+  const HRESULT registered = enumerator_->RegisterEndpointNotificationCallback(client);
+  if (FAILED(registered)) {
+    // The devices of the start stay; the rest works.
+    diag::Log([&] {
+      return "Core Audio: no device notifications, " +
+             diag::Hex(static_cast<unsigned long>(registered));
+    });
+    client->Release();
+    return;
+  }
+  client_ = client;
+}
+
+CoreAudioMixerDriver::~CoreAudioMixerDriver() {
+  if (client_) {
+    enumerator_->UnregisterEndpointNotificationCallback(client_);
+    std::exchange(client_, nullptr)->Release();
+  }
+  StopWatchingAll();
+  target_->Detach();
+  if (window_) {
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+  }
+  enumerator_->Release();
+}
+
+LRESULT CALLBACK CoreAudioMixerDriver::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                                  LPARAM lParam) {
+  auto* driver = reinterpret_cast<CoreAudioMixerDriver*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  switch (message) {
+    case ChangedMessage:
+      if (driver) driver->Reported(wParam);
+      return 0;
+    case DevicesMessage:
+      if (driver) driver->DevicesReported();
+      return 0;
+    case WM_TIMER:
+      if (wParam != SettleTimer) break;
+      KillTimer(window, SettleTimer);
+      if (driver) driver->Settled();
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void CoreAudioMixerDriver::Reported(WPARAM watch) {
+  if (watch == 0) return;
+  for (std::size_t i = 0; i < EndpointCount(); ++i) {
+    auto& endpoint = static_cast<CoreAudioEndpoint&>(Endpoint(i));
+    const char* what = "endpoint ";
+    bool foreign = false;
+    if (endpoint.Watch() == watch) {
+      foreign = endpoint.TakeReport();
+    } else if (CoreAudioSessionVolume* session = endpoint.SessionWatched(watch)) {
+      // A program's volume on the endpoint, opened from it.
+      what = "a program's volume on endpoint ";
+      foreign = session->TakeReport();
+    } else {
+      continue;
+    }
+    diag::Log([&] {
+      return "Core Audio: " + std::string(what) + std::to_string(i) + " changed by " +
+             (foreign ? "another program" : "this program");
+    });
+    EndpointChanged(i);
+    return;
+  }
+}
+
+void CoreAudioMixerDriver::DevicesReported() {
+  // A timer already set is set again: the list is read once the notifications have settled.
+  SetTimer(window_, SettleTimer, DeviceSettleMilliseconds, nullptr);
+}
+
+void CoreAudioMixerDriver::Settled() {
+  target_->DevicesTaken();
+  const bool changed = Refresh();
+  diag::Log([&] {
+    return std::string("Core Audio: device list read again, ") +
+           (changed ? std::to_string(GetNumDevs()) + " devices" : "nothing changed");
+  });
+}
+
+std::unique_ptr<CoreAudioMixerDriver> CreateSystemCoreAudioMixerDriver() {
+  ComRef<IMMDeviceEnumerator> enumerator;
+  const HRESULT created = CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
+                                           __uuidof(IMMDeviceEnumerator), enumerator.PutVoid());
+  if (FAILED(created) || !enumerator) {
+    diag::Log([&] {
+      return "Core Audio: no device enumerator, CoCreateInstance " +
+             diag::Hex(static_cast<unsigned long>(created));
+    });
+    return nullptr;
+  }
+  return CoreAudioMixerDriver::Create(enumerator.Get());
+}
+
+}  // namespace win32

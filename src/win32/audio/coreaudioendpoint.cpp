@@ -1,0 +1,104 @@
+#include "win32/audio/coreaudioendpoint.h"
+
+#include <new>
+#include <utility>
+
+#include "win32/audio/comcallback.h"
+
+namespace win32 {
+
+// An endpoint's volume reports.
+class VolumeCallback final : public ComCallback<IAudioEndpointVolumeCallback> {
+ public:
+  VolumeCallback(std::shared_ptr<CoreAudioNotifyTarget> target, WPARAM watch)
+      : reports_(std::move(target), watch) {}
+
+  HRESULT STDMETHODCALLTYPE OnNotify(AUDIO_VOLUME_NOTIFICATION_DATA* data) override {
+    reports_.Report(data ? &data->guidEventContext : nullptr);
+    return S_OK;
+  }
+
+  bool Take() { return reports_.Take(); }
+
+ private:
+  MergedReports reports_;
+};
+
+CoreAudioEndpoint::CoreAudioEndpoint(IAudioEndpointVolume* volume, IMMDevice* renderDevice,
+                                     std::shared_ptr<CoreAudioNotifyTarget> target)
+    : volume_(volume), target_(std::move(target)) {
+  if (renderDevice) sessions_.Open(*renderDevice);
+}
+
+CoreAudioEndpoint::~CoreAudioEndpoint() {
+  StopWatching();
+  sessions_.End();
+  volume_->Release();
+}
+
+bool CoreAudioEndpoint::GetChannelCount(std::uint32_t& count) {
+  UINT n = 0;
+  if (FAILED(volume_->GetChannelCount(&n))) return false;
+  count = n;
+  return true;
+}
+
+bool CoreAudioEndpoint::GetMasterLevel(float& level) {
+  float value = 0.0f;
+  if (FAILED(volume_->GetMasterVolumeLevelScalar(&value))) return false;
+  level = value;
+  return true;
+}
+
+bool CoreAudioEndpoint::SetMasterLevel(float level) {
+  return SUCCEEDED(volume_->SetMasterVolumeLevelScalar(level, &Context()));
+}
+
+bool CoreAudioEndpoint::GetChannelLevel(std::uint32_t channel, float& level) {
+  float value = 0.0f;
+  if (FAILED(volume_->GetChannelVolumeLevelScalar(channel, &value))) return false;
+  level = value;
+  return true;
+}
+
+bool CoreAudioEndpoint::SetChannelLevel(std::uint32_t channel, float level) {
+  return SUCCEEDED(volume_->SetChannelVolumeLevelScalar(channel, level, &Context()));
+}
+
+bool CoreAudioEndpoint::GetMute(bool& muted) {
+  BOOL value = FALSE;
+  if (FAILED(volume_->GetMute(&value))) return false;
+  muted = value != FALSE;
+  return true;
+}
+
+bool CoreAudioEndpoint::SetMute(bool muted) {
+  return SUCCEEDED(volume_->SetMute(muted ? TRUE : FALSE, &Context()));
+}
+
+bool CoreAudioEndpoint::StartWatching() {
+  if (callback_) return true;
+  const WPARAM watch = target_->NewWatch();
+  auto* callback = new (std::nothrow) VolumeCallback(target_, watch);
+  if (!callback) return false;
+  if (FAILED(volume_->RegisterControlChangeNotify(callback))) {
+    callback->Release();
+    return false;
+  }
+  callback_ = callback;
+  watch_ = watch;
+  return true;
+}
+
+void CoreAudioEndpoint::StopWatching() {
+  if (!callback_) return;
+  volume_->UnregisterControlChangeNotify(callback_);
+  std::exchange(callback_, nullptr)->Release();
+  watch_ = 0;
+}
+
+bool CoreAudioEndpoint::TakeReport() {
+  return callback_ && callback_->Take();
+}
+
+}  // namespace win32

@@ -1,0 +1,82 @@
+#pragma once
+// The hop from the audio service's threads to the user-interface thread: the callbacks only post
+// to the driver's hidden window, and a post waiting there stands for the reports after it.
+
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace win32 {
+
+// To the driver's hidden window: a watched volume changed (wParam: the watch), and the devices
+// or sessions changed.
+constexpr UINT ChangedMessage = WM_APP + 0x1D1;
+constexpr UINT DevicesMessage = WM_APP + 0x1D2;
+
+// The context every write of this process passes (CoreAudioMixerDriver::EventContext).
+const GUID& CoreAudioEventContext();
+
+// Where the COM callbacks post to: the driver's hidden window while it exists.
+class CoreAudioNotifyTarget {
+ public:
+  void Attach(HWND window) {
+    std::lock_guard<std::mutex> guard(lock_);
+    window_ = window;
+  }
+  void Detach() { Attach(nullptr); }
+  // Any thread. Once detached, nothing is posted, so a window handle reused later is never hit.
+  void Post(WPARAM watch) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (window_) PostMessageW(window_, ChangedMessage, watch, 0);
+  }
+  // Any thread. One post stands for every device notification until the list is read again.
+  void PostDevicesChanged() {
+    if (devicesPending_.exchange(true)) return;
+    std::lock_guard<std::mutex> guard(lock_);
+    if (window_) PostMessageW(window_, DevicesMessage, 0, 0);
+  }
+  // User-interface thread, just before the list is read: later notifications post again.
+  void DevicesTaken() { devicesPending_ = false; }
+  // User-interface thread only.
+  WPARAM NewWatch() { return ++lastWatch_; }
+
+ private:
+  std::mutex lock_;
+  HWND window_ = nullptr;
+  WPARAM lastWatch_ = 0;
+  std::atomic<bool> devicesPending_{false};
+};
+
+// Reports of one watch, made by the audio service on threads of its own: they only post, naming
+// the watch, so the model is touched on the user-interface thread alone and a late report after
+// the watch ended matches nothing. A post waiting to be handled stands for every later report: a
+// write to N channels reports N times, and is read once.
+class MergedReports {
+ public:
+  MergedReports(std::shared_ptr<CoreAudioNotifyTarget> target, WPARAM watch)
+      : target_(std::move(target)), watch_(watch) {}
+
+  // Any thread; context is the one the change was made with, if told.
+  void Report(const GUID* context) {
+    if (!context || *context != CoreAudioEventContext()) foreign_ = true;
+    if (!pending_.exchange(true)) target_->Post(watch_);
+  }
+
+  // User-interface thread, before the values are read: reports from now on post again. True
+  // when some report merged into the post came from another program's change.
+  bool Take() {
+    pending_ = false;
+    return foreign_.exchange(false);
+  }
+
+ private:
+  std::atomic<bool> pending_{false};
+  std::atomic<bool> foreign_{false};
+  const std::shared_ptr<CoreAudioNotifyTarget> target_;
+  const WPARAM watch_;
+};
+
+}  // namespace win32

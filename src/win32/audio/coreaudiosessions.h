@@ -1,0 +1,72 @@
+#pragma once
+// The programs' sessions of one render endpoint: listed by program, followed while listed, and
+// opened as one volume per program.
+
+#include <windows.h>
+
+#include <audiopolicy.h>
+#include <mmdeviceapi.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "mixer/endpointmixer.h"
+#include "win32/audio/comref.h"
+#include "win32/audio/coreaudionotify.h"
+#include "win32/audio/coreaudiosessionvolume.h"
+
+namespace win32 {
+
+class SessionCreatedSink;
+class SessionListSink;
+
+class CoreAudioSessions {
+ public:
+  explicit CoreAudioSessions(std::shared_ptr<CoreAudioNotifyTarget> target)
+      : target_(std::move(target)) {}
+  ~CoreAudioSessions() { End(); }
+
+  CoreAudioSessions(const CoreAudioSessions&) = delete;
+  CoreAudioSessions& operator=(const CoreAudioSessions&) = delete;
+
+  // Starts on the device's session manager; without one, nothing is listed.
+  void Open(IMMDevice& device);
+  // Lets go of the manager and of every session followed.
+  void End();
+
+  // See mixer::AudioEndpoint::ListSessions and OpenSession.
+  bool List(std::vector<mixer::SessionListing>& sessions);
+  std::unique_ptr<mixer::AudioVolume> OpenProgram(const mixer::SessionListing& listing);
+
+  // The watched program volume opened here under this watch; null if none.
+  CoreAudioSessionVolume* Watched(WPARAM watch) const;
+
+ private:
+  // One program's sessions on the endpoint, as last read.
+  struct Program {
+    mixer::SessionListing Listing;
+    bool Named = false;
+    std::vector<ComRef<IAudioSessionControl2>> Sessions;
+  };
+  // A listed session whose end or new name is followed.
+  struct Followed {
+    ComRef<IAudioSessionControl2> Session;
+    IUnknown* Identity;
+    SessionListSink* Sink;
+  };
+
+  // Follows the events of the sessions listed now, and no longer those of the others.
+  void Follow(const std::vector<Program>& programs);
+  const Program* FindProgram(const std::string& id) const;
+
+  const std::shared_ptr<CoreAudioNotifyTarget> target_;
+  ComRef<IAudioSessionManager2> manager_;
+  SessionCreatedSink* created_ = nullptr;
+  std::vector<Program> programs_;
+  std::vector<Followed> followed_;
+  const std::shared_ptr<SessionWatches> sessionWatches_ = std::make_shared<SessionWatches>();
+};
+
+}  // namespace win32

@@ -1,0 +1,101 @@
+#pragma once
+// What the audio service tells of the programs' sessions, and what each sink passes on. The
+// service calls them on threads of its own and they must not block, so they only post.
+
+#include <windows.h>
+
+#include <audiopolicy.h>
+
+#include <atomic>
+#include <memory>
+#include <utility>
+
+#include "win32/audio/comcallback.h"
+#include "win32/audio/coreaudionotify.h"
+
+namespace win32 {
+
+// The events of one audio session, each answered S_OK; a derived sink picks what it needs.
+class SessionEventsSink : public ComCallback<IAudioSessionEvents> {
+ public:
+  HRESULT STDMETHODCALLTYPE OnDisplayNameChanged(LPCWSTR, LPCGUID) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnIconPathChanged(LPCWSTR, LPCGUID) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnSimpleVolumeChanged(float, BOOL, LPCGUID) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnChannelVolumeChanged(DWORD, float*, DWORD, LPCGUID) override {
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE OnGroupingParamChanged(LPCGUID, LPCGUID) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnStateChanged(AudioSessionState) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnSessionDisconnected(AudioSessionDisconnectReason) override {
+    return S_OK;
+  }
+};
+
+// What ends a listed session or renames it: the list is read again (the same coalesced reading
+// as for a device change). A session that only turns active or inactive keeps its line.
+class SessionListSink final : public SessionEventsSink {
+ public:
+  explicit SessionListSink(std::shared_ptr<CoreAudioNotifyTarget> target)
+      : target_(std::move(target)) {}
+
+  HRESULT STDMETHODCALLTYPE OnDisplayNameChanged(LPCWSTR, LPCGUID) override { return Changed(); }
+  HRESULT STDMETHODCALLTYPE OnStateChanged(AudioSessionState state) override {
+    return state == AudioSessionStateExpired ? Changed() : S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE OnSessionDisconnected(AudioSessionDisconnectReason) override {
+    return Changed();
+  }
+
+  // User-interface thread, once unregistered: a call still under way tells nothing.
+  void End() { ended_ = true; }
+
+ private:
+  HRESULT Changed() {
+    if (!ended_) target_->PostDevicesChanged();
+    return S_OK;
+  }
+
+  std::atomic<bool> ended_{false};
+  const std::shared_ptr<CoreAudioNotifyTarget> target_;
+};
+
+// A program's volume changed, by this program or another: merged into the watch's post.
+class SessionVolumeSink final : public SessionEventsSink {
+ public:
+  SessionVolumeSink(std::shared_ptr<CoreAudioNotifyTarget> target, WPARAM watch)
+      : reports_(std::move(target), watch) {}
+
+  HRESULT STDMETHODCALLTYPE OnSimpleVolumeChanged(float, BOOL, LPCGUID context) override {
+    reports_.Report(context);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE OnChannelVolumeChanged(DWORD, float*, DWORD, LPCGUID context) override {
+    reports_.Report(context);
+    return S_OK;
+  }
+
+  bool Take() { return reports_.Take(); }
+
+ private:
+  MergedReports reports_;
+};
+
+// A session started on the endpoint: the list is read again.
+class SessionCreatedSink final : public ComCallback<IAudioSessionNotification> {
+ public:
+  explicit SessionCreatedSink(std::shared_ptr<CoreAudioNotifyTarget> target)
+      : target_(std::move(target)) {}
+
+  HRESULT STDMETHODCALLTYPE OnSessionCreated(IAudioSessionControl*) override {
+    if (!ended_) target_->PostDevicesChanged();
+    return S_OK;
+  }
+
+  void End() { ended_ = true; }
+
+ private:
+  std::atomic<bool> ended_{false};
+  const std::shared_ptr<CoreAudioNotifyTarget> target_;
+};
+
+}  // namespace win32

@@ -1,0 +1,410 @@
+#include "win32/peers/formpeer.h"
+
+#include "ui/application.h"
+#include "ui/placement.h"
+#include "win32/peers/controlpeer.h"
+#include "win32/peers/dpi.h"
+#include "win32/text/text.h"
+
+namespace win32 {
+
+namespace {
+
+constexpr wchar_t FormClass[] = L"Lorvanquil.Form";
+// The dialog font of the system: a TrueType face, crisp at every DPI.
+constexpr wchar_t FontFace[] = L"MS Shell Dlg 2";
+constexpr int FontHeight = -11;
+
+}  // namespace
+
+const wchar_t* FormPeer::ClassName() {
+  return FormClass;
+}
+
+FormPeer* FormPeer::FromWindow(HWND hwnd) {
+  if (!hwnd) return nullptr;
+  wchar_t cls[64] = L"";
+  GetClassNameW(hwnd, cls, 64);
+  if (lstrcmpW(cls, FormClass) != 0) return nullptr;
+  return reinterpret_cast<FormPeer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+FormPeer::FormPeer(ui::Form& form, HINSTANCE instance) : form_(form) {
+  static const bool registered = [&] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &FormPeer::WindowProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    wc.lpszClassName = FormClass;
+    return RegisterClassExW(&wc) != 0;
+  }();
+  (void)registered;
+
+  const std::wstring caption = AnsiToWide(form_.Caption());
+  hwnd_ = CreateWindowExW(ExStyle(), FormClass, caption.c_str(), Style(), form_.Left(), form_.Top(),
+                          0, 0, nullptr, nullptr, instance, this);
+  dpi_ = dpi::ForWindow(hwnd_);
+  UpdateFont();
+  ApplyFrame();
+}
+
+FormPeer::~FormPeer() {
+  if (hwnd_) {
+    for (const auto& [id, tick] : timers_) KillTimer(hwnd_, id);
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd_);
+  }
+  if (font_) DeleteObject(font_);
+  for (const auto& [style, font] : styledFonts_) DeleteObject(font);
+}
+
+// A dialog frame has no icon in its caption.
+DWORD FormPeer::ExStyle() const {
+  DWORD exStyle = WS_EX_CONTROLPARENT;
+  if (form_.Border() == ui::BorderStyle::Dialog) exStyle |= WS_EX_DLGMODALFRAME;
+  return exStyle;
+}
+
+DWORD FormPeer::Style() const {
+  DWORD style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  switch (form_.Border()) {
+    case ui::BorderStyle::Sizeable:
+      style |= WS_THICKFRAME;
+      break;
+    case ui::BorderStyle::Single:
+      break;
+    case ui::BorderStyle::Dialog:
+      style |= DS_MODALFRAME;
+      break;
+  }
+  if (form_.MinimizeBox()) style |= WS_MINIMIZEBOX;
+  if (form_.MaximizeBox()) style |= WS_MAXIMIZEBOX;
+  return style;
+}
+
+RECT FormPeer::Scale(const ui::Rect& b) const {
+  return RECT{dpi::Scale(b.Left, dpi_), dpi::Scale(b.Top, dpi_), dpi::Scale(b.Left + b.Width, dpi_),
+              dpi::Scale(b.Top + b.Height, dpi_)};
+}
+
+void FormPeer::UpdateFont() {
+  HFONT old = font_;
+  font_ = CreateFontW(dpi::Scale(FontHeight, dpi_), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                      DEFAULT_PITCH | FF_DONTCARE, FontFace);
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  if (old) DeleteObject(old);
+  // Styled fonts are made anew at the new DPI as the controls ask for them.
+  for (const auto& [style, font] : styledFonts_) DeleteObject(font);
+  styledFonts_.clear();
+}
+
+HFONT FormPeer::FontFor(const ui::Control& control, bool underline) {
+  if (!control.Bold() && !underline && control.FontSize() == 0) return font_;
+  const auto key = std::make_tuple(control.Bold(), underline, control.FontSize());
+  const auto it = styledFonts_.find(key);
+  if (it != styledFonts_.end()) return it->second;
+  const int height = control.FontSize() > 0
+                         ? -MulDiv(control.FontSize(), static_cast<int>(dpi_), 72)
+                         : dpi::Scale(FontHeight, dpi_);
+  HFONT font =
+      CreateFontW(height, 0, 0, 0, control.Bold() ? FW_BOLD : FW_NORMAL, FALSE,
+                  underline ? TRUE : FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, FontFace);
+  if (!font) return font_;
+  styledFonts_[key] = font;
+  return font;
+}
+
+void FormPeer::ReportOuterSize() {
+  RECT rect;
+  if (IsIconic(hwnd_) || !GetWindowRect(hwnd_, &rect)) return;
+  form_.SetOuterSize(rect.right - rect.left, rect.bottom - rect.top);
+}
+
+// Position in screen pixels as stored; client size scaled to the monitor the window is on.
+void FormPeer::ApplyFrame() {
+  // Moving a minimised window would put its minimised caption on the desktop; the frame is
+  // applied when it is restored.
+  if (IsIconic(hwnd_)) {
+    frameStale_ = true;
+    return;
+  }
+  frameStale_ = false;
+  RECT rect{0, 0, dpi::Scale(form_.ClientWidth(), dpi_), dpi::Scale(form_.ClientHeight(), dpi_)};
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+  const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
+  const bool menu = GetMenu(hwnd_) != nullptr;
+  dpi::AdjustRect(rect, style, exStyle, menu, dpi_);
+  fromWindow_ = true;
+  SetWindowPos(hwnd_, nullptr, form_.Left(), form_.Top(), rect.right - rect.left,
+               rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The estimate counts one line of menu bar; a bar too long for the width wraps onto more.
+  RECT client;
+  const int wanted = dpi::Scale(form_.ClientHeight(), dpi_);
+  if (menu && !IsIconic(hwnd_) && GetClientRect(hwnd_, &client) && client.bottom != wanted) {
+    SetWindowPos(hwnd_, nullptr, 0, 0, rect.right - rect.left,
+                 rect.bottom - rect.top + wanted - client.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  fromWindow_ = false;
+  ReportOuterSize();
+}
+
+// A position saved on a monitor that is gone (undocked, or a display switched off) would open
+// the window where no one sees it.
+void FormPeer::KeepOnAMonitor() {
+  RECT rect;
+  if (IsIconic(hwnd_) || !GetWindowRect(hwnd_, &rect)) return;
+  if (MonitorFromRect(&rect, MONITOR_DEFAULTTONULL)) return;
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &info)) return;
+  const RECT& work = info.rcWork;
+  const ui::Rect moved =
+      ui::MoveIntoWorkArea({rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top},
+                           {work.left, work.top, work.right - work.left, work.bottom - work.top});
+  SetWindowPos(hwnd_, nullptr, moved.Left, moved.Top, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void FormPeer::SaveFocus() {
+  const HWND focus = GetFocus();
+  if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
+}
+
+void FormPeer::RestoreFocus() {
+  HWND target = lastFocus_;
+  // A control hidden or disabled since (a page turned, a line without balance) cannot take it.
+  if (!target || !IsWindow(target) || !IsChild(hwnd_, target) || !IsWindowVisible(target) ||
+      !IsWindowEnabled(target)) {
+    target = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+  }
+  if (target && target != hwnd_) SetFocus(target);
+}
+
+void FormPeer::ShowDefaultButton() {
+  const ui::Button* button = form_.DefaultButton();
+  HWND hwnd = button ? HandleOf(*button) : nullptr;
+  if (!hwnd) return;
+  if ((GetWindowLongPtrW(hwnd, GWL_STYLE) & BS_TYPEMASK) != BS_DEFPUSHBUTTON) {
+    SendMessageW(hwnd, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+  }
+}
+
+void FormPeer::SetMenuBar(HMENU menu) {
+  if (!hwnd_) return;
+  SetMenu(hwnd_, menu);
+  ApplyFrame();
+  DrawMenuBar(hwnd_);
+}
+
+ControlPeer* FormPeer::ChildPeer(HWND child) const {
+  if (!child) return nullptr;
+  for (ui::Component* component : form_.Components()) {
+    auto* peer = dynamic_cast<ControlPeer*>(component->GetPeer());
+    if (peer && peer->Owns(child)) return peer;
+  }
+  return nullptr;
+}
+
+void FormPeer::MenuCommand(WORD id) {
+  for (ui::Component* component : form_.Components()) {
+    auto* target = dynamic_cast<MenuCommandTarget*>(component->GetPeer());
+    if (target && target->MenuCommand(id)) return;
+  }
+}
+
+void FormPeer::RelayoutChildren() {
+  for (ui::Component* component : form_.Components()) {
+    if (ui::Peer* peer = component->GetPeer()) peer->Changed();
+  }
+}
+
+void FormPeer::Changed() {
+  if (!hwnd_ || fromWindow_) return;
+  const DWORD style = Style();
+  const DWORD current = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+  const DWORD kept = current & (WS_VISIBLE | WS_MINIMIZE);
+  const DWORD exStyle = ExStyle();
+  const DWORD currentEx = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
+  if ((current & ~kept) != style || currentEx != exStyle) {
+    SetWindowLongPtrW(hwnd_, GWL_STYLE, static_cast<LONG_PTR>(style | kept));
+    SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, static_cast<LONG_PTR>(exStyle));
+    SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  }
+  const std::wstring caption = AnsiToWide(form_.Caption());
+  wchar_t shown[512] = L"";
+  GetWindowTextW(hwnd_, shown, 512);
+  if (caption != shown) SetWindowTextW(hwnd_, caption.c_str());
+  ApplyFrame();
+
+  // The default button draws with the heavy frame.
+  if (form_.DefaultButton() != shownDefault_) {
+    shownDefault_ = form_.DefaultButton();
+    RelayoutChildren();
+  }
+
+  const bool visible = IsWindowVisible(hwnd_) != FALSE;
+  if (form_.Visible() != visible) {
+    if (form_.Visible()) {
+      KeepOnAMonitor();
+      ShowWindow(hwnd_, SW_SHOWNORMAL);
+      SetForegroundWindow(hwnd_);
+    } else {
+      ShowWindow(hwnd_, SW_HIDE);
+    }
+  }
+  if (form_.FrontRequests() != shownFront_) {
+    shownFront_ = form_.FrontRequests();
+    if (form_.Visible()) {
+      if (IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
+      BringWindowToTop(hwnd_);
+      SetForegroundWindow(hwnd_);
+    }
+  }
+}
+
+UINT_PTR FormPeer::StartTimer(UINT interval, std::function<void()> onTick) {
+  const UINT_PTR id = nextTimerId_++;
+  timers_[id] = std::move(onTick);
+  SetTimer(hwnd_, id, interval, nullptr);
+  return id;
+}
+
+void FormPeer::RetimeTimer(UINT_PTR id, UINT interval) {
+  if (timers_.count(id)) SetTimer(hwnd_, id, interval, nullptr);
+}
+
+void FormPeer::StopTimer(UINT_PTR id) {
+  KillTimer(hwnd_, id);
+  timers_.erase(id);
+}
+
+LRESULT CALLBACK FormPeer::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    auto* self = static_cast<FormPeer*>(create->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<FormPeer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  return self->Handle(msg, wParam, lParam);
+}
+
+LRESULT FormPeer::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_COMMAND: {
+      const WORD id = LOWORD(wParam);
+      if (lParam) {
+        const HWND from = reinterpret_cast<HWND>(lParam);
+        if (ControlPeer* child = ChildPeer(from)) child->CommandFrom(from, HIWORD(wParam));
+      } else if (id == IDOK) {
+        form_.PressDefault();
+      } else if (id == IDCANCEL) {
+        form_.PressCancel();
+      } else {
+        MenuCommand(id);
+      }
+      return 0;
+    }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      if (ControlPeer* child = ChildPeer(reinterpret_cast<HWND>(lParam))) {
+        child->Scroll(LOWORD(wParam));
+        return 0;
+      }
+      break;
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lParam);
+      LRESULT result = 0;
+      ControlPeer* child = header ? ChildPeer(header->hwndFrom) : nullptr;
+      if (child && child->Notify(header, result)) return result;
+      break;
+    }
+    case WM_TIMER: {
+      const auto it = timers_.find(wParam);
+      if (it != timers_.end()) {
+        auto tick = it->second;  // the handler may stop this very timer
+        tick();
+      }
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC:
+      if (ControlPeer* child = ChildPeer(reinterpret_cast<HWND>(lParam))) {
+        if (HBRUSH brush = child->StaticColours(reinterpret_cast<HDC>(wParam))) {
+          return reinterpret_cast<LRESULT>(brush);
+        }
+      }
+      break;
+    case WM_SETCURSOR:
+      if (ControlPeer* child = ChildPeer(reinterpret_cast<HWND>(wParam))) {
+        if (LOWORD(lParam) == HTCLIENT && child->SetOwnCursor()) return TRUE;
+      }
+      break;
+    case WM_SIZE:
+      if (wParam != SIZE_MINIMIZED && frameStale_) ApplyFrame();
+      ReportOuterSize();
+      break;
+    case WM_CLOSE:
+      form_.Close();
+      return 0;
+    case WM_HOTKEY:
+      form_.HotKey(wParam);
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) SaveFocus();
+      break;
+    case WM_SETFOCUS:
+      // Activation gives the focus to the window itself, where no key does anything. As a
+      // dialog does, it goes on to the control that had it last, or the first in tab order.
+      RestoreFocus();
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wParam) ui::App().EndSession();
+      return 0;
+    case WM_MOVE:
+      if (!fromWindow_ && !IsIconic(hwnd_)) {
+        RECT rect;
+        GetWindowRect(hwnd_, &rect);
+        fromWindow_ = true;
+        form_.SetPosition(rect.left, rect.top);
+        fromWindow_ = false;
+      }
+      break;
+    case WM_SHOWWINDOW:
+      if (!wParam) SaveFocus();
+      // Hidden or shown by the system (a minimised owner, for one): keep the form in step.
+      if (!fromWindow_ && lParam == 0) {
+        fromWindow_ = true;
+        form_.SetVisible(wParam != FALSE);
+        fromWindow_ = false;
+      }
+      break;
+    case 0x02E0: {  // WM_DPICHANGED: the window moved to a monitor of another DPI
+      dpi_ = HIWORD(wParam);
+      UpdateFont();
+      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+      fromWindow_ = true;
+      SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      fromWindow_ = false;
+      form_.SetPosition(suggested->left, suggested->top);
+      RelayoutChildren();
+      return 0;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd_, msg, wParam, lParam);
+}
+
+}  // namespace win32

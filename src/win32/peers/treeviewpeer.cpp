@@ -1,0 +1,242 @@
+#include "win32/peers/treeviewpeer.h"
+
+#include <algorithm>
+
+#include "win32/peers/dpi.h"
+#include "win32/peers/imagelistpeer.h"
+#include "win32/text/text.h"
+
+namespace win32 {
+
+namespace {
+
+constexpr DWORD TreeStyleBits = TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT |
+                                TVS_SHOWSELALWAYS | TVS_EDITLABELS | TVS_NOTOOLTIPS;
+
+DWORD TreeStyle(const ui::TreeView& tree) {
+  DWORD style = TVS_HASLINES | TVS_HASBUTTONS | TVS_NOTOOLTIPS;
+  if (tree.ShowRoot) style |= TVS_LINESATROOT;
+  if (!tree.HideSelection) style |= TVS_SHOWSELALWAYS;
+  if (!tree.ReadOnly) style |= TVS_EDITLABELS;
+  return style;
+}
+
+POINT PointOf(DWORD packed) {
+  return POINT{static_cast<short>(LOWORD(packed)), static_cast<short>(HIWORD(packed))};
+}
+
+}  // namespace
+
+TreeViewPeer::TreeViewPeer(ui::TreeView& tree, FormPeer& form)
+    : ControlPeer(tree, form, WC_TREEVIEWW, WS_TABSTOP | TreeStyle(tree), WS_EX_CLIENTEDGE),
+      tree_(tree) {
+  SetWindowSubclass(Handle(), &TreeViewPeer::SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+  Changed();
+}
+
+TreeViewPeer::~TreeViewPeer() {
+  RemoveWindowSubclass(Handle(), &TreeViewPeer::SubclassProc, 0);
+}
+
+HTREEITEM TreeViewPeer::ItemOf(const ui::TreeNode* node) const {
+  if (!node) return nullptr;
+  const auto it = shown_.find(node);
+  return it != shown_.end() ? it->second.Item : nullptr;
+}
+
+bool TreeViewPeer::InStep() const {
+  return built_ && !rebuilding_ && builtGeneration_ == tree_.Generation();
+}
+
+ui::TreeNode* TreeViewPeer::NodeOf(HTREEITEM item) const {
+  if (!item || !InStep()) return nullptr;
+  const auto it = nodes_.find(item);
+  return it != nodes_.end() ? it->second : nullptr;
+}
+
+void TreeViewPeer::ApplyState() {
+  ApplyStyle();
+  ApplyImages();
+  const int indent = dpi::Scale(std::max(0, tree_.Indent), form_.Dpi());
+  if (indent != shownIndent_) {
+    TreeView_SetIndent(Handle(), indent);
+    shownIndent_ = indent;
+  }
+  if (!built_ || builtGeneration_ != tree_.Generation()) {
+    Rebuild();
+  } else {
+    UpdateItems();
+  }
+}
+
+void TreeViewPeer::ApplyStyle() {
+  const auto current = static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_STYLE));
+  const DWORD wanted = (current & ~TreeStyleBits) | TreeStyle(tree_);
+  if (wanted != current) SetWindowLongPtrW(Handle(), GWL_STYLE, static_cast<LONG_PTR>(wanted));
+}
+
+void TreeViewPeer::ApplyImages() {
+  const ImageListPeer* images = ImageListPeer::Of(tree_.Images);
+  HIMAGELIST list = images ? images->Handle() : nullptr;
+  const int size = images ? images->PixelSize() : 0;
+  // Set again after a change of size, so that the items take the new height.
+  if (list != shownImages_ || size != shownImageSize_) {
+    TreeView_SetImageList(Handle(), list, TVSIL_NORMAL);
+    shownImages_ = list;
+    shownImageSize_ = size;
+  }
+}
+
+void TreeViewPeer::Rebuild() {
+  HWND hwnd = Handle();
+  SendMessageW(hwnd, WM_SETREDRAW, FALSE, 0);
+  rebuilding_ = true;
+  shown_.clear();
+  nodes_.clear();
+  TreeView_DeleteAllItems(hwnd);
+  for (const auto& root : tree_.Items()) Insert(*root, TVI_ROOT);
+  built_ = true;
+  builtGeneration_ = tree_.Generation();
+  rebuilding_ = false;
+  UpdateItems();
+  SendMessageW(hwnd, WM_SETREDRAW, TRUE, 0);
+}
+
+void TreeViewPeer::Insert(ui::TreeNode& node, HTREEITEM parent) {
+  std::wstring text = AnsiToWide(node.Text());
+  TVINSERTSTRUCTW insert{};
+  insert.hParent = parent;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  insert.item.pszText = text.data();
+  insert.item.iImage = node.ImageIndex();
+  insert.item.iSelectedImage = node.SelectedIndex();
+  HTREEITEM item = TreeView_InsertItem(Handle(), &insert);
+  if (!item) return;
+  shown_[&node] = Shown{item, node.Text(), node.ImageIndex(), node.SelectedIndex()};
+  nodes_[item] = &node;
+  for (const auto& child : node.Children()) Insert(*child, item);
+}
+
+// The selection goes first and the expansion after, so that a collapse the program asked for
+// stays even when it hides the selected node. What the control then does on its own (select
+// the collapsed parent, expand the parent of a selected node) reaches the component the way
+// the user's changes do, and the selection is read back at the end in case it came unannounced.
+void TreeViewPeer::UpdateItems() {
+  HWND hwnd = Handle();
+  tree_.ForEach([&](ui::TreeNode& node) {
+    const auto it = shown_.find(&node);
+    if (it == shown_.end()) return;
+    Shown& shown = it->second;
+    if (shown.Text == node.Text() && shown.Image == node.ImageIndex() &&
+        shown.SelectedImage == node.SelectedIndex()) {
+      return;
+    }
+    std::wstring text = AnsiToWide(node.Text());
+    TVITEMW item{};
+    item.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    item.hItem = shown.Item;
+    item.pszText = text.data();
+    item.iImage = node.ImageIndex();
+    item.iSelectedImage = node.SelectedIndex();
+    TreeView_SetItem(hwnd, &item);
+    shown.Text = node.Text();
+    shown.Image = node.ImageIndex();
+    shown.SelectedImage = node.SelectedIndex();
+  });
+  HTREEITEM wanted = ItemOf(tree_.Selected());
+  if (TreeView_GetSelection(hwnd) != wanted) TreeView_SelectItem(hwnd, wanted);
+  tree_.ForEach([&](ui::TreeNode& node) {
+    HTREEITEM item = ItemOf(&node);
+    if (!item) return;
+    const bool expanded = (TreeView_GetItemState(hwnd, item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+    if (expanded != node.Expanded()) {
+      TreeView_Expand(hwnd, item, node.Expanded() ? TVE_EXPAND : TVE_COLLAPSE);
+    }
+  });
+  if (InStep()) tree_.UserSelect(NodeOf(TreeView_GetSelection(hwnd)));
+}
+
+bool TreeViewPeer::Notify(NMHDR* header, LRESULT& result) {
+  switch (header->code) {
+    case TVN_SELCHANGEDW:
+    case TVN_SELCHANGEDA: {
+      if (!InStep()) return false;
+      const auto* info = reinterpret_cast<const NMTREEVIEWW*>(header);
+      tree_.UserSelect(NodeOf(info->itemNew.hItem));
+      return false;
+    }
+    case TVN_ITEMEXPANDEDW:
+    case TVN_ITEMEXPANDEDA: {
+      const auto* info = reinterpret_cast<const NMTREEVIEWW*>(header);
+      if (ui::TreeNode* node = NodeOf(info->itemNew.hItem)) {
+        const UINT state = TreeView_GetItemState(Handle(), info->itemNew.hItem, TVIS_EXPANDED);
+        tree_.UserExpand(*node, (state & TVIS_EXPANDED) != 0);
+      }
+      return false;
+    }
+    case NM_DBLCLK: {
+      // The first click of the two has selected the item; make sure the component has it too.
+      if (InStep()) tree_.UserSelect(NodeOf(TreeView_GetSelection(Handle())));
+      const std::uint64_t generation = tree_.Generation();
+      tree_.DoubleClick();
+      // The control goes on to expand or collapse the item it hit, unless the handler made the
+      // items anew and that item is gone.
+      result = tree_.Generation() != generation ? 1 : 0;
+      return true;
+    }
+    case NM_RCLICK: {
+      const POINT screen = PointOf(GetMessagePos());
+      TVHITTESTINFO hit{};
+      hit.pt = screen;
+      ScreenToClient(Handle(), &hit.pt);
+      HTREEITEM item = TreeView_HitTest(Handle(), &hit);
+      ui::TreeNode* node = item && (hit.flags & TVHT_ONITEM) ? NodeOf(item) : nullptr;
+      result = 1;  // the component opens its own menu; the control does nothing more
+      tree_.RightClick(node, screen.x, screen.y);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// Shift+F10 or the menu key: the menu opens under the selected item.
+void TreeViewPeer::ContextMenuFromKeyboard() {
+  ui::TreeNode* node = InStep() ? tree_.Selected() : nullptr;
+  POINT point{0, 0};
+  RECT rect;
+  if (HTREEITEM item = ItemOf(node); item && TreeView_GetItemRect(Handle(), item, &rect, TRUE)) {
+    point = POINT{rect.left, rect.bottom};
+  }
+  ClientToScreen(Handle(), &point);
+  tree_.RightClick(node, point.x, point.y);
+}
+
+LRESULT CALLBACK TreeViewPeer::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                            UINT_PTR /*id*/, DWORD_PTR self) {
+  auto* peer = reinterpret_cast<TreeViewPeer*>(self);
+  switch (msg) {
+    case WM_SYSKEYDOWN:
+      // Wine's tree view keeps Alt and F10 from the default procedure, which then never sees
+      // the press and opens no menu bar at the release. The tree does nothing with either.
+      if (wParam == VK_MENU || wParam == VK_F10) return DefWindowProcW(hwnd, msg, wParam, lParam);
+      break;
+    case WM_KEYUP: {
+      const LRESULT result = DefSubclassProc(hwnd, msg, wParam, lParam);
+      peer->tree_.KeyUp(static_cast<int>(wParam));
+      return result;
+    }
+    case WM_CONTEXTMENU: {
+      const POINT at = PointOf(static_cast<DWORD>(lParam));
+      if (at.x != -1 || at.y != -1) break;
+      peer->ContextMenuFromKeyboard();
+      return 0;
+    }
+    default:
+      break;
+  }
+  return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace win32
