@@ -13,7 +13,7 @@
 
 #include "i18n/langstrings.h"
 #include "i18n/languagefile.h"
-#include "mainwindow/form1.h"
+#include "mainwindow/mainwindow.h"
 #include "mixer/endpointmixer.h"
 #include "settings/settings.h"
 #include "support/fakes.h"
@@ -54,7 +54,7 @@ class Program : public ProcessFakes {
     driver.Devices = std::move(devices);
     services_ = WireFakes();
     if (mixer) services_.Mixer = mixer;
-    form = std::make_unique<TForm1>(services_);
+    form = std::make_unique<TMainWindow>(services_);
     ui::App().CreateForm(*form);
   }
   ~Program() {
@@ -72,7 +72,7 @@ class Program : public ProcessFakes {
     driver.Sets.clear();
   }
 
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<TMainWindow> form;
 
  private:
   platform::Services services_;
@@ -124,7 +124,7 @@ void BM_RampTick(benchmark::State& state) {
     for (int d = 0; d < 16; ++d) cards.push_back(WideDevice(d, 64));
   }
   Program program(std::move(cards));
-  TForm1& form = *program.form;
+  TMainWindow& form = *program.form;
   form.VolumeSlider.SetValue(50);
   program.driver.Pump();
   program.ForgetDriverLog();
@@ -466,7 +466,7 @@ void BM_RampTickEndpoint(benchmark::State& state) {
   mixer::EndpointMixerDriver endpoints(std::move(owned));
   CountingDriver driver(endpoints);
   Program program({}, &driver);
-  TForm1& form = *program.form;
+  TMainWindow& form = *program.form;
   bool up = true;
   std::size_t writes = 0;
   const std::size_t notificationsBefore = driver.Notifications;

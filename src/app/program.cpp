@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/diaglog.h"
-#include "mainwindow/form1.h"
+#include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "ui/application.h"
 
@@ -43,7 +43,7 @@ int ProgramMain(platform::Services& services, ui::Backend* backend) {
 
   app.SetTitle("Lorvanquil");
   {
-    TForm1 form(services);
+    TMainWindow form(services);
     // Windows ends the process after this without closing the window: keep what the user chose.
     app.OnEndSession = [&form] { form.SaveSettings(); };
     app.CreateForm(form);

@@ -2,16 +2,16 @@
 // title and the tray hint that show the line.
 #include "base/trim.h"
 #include "i18n/langstrings.h"
-#include "mainwindow/form1.h"
+#include "mainwindow/mainwindow.h"
 #include "ui/application.h"
 
-void TForm1::ApplyMainCaptions() {
-  Label1.SetCaption(LangStrings[TextId::SelectLine]);
-  Label2.SetCaption(LangStrings[TextId::Volume]);
-  Label3.SetCaption(LangStrings[TextId::Balance]);
-  Button1.SetCaption(LangStrings[TextId::TestSound]);
+void TMainWindow::ApplyMainCaptions() {
+  LinesLabel.SetCaption(LangStrings[TextId::SelectLine]);
+  VolumeLabel.SetCaption(LangStrings[TextId::Volume]);
+  BalanceLabel.SetCaption(LangStrings[TextId::Balance]);
+  TestSoundButton.SetCaption(LangStrings[TextId::TestSound]);
   pmnTestSound.SetCaption(LangStrings[TextId::TestSound]);
-  Button2.SetCaption(LangStrings[TextId::Hide]);
+  HideButton.SetCaption(LangStrings[TextId::Hide]);
   mnHide.SetCaption(LangStrings[TextId::Hide]);
   pmnOpenVolumeControl.SetCaption(LangStrings[TextId::OpenVolumeControl]);
   pmnWindowsVolume.SetCaption(LangStrings[TextId::WindowsVolumeControl]);
@@ -22,16 +22,16 @@ void TForm1::ApplyMainCaptions() {
   mnExit.SetCaption(LangStrings[TextId::Exit]);
   mnPreferences.SetCaption(LangStrings[TextId::Preferences] + "...");
   mnLanguage.SetCaption(LangStrings[TextId::Language]);
-  Options1.SetCaption(LangStrings[TextId::Options]);
+  mnOptions.SetCaption(LangStrings[TextId::Options]);
   mnSkins.SetCaption(LangStrings[TextId::Skins]);
-  Help1.SetCaption(LangStrings[TextId::Help]);
+  mnHelp.SetCaption(LangStrings[TextId::Help]);
   mnAbout.SetCaption(LangStrings[TextId::About] + "...");
   Tray.Tray2.SetHint(LangStrings[TextId::AdjustHint]);
   mnLaunch.SetCaption(LangStrings[TextId::LaunchAtStartup]);
   pmnRefresh.SetCaption(LangStrings[TextId::RefreshTree]);
 }
 
-void TForm1::LanguageChosen() {
+void TMainWindow::LanguageChosen() {
   Skins.BuildSkinMenus();
   Skins.LoadSkin(Settings.SkinName.Str());
   Line.Read(LineSource::Texts);
@@ -40,11 +40,11 @@ void TForm1::LanguageChosen() {
   Tray.UpdateTrayIcons();
 }
 
-void TForm1::LineChanged(const TLineState&, LineSource source) {
+void TMainWindow::LineChanged(const TLineState&, LineSource source) {
   if (IsRead(source)) UpdateTitleAndHint();
 }
 
-void TForm1::UpdateTitleAndHint() {
+void TMainWindow::UpdateTitleAndHint() {
   ui::App().SetTitle(Trimmed(LangStrings[TextId::Volume]) + " - " + std::to_string(Line.Volume()) +
                      "%");
   SetCaption(ui::App().Title());

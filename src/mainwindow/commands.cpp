@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "base/trim.h"
-#include "mainwindow/form1.h"
+#include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "ui/application.h"
 
@@ -63,16 +63,16 @@ void RunProgram(platform::Shell& shell, const std::string& program, const std::s
 
 }  // namespace
 
-void TForm1::pmnOpenVolumeControlClick() {
+void TMainWindow::OpenVolumeControl() {
   Show();
   BringToFront();
 }
 
-void TForm1::pmnTestSoundClick() {
+void TMainWindow::TestSound() {
   PlayTestSound();
 }
 
-void TForm1::PlayTestSound() {
+void TMainWindow::PlayTestSound() {
   const std::string name = Trimmed(Settings.SoundFile.View());
   if (Services.Sound->IsFile(name)) {
     Services.Sound->PlayAsync(name);
@@ -81,11 +81,11 @@ void TForm1::PlayTestSound() {
   }
 }
 
-void TForm1::pmnMuteSelectClick() {
+void TMainWindow::ToggleMute() {
   Line.ToggleMute(LineSource::Menu);
 }
 
-void TForm1::pmnWindowsVolumeClick() {
+void TMainWindow::WindowsVolume() {
   // Compared as stored: " default" is a program name here, unlike for the control panel.
   if (Settings.VolumeControlApp == "default") {
     // sndvol32.exe is gone since Windows Vista, whose mixer is SndVol.exe: the old one is asked
@@ -98,7 +98,7 @@ void TForm1::pmnWindowsVolumeClick() {
   RunProgram(*Services.Shell, program, "", program);
 }
 
-void TForm1::pmnMultimediaControlClick() {
+void TMainWindow::MultimediaControl() {
   const std::string program = Trimmed(Settings.MultimediaApp.View());
   if (program == "default") {
     RunProgram(*Services.Shell, "control.exe", "mmsys.cpl", "control.exe mmsys.cpl");
@@ -107,7 +107,7 @@ void TForm1::pmnMultimediaControlClick() {
   }
 }
 
-void TForm1::mnLaunchClick() {
+void TMainWindow::ToggleAutostart() {
   mnLaunch.SetChecked(!mnLaunch.Checked());
   Settings.LaunchAtStartup = mnLaunch.Checked();
   if (mnLaunch.Checked()) {
@@ -127,7 +127,7 @@ void TForm1::mnLaunchClick() {
 // The machine-wide Run key first; a standard user may not open it with full access, and then
 // the user's own Run key serves, so that autostart works without administrator rights. One value
 // only, or two copies would start at each logon: the other key's value goes where it may.
-bool TForm1::EnableAutostart() {
+bool TMainWindow::EnableAutostart() {
   platform::Registry& registry = *Services.Registry;
   const std::wstring exe = Services.Location->ExecutablePath().wstring();
   if (auto key = registry.OpenRunKey(platform::RegistryRoot::LocalMachine)) {
@@ -147,12 +147,12 @@ bool TForm1::EnableAutostart() {
   return false;
 }
 
-bool TForm1::DisableAutostart() {
+bool TMainWindow::DisableAutostart() {
   const bool machineClear = RemoveFrom(*Services.Registry, platform::RegistryRoot::LocalMachine);
   const bool userClear = RemoveFrom(*Services.Registry, platform::RegistryRoot::CurrentUser);
   return machineClear && userClear;
 }
 
-void TForm1::pmnExitClick() {
+void TMainWindow::ExitProgram() {
   Close();
 }

@@ -1,7 +1,7 @@
 // The two dialogs the window opens, and what the Preferences dialog asks of the window.
 #include "about/aboutform.h"
-#include "mainwindow/form1.h"
-#include "prefs/form2.h"
+#include "mainwindow/mainwindow.h"
+#include "prefs/preferencesdialog.h"
 #include "settings/settings.h"
 #include "ui/application.h"
 
@@ -9,7 +9,7 @@ namespace {
 
 // Made anew for each opening, centred over the main window, shown modally, destroyed on return.
 template <class Dialog>
-void ShowDialog(TForm1& owner, Dialog& dialog) {
+void ShowDialog(TMainWindow& owner, Dialog& dialog) {
   ui::App().CreateForm(dialog);
   dialog.CentreOver(owner);
   dialog.ShowModal();
@@ -17,29 +17,29 @@ void ShowDialog(TForm1& owner, Dialog& dialog) {
 
 }  // namespace
 
-void TForm1::mnPreferencesClick() {
-  TForm2 dialog(*this);
+void TMainWindow::OpenPreferences() {
+  TPreferencesDialog dialog(*this);
   ShowDialog(*this, dialog);
 }
 
-void TForm1::mnAboutClick() {
+void TMainWindow::OpenAbout() {
   TAboutForm dialog(*Services.Shell);
   ShowDialog(*this, dialog);
 }
 
-void TForm1::ApplyTrayMode(TrayIconMode mode) {
+void TMainWindow::ApplyTrayMode(TrayIconMode mode) {
   Settings.SetIconMode(mode);
   Tray.SetMode(mode);
 }
 
-void TForm1::RedrawTray() {
+void TMainWindow::RedrawTray() {
   Tray.UpdateTrayIcons();
 }
 
-bool TForm1::RegisterHotKeyEntry(int id) {
+bool TMainWindow::RegisterHotKeyEntry(int id) {
   return HotKeys.RegisterHotKeyEntry(id);
 }
 
-void TForm1::UnregisterHotKeyEntry(int id) {
+void TMainWindow::UnregisterHotKeyEntry(int id) {
   HotKeys.UnregisterHotKeyEntry(id);
 }

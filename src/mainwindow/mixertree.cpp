@@ -2,7 +2,7 @@
 // under control, and the chosen line found again whenever the devices change.
 #include "base/diaglog.h"
 #include "i18n/langstrings.h"
-#include "mainwindow/form1.h"
+#include "mainwindow/mainwindow.h"
 #include "mainwindow/treepictures.h"
 
 namespace {
@@ -24,7 +24,7 @@ std::string NodeList(const ui::TreeNode& node) {
 
 }  // namespace
 
-void TForm1::BuildMixerTree() {
+void TMainWindow::BuildMixerTree() {
   TreeView.BeginUpdate();
   TreeView.Clear();
   ui::TreeNode& root = TreeView.Add(nullptr, "Audio Mixers", ImageRoot, 0);
@@ -54,8 +54,8 @@ void TForm1::BuildMixerTree() {
   TreeView.EndUpdate();
 }
 
-void TForm1::RefreshMixerTree(std::int32_t mixerIndex, std::int32_t destination,
-                              std::int32_t connection) {
+void TMainWindow::RefreshMixerTree(std::int32_t mixerIndex, std::int32_t destination,
+                                   std::int32_t connection) {
   BuildMixerTree();
   if (TreeView.Items().empty()) return;
   ui::TreeNode& root = *TreeView.Items().front();
@@ -72,13 +72,13 @@ void TForm1::RefreshMixerTree(std::int32_t mixerIndex, std::int32_t destination,
   TreeView.SetSelected(line);
 }
 
-void TForm1::ClearLineMarker() {
+void TMainWindow::ClearLineMarker() {
   TreeView.ForEach([](ui::TreeNode& node) {
     if (node.ImageIndex() == ImageMarked) node.SetImages(ImageLine, ImageLine);
   });
 }
 
-ui::TreeNode* TForm1::FindMarkedNode() const {
+ui::TreeNode* TMainWindow::FindMarkedNode() const {
   ui::TreeNode* found = nullptr;
   TreeView.ForEach([&](ui::TreeNode& node) {
     if (node.ImageIndex() == ImageMarked) found = &node;
@@ -86,8 +86,8 @@ ui::TreeNode* TForm1::FindMarkedNode() const {
   return found;
 }
 
-void TForm1::GetSelectedLine(std::int32_t& mixerIndex, std::int32_t& destination,
-                             std::int32_t& connection) const {
+void TMainWindow::GetSelectedLine(std::int32_t& mixerIndex, std::int32_t& destination,
+                                  std::int32_t& connection) const {
   const ui::TreeNode* node = TreeView.Selected();
   if (!node || !node->Parent() || !node->Parent()->Parent()) return;
   connection = node->Data();
@@ -95,8 +95,8 @@ void TForm1::GetSelectedLine(std::int32_t& mixerIndex, std::int32_t& destination
   mixerIndex = node->Parent()->Parent()->Data();
 }
 
-void TForm1::SetCurrentLine(std::int32_t mixerIndex, std::int32_t destination,
-                            std::int32_t connection) {
+void TMainWindow::SetCurrentLine(std::int32_t mixerIndex, std::int32_t destination,
+                                 std::int32_t connection) {
   TxMixerControls line;
   line.Mixer = mixerIndex;
   line.Destination = destination;
@@ -112,18 +112,18 @@ void TForm1::SetCurrentLine(std::int32_t mixerIndex, std::int32_t destination,
   Line.Control(line);
 }
 
-void TForm1::ShowChosenLine(std::int32_t recordMixer) {
+void TMainWindow::ShowChosenLine(std::int32_t recordMixer) {
   const TResolvedLine line = Line.ResolveChoice(recordMixer);
   RefreshMixerTree(line.Mixer, line.Destination, line.Connection);
   SetCurrentLine(line.Mixer, line.Destination, line.Connection);
   Line.KeepProgramName();
 }
 
-void TForm1::AudioMixerDevicesChange() {
+void TMainWindow::MixerDevicesChanged() {
   ShowChosenLine(Line.CurrentLine().Mixer);
 }
 
-void TForm1::TreeViewDblClick() {
+void TMainWindow::ChooseSelectedLine() {
   const ui::TreeNode* node = TreeView.Selected();
   if (!node || node->ImageIndex() < ImageLine) return;
   ClearLineMarker();
@@ -137,12 +137,12 @@ void TForm1::TreeViewDblClick() {
   SetCurrentLine(m, d, c);
 }
 
-void TForm1::TreeViewKeyUp(int key) {
-  if (key == 13) TreeViewDblClick();
-  if (key == 116) pmnRefreshClick();
+void TMainWindow::TreeKeyUp(int key) {
+  if (key == 13) ChooseSelectedLine();
+  if (key == 116) RefreshLines();
 }
 
-void TForm1::pmnRefreshClick() {
+void TMainWindow::RefreshLines() {
   const TxMixerControls& line = Line.CurrentLine();
   RefreshMixerTree(line.Mixer, line.Destination, line.Connection);
 }

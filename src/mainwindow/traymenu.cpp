@@ -1,7 +1,7 @@
 // The tray menu's default command, and the commands the tray icons and the hot keys run.
-#include "mainwindow/form1.h"
+#include "mainwindow/mainwindow.h"
 
-ui::MenuItem* TForm1::DefaultTrayItem() {
+ui::MenuItem* TMainWindow::DefaultTrayItem() {
   switch (Settings.DoubleClickAction) {
     case 0:
       return &pmnOpenVolumeControl;
@@ -18,29 +18,13 @@ ui::MenuItem* TForm1::DefaultTrayItem() {
   }
 }
 
-void TForm1::MarkDefaultTrayAction() {
+void TMainWindow::MarkDefaultTrayAction() {
   ui::MenuItem* chosen = DefaultTrayItem();
   if (!chosen) return;
   PopupMenu.ForEach([&](ui::MenuItem& item) { item.SetDefault(&item == chosen); });
 }
 
-void TForm1::OpenVolumeControl() {
-  pmnOpenVolumeControlClick();
-}
-
-void TForm1::TestSound() {
-  pmnTestSoundClick();
-}
-
-void TForm1::WindowsVolume() {
-  pmnWindowsVolumeClick();
-}
-
-void TForm1::MultimediaControl() {
-  pmnMultimediaControlClick();
-}
-
-void TForm1::DefaultTrayAction() {
+void TMainWindow::DefaultTrayAction() {
   if (ui::MenuItem* item = DefaultTrayItem()) {
     if (item->OnClick) item->OnClick();
   }

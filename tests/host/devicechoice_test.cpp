@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "mainwindow/form1.h"
+#include "mainwindow/mainwindow.h"
 #include "mixer/endpointmixer.h"
 #include "settings/lineidentity.h"
 #include "settings/settings.h"
@@ -46,7 +46,7 @@ class DeviceChoice : public WindowTest {
   void Remove(const std::shared_ptr<EndpointState>& state) { std::erase(system->endpoints, state); }
 
   // A new process over the system as it is now.
-  TForm1& Start() {
+  TMainWindow& Start() {
     form.reset();
     endpoints = std::make_unique<EndpointMixerDriver>(std::make_unique<FakeSource>(system));
     services.Mixer = endpoints.get();
@@ -54,7 +54,7 @@ class DeviceChoice : public WindowTest {
   }
 
   // Double-clicks the master line of device m.
-  void Choose(TForm1& f, std::int32_t m) {
+  void Choose(TMainWindow& f, std::int32_t m) {
     f.TreeView.UserSelect(&Node({m, 0, 0}));
     f.TreeView.DoubleClick();
   }
@@ -72,7 +72,7 @@ class DeviceChoice : public WindowTest {
 TEST_F(DeviceChoice, AFirstStartControlsTheDefaultOutput) {
   speakers->levels = {0.3f, 0.3f};
   speakers->master = 0.3f;
-  TForm1& f = Start();
+  TMainWindow& f = Start();
   EXPECT_EQ(f.Line.CurrentLine().Mixer, 0);
   EXPECT_EQ(f.Line.CurrentLine().MixerName, "Default output - Speakers");
   EXPECT_EQ(f.VolumeSlider.Value(), 30);
@@ -89,7 +89,7 @@ TEST_F(DeviceChoice, AFirstStartControlsTheDefaultOutput) {
 }
 
 TEST_F(DeviceChoice, TheChosenEndpointIsFoundByIdentityWhenTheNumbersMove) {
-  TForm1& f = Start();
+  TMainWindow& f = Start();
   Choose(f, First + 1);  // the headset
   ASSERT_EQ(f.Line.CurrentLine().MixerName, "Headset");
   f.SaveSettings();
@@ -98,14 +98,14 @@ TEST_F(DeviceChoice, TheChosenEndpointIsFoundByIdentityWhenTheNumbersMove) {
 
   // An endpoint that sorts first arrives while the program is not running.
   Add("HDMI Monitor", "{0.0.0}.{1-hdmi}");
-  TForm1& again = Start();
+  TMainWindow& again = Start();
   EXPECT_EQ(again.Line.CurrentLine().Mixer, First + 2);
   EXPECT_EQ(again.Line.CurrentLine().MixerName, "Headset");
   EXPECT_EQ(Settings.LineMixer, First + 2) << "the record follows";
 }
 
 TEST_F(DeviceChoice, WhileTheChosenEndpointIsAbsentTheDefaultOutputStandsIn) {
-  TForm1& f = Start();
+  TMainWindow& f = Start();
   Choose(f, First + 1);
   headset->levels = speakers->levels = {0.5f, 0.5f};
 
@@ -136,12 +136,12 @@ TEST_F(DeviceChoice, WhileTheChosenEndpointIsAbsentTheDefaultOutputStandsIn) {
 }
 
 TEST_F(DeviceChoice, AChosenEndpointAbsentAtStartIsWaitedFor) {
-  TForm1& f = Start();
+  TMainWindow& f = Start();
   Choose(f, First + 1);
   f.SaveSettings();
   form.reset();
   Remove(headset);
-  TForm1& again = Start();
+  TMainWindow& again = Start();
   EXPECT_EQ(again.Line.CurrentLine().Mixer, 0);
   EXPECT_NE(Hint().find("Headset: not connected"), std::string::npos) << Hint();
   system->endpoints.push_back(headset);
@@ -152,7 +152,7 @@ TEST_F(DeviceChoice, AChosenEndpointAbsentAtStartIsWaitedFor) {
 TEST_F(DeviceChoice, NoEndpointAtAllIsNotTheEnd) {
   system->endpoints.clear();
   system->defaultOutput.clear();
-  TForm1& f = Start();
+  TMainWindow& f = Start();
   EXPECT_TRUE(backend.errors.empty());
   EXPECT_TRUE(f.StartedUp);
   EXPECT_TRUE(f.Line.LineMissing());
@@ -197,13 +197,13 @@ TEST_F(DeviceChoice, TheIdentityFileIsTakenOnlyWhenItBelongsToTheRecord) {
     if (c.file) write(*c.file);
     SetDefaultSettings();
     Settings.LineMixer = First + 2;
-    TForm1& f = Start();
+    TMainWindow& f = Start();
     EXPECT_EQ(f.Line.CurrentLine().Mixer, c.controlled);
   }
 }
 
 TEST_F(DeviceChoice, OneVolumeStepIsOneCallToTheEndpoint) {
-  TForm1& f = Start();
+  TMainWindow& f = Start();
   const int before = speakers->writes;
   f.VolumeSlider.SetValue(f.VolumeSlider.Value() + 5);
   EXPECT_EQ(speakers->writes, before + 1) << "the master level alone; the mute is left as it is";
@@ -234,7 +234,7 @@ TEST_F(DeviceChoice, AChosenProgramIsControlledAndKeptWhileItComesAndGoes) {
   speakers->sessions = {player};
   player->levels = {0.2f, 0.2f};
   player->master = 0.2f;
-  TForm1& f = Start();
+  TMainWindow& f = Start();
   ui::TreeNode& line = Node({First, 0, 1});
   f.TreeView.UserSelect(&line);
   f.TreeView.DoubleClick();
@@ -268,7 +268,7 @@ TEST_F(DeviceChoice, AChosenProgramIsControlledAndKeptWhileItComesAndGoes) {
   f.SaveSettings();
   form.reset();
   speakers->sessions = {player};
-  TForm1& again = Start();
+  TMainWindow& again = Start();
   EXPECT_EQ(again.Line.CurrentLine().Connection, 0);
   EXPECT_EQ(again.Line.CurrentLine().ConnectionName, "Player");
 }
@@ -327,7 +327,7 @@ TEST_F(NumberedDevices, ADriverThatCannotIdentifyDevicesKeepsTheRecordAlone) {
   // winmm numbers its devices and nothing more: no identity file is written or read.
   std::ofstream(LineIdentityReadPath(), std::ios::binary)
       << "Lorvanquil line 1\nrecord=0,0,-1\ndevice=x\nline=1,0\n";
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   EXPECT_EQ(f.Line.CurrentLine().Destination, 0);
   EXPECT_EQ(f.Line.CurrentLine().Connection, -1);
   std::filesystem::remove(LineIdentityPath());

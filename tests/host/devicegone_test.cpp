@@ -1,7 +1,7 @@
 // A sound device unplugged while its line is the one under control, and plugged in again.
 #include <gtest/gtest.h>
 
-#include "mainwindow/form1.h"
+#include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "support/windowfixture.h"
 
@@ -22,7 +22,7 @@ class DeviceGone : public WindowTest {
 };
 
 TEST_F(DeviceGone, ReadsAndWritesFailQuietlyAndTheLineComesBackOnRefresh) {
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   ASSERT_EQ(f.Line.CurrentLine().Mixer, 1);
   ASSERT_TRUE(f.VolumeSlider.Enabled());
   EXPECT_EQ(f.VolumeSlider.Value(), 75);
@@ -44,23 +44,23 @@ TEST_F(DeviceGone, ReadsAndWritesFailQuietlyAndTheLineComesBackOnRefresh) {
   EXPECT_TRUE(backend.errors.empty());
 
   // Refresh: the devices counted at start stay in the tree; the one gone shows no lines.
-  f.pmnRefreshClick();
+  f.RefreshLines();
   ASSERT_EQ(DeviceNodes(), 2);
   EXPECT_TRUE(Node({1}).Children().empty());
   EXPECT_EQ(MarkedNodes(), 0);
   f.Line.Read(LineSource::Report);
   EXPECT_FALSE(f.VolumeSlider.Enabled());
-  f.Button2Click();  // a save in this state keeps the line chosen
+  f.HideWindow();  // a save in this state keeps the line chosen
   EXPECT_EQ(Settings.LineMixer, 1);
   EXPECT_TRUE(backend.errors.empty());
 
   // Plugged in again: a refresh shows its lines with the controlled one marked, and choosing it
   // reads it and writes to it again.
   driver.InsertDevice(1, sim::ClassicCodec());
-  f.pmnRefreshClick();
+  f.RefreshLines();
   EXPECT_EQ(MarkedNodes(), 1);
   EXPECT_EQ(Node({1}).Children().size(), 3u);
-  f.TreeViewDblClick();
+  f.ChooseSelectedLine();
   EXPECT_TRUE(f.VolumeSlider.Enabled());
   EXPECT_EQ(f.VolumeSlider.Value(), 75);
   f.VolumeSlider.SetValue(50);
@@ -71,19 +71,19 @@ TEST_F(DeviceGone, ReadsAndWritesFailQuietlyAndTheLineComesBackOnRefresh) {
 TEST_F(DeviceGone, TheOnlyDevice) {
   driver.Devices = {sim::ClassicCodec()};
   Settings.LineMixer = 0;
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   driver.RemoveDevice(0);
-  f.pmnRefreshClick();
+  f.RefreshLines();
   EXPECT_TRUE(Node({0}).Children().empty());
   f.Line.Read(LineSource::Report);
   EXPECT_FALSE(f.VolumeSlider.Enabled());
-  f.TreeViewDblClick();  // the device node is no line to choose
+  f.ChooseSelectedLine();  // the device node is no line to choose
   f.VolumeSlider.SetValue(10);
-  f.pmnTestSoundClick();
+  f.TestSound();
   EXPECT_TRUE(backend.errors.empty());
   driver.InsertDevice(0, sim::ClassicCodec());
-  f.pmnRefreshClick();
-  f.TreeViewDblClick();
+  f.RefreshLines();
+  f.ChooseSelectedLine();
   EXPECT_TRUE(f.VolumeSlider.Enabled());
   EXPECT_EQ(f.VolumeSlider.Value(), 75);
 }

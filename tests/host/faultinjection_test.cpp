@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "mainwindow/form1.h"
+#include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "skins/iconfile.h"
 #include "support/windowfixture.h"
@@ -113,7 +113,7 @@ class FaultInjection : public WindowTest {
 
   // A save writes the whole record, as it is in memory.
   void CheckSave() {
-    form->Button2Click();
+    form->HideWindow();
     const auto path = folder.Path() / "lorvanquil.ini";
     ASSERT_EQ(std::filesystem::file_size(path), sizeof(TSettings));
     TSettingsBuffer buffer{};
@@ -143,7 +143,7 @@ class FaultInjection : public WindowTest {
         case 0: {  // a choice in the tree
           auto nodes = Nodes();
           form->TreeView.SetSelected(Pick(nodes, random));
-          form->TreeViewDblClick();
+          form->ChooseSelectedLine();
           break;
         }
         case 1:
@@ -176,7 +176,7 @@ class FaultInjection : public WindowTest {
           break;
         }
         case 8:
-          form->TreeViewKeyUp(116);  // F5
+          form->TreeKeyUp(116);  // F5
           break;
         case 9: {  // another program changes the master volume, and the card reports it
           const std::uint32_t level =

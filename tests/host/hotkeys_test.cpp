@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/asciicase.h"
-#include "mainwindow/form1.h"
+#include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "support/windowfixture.h"
 #include "tray/hotkeys.h"
@@ -127,7 +127,7 @@ TEST_F(HotKeys, EnabledEntriesAreRegisteredAtStartAndRefusedOnesSwitchedOff) {
   Settings.HotKey(9).KeyName = std::string("Bogus");
   Settings.HotKey(9).Enabled = true;  // an unknown name goes to the system as code 0
   hotKeys.heldElsewhere.insert({3, 37});
-  TForm1& f = Open();
+  TMainWindow& f = Open();
 
   EXPECT_EQ(hotKeys.calls,
             (std::vector<fakes::HotKeyCall>{
@@ -138,7 +138,7 @@ TEST_F(HotKeys, EnabledEntriesAreRegisteredAtStartAndRefusedOnesSwitchedOff) {
   EXPECT_EQ(Settings.HotKey(3).KeyName, "Left");  // only the switch changes
 
   // The next save stores the refused entry switched off.
-  f.Button2Click();
+  f.HideWindow();
   EXPECT_TRUE(Saved(1).Enabled);
   EXPECT_FALSE(Saved(3).Enabled);
 
@@ -151,7 +151,7 @@ TEST_F(HotKeys, EnabledEntriesAreRegisteredAtStartAndRefusedOnesSwitchedOff) {
 }
 
 TEST_F(HotKeys, DisabledEntriesAreNeitherRegisteredNorReleased) {
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   EXPECT_TRUE(hotKeys.calls.empty());
   f.Close();
   EXPECT_TRUE(hotKeys.calls.empty());
@@ -172,7 +172,7 @@ TEST_F(HotKeys, VolumeAndBalanceActionsStopAtTheirEnds) {
       {4, 1, 50, 60, 50, 60},  {4, 1, 50, 59, 50, 60},   {5, 1, 50, 0, 50, 30},
       {5, 1, 50, 30, 50, 30},  {5, 1, 50, 60, 50, 30},
   };
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   for (const Case& c : cases) {
     Settings.VolumeStep = c.step;
     f.VolumeSlider.SetValue(c.volume);
@@ -190,7 +190,7 @@ TEST_F(HotKeys, VolumeAndBalanceActionsStopAtTheirEnds) {
 }
 
 TEST_F(HotKeys, MenuActionsAndUnknownIdentifiers) {
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   const auto writes = driver.Sets.size();
   for (std::uintptr_t id : {std::uintptr_t{0}, std::uintptr_t{11}, ~std::uintptr_t{0}})
     f.HotKey(id);

@@ -14,7 +14,7 @@
 #include "i18n/langstrings.h"
 #include "i18n/languagefile.h"
 #include "i18n/languagefiles.h"
-#include "mainwindow/form1.h"
+#include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "support/windowfixture.h"
 #include "ui/application.h"
@@ -234,7 +234,7 @@ TEST_F(Languages, TheMenuListsTheFilesAndStartUpAppliesTheStoredName) {
   std::filesystem::create_directories(folder.Path() / "Language" / "Folder.lng");
   Write("notes.txt", "#001 no");
   Settings.LanguageName = std::string(" \tFull\r ");
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   std::vector<std::string> captions;
   for (ui::MenuItem* item : f.mnLanguage.Items()) captions.push_back(item->Caption());
   std::sort(captions.begin(), captions.end());
@@ -242,7 +242,7 @@ TEST_F(Languages, TheMenuListsTheFilesAndStartUpAppliesTheStoredName) {
   EXPECT_TRUE(LanguageItem("Full")->Checked());
   EXPECT_FALSE(LanguageItem("Part")->Checked());
   EXPECT_EQ(Settings.LanguageName, "Full");  // stored trimmed
-  EXPECT_EQ(f.Label1.Caption(), "Full 1");
+  EXPECT_EQ(f.LinesLabel.Caption(), "Full 1");
   EXPECT_EQ(f.mnPreferences.Caption(), "Full 12...");
   // The skin menus and the tree are built after the language, so they carry its texts.
   EXPECT_EQ(f.mnSkins.Items().front()->Caption(), "Full 18");
@@ -251,7 +251,7 @@ TEST_F(Languages, TheMenuListsTheFilesAndStartUpAppliesTheStoredName) {
 
 TEST_F(Languages, SwitchingRecaptionsEverythingAndAPartialFileFallsBackToEnglish) {
   Settings.LanguageName = std::string("Full");
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   LanguageItem("Part")->Click();
   EXPECT_TRUE(LanguageItem("Part")->Checked());
   EXPECT_FALSE(LanguageItem("Full")->Checked());
@@ -262,12 +262,12 @@ TEST_F(Languages, SwitchingRecaptionsEverythingAndAPartialFileFallsBackToEnglish
     const char* want;
   };
   const Caption captions[] = {
-      {f.Label1.Caption(), "Select volume control to adjust (double click)"},
-      {f.Label2.Caption(), "Lautst\xE4rke"},
-      {f.Label3.Caption(), "Balance"},
-      {f.Button1.Caption(), "Test Sound"},
+      {f.LinesLabel.Caption(), "Select volume control to adjust (double click)"},
+      {f.VolumeLabel.Caption(), "Lautst\xE4rke"},
+      {f.BalanceLabel.Caption(), "Balance"},
+      {f.TestSoundButton.Caption(), "Test Sound"},
       {f.pmnTestSound.Caption(), "Test Sound"},
-      {f.Button2.Caption(), "Hide"},
+      {f.HideButton.Caption(), "Hide"},
       {f.mnHide.Caption(), "Hide"},
       {f.pmnOpenVolumeControl.Caption(), "Open Volume Control"},
       {f.pmnWindowsVolume.Caption(), "Windows Volume Control"},
@@ -278,9 +278,9 @@ TEST_F(Languages, SwitchingRecaptionsEverythingAndAPartialFileFallsBackToEnglish
       {f.mnExit.Caption(), "Exit"},
       {f.mnPreferences.Caption(), "Preferences..."},
       {f.mnLanguage.Caption(), "Language"},
-      {f.Options1.Caption(), "Options"},
+      {f.mnOptions.Caption(), "Options"},
       {f.mnSkins.Caption(), "Skins"},
-      {f.Help1.Caption(), "Help"},
+      {f.mnHelp.Caption(), "Help"},
       {f.mnAbout.Caption(), "About Lorvanquil..."},
       {f.Tray.Tray2.Hint(), "Adjust volume - Left/Right mouse button"},
       {f.mnLaunch.Caption(), "Launch at Startup"},
@@ -301,7 +301,7 @@ TEST_F(Languages, SwitchingRecaptionsEverythingAndAPartialFileFallsBackToEnglish
 }
 
 TEST_F(Languages, NamesAreMatchedIgnoringTheCaseOfLettersOnly) {
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   f.Languages.SetLanguage("PART");
   EXPECT_TRUE(LanguageItem("Part")->Checked());
   EXPECT_EQ(Settings.LanguageName, "PART");
@@ -344,7 +344,7 @@ TEST_F(Languages, ANameThatIsAPathOpensNothingOutsideTheLanguageFolder) {
     EXPECT_EQ(files.Open(name), nullptr);
     SetDefaultStrings();
     Settings.LanguageName = name;
-    TForm1& f = Open();
+    TMainWindow& f = Open();
     EXPECT_EQ(LangStrings[2], "Volume");
     EXPECT_TRUE(backend.errors.empty());
     for (ui::MenuItem* item : f.mnLanguage.Items()) EXPECT_FALSE(item->Checked());
@@ -365,7 +365,7 @@ TEST_F(Languages, ANameThatIsAPathOpensNothingOutsideTheLanguageFolder) {
 
 TEST_F(Languages, WithoutALanguageFolderTheMenuIsEmpty) {
   std::filesystem::remove_all(folder.Path() / "Language");
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   EXPECT_TRUE(f.mnLanguage.Items().empty());
   EXPECT_EQ(LangStrings[1], BuiltInString(1));
 }

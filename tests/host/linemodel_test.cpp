@@ -110,9 +110,8 @@ class LineModelTest : public ::testing::Test {
   TLinePanel panel{line, volumeSlider, balanceSlider, muteBox, muteItem};
   ui::ImageList images{window, "Images"};
   ui::MainMenu menu{&window, "Menu"};
-  ui::MenuItem mainSkins{menu, nullptr, "mainSkins", "Skins"};
-  ui::MenuItem traySkins{menu, nullptr, "traySkins", "Skins"};
-  TSkinSet skins{folders, images, 0, mainSkins, traySkins};
+  ui::MenuItem skinMenu{menu, nullptr, "Skins", "Skins"};
+  TSkinSet skins{folders, images, 0, skinMenu};
   TTrayIcons tray{window, host, line, skins, keys};
   THotKeys hotKeys{system, window, host, line};
   fakes::LineRecorder recorder;

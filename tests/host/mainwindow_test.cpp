@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "i18n/langstrings.h"
-#include "mainwindow/form1.h"
+#include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "skins/skinfolders.h"
 #include "support/fakes.h"
@@ -29,7 +29,7 @@ class MainWindow : public WindowTest {
 };
 
 TEST_F(MainWindow, TreeShowsEveryLineByPosition) {
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   ASSERT_EQ(f.TreeView.Items().size(), 1u);
   const ui::TreeNode& root = *f.TreeView.Items().front();
   EXPECT_EQ(root.Text(), "Audio Mixers");
@@ -79,7 +79,7 @@ TEST_F(MainWindow, TreeShowsEveryLineByPosition) {
 TEST_F(MainWindow, DoubleClickOrEnterChoosesALine) {
   for (const bool byEnter : {false, true}) {
     SCOPED_TRACE(byEnter);
-    TForm1& f = Open();
+    TMainWindow& f = Open();
     f.TreeView.UserSelect(&Node({0, 1, 0}));  // recording: CD Audio
     if (byEnter) {
       f.TreeView.KeyUp(13);
@@ -106,7 +106,7 @@ TEST_F(MainWindow, DoubleClickOrEnterChoosesALine) {
 }
 
 TEST_F(MainWindow, DoubleClickOnRootDeviceOrDestinationChoosesNothing) {
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   for (std::initializer_list<int> path : {std::initializer_list<int>{}, {0}, {0, 1}}) {
     const auto generation = f.TreeView.Generation();
     f.TreeView.UserSelect(&Node(path));
@@ -121,7 +121,7 @@ TEST_F(MainWindow, RefreshKeepsTheLineAndLeavesTheLastDeviceOpen) {
   driver.Devices.push_back(sim::SimpleDevice("Second Card"));
   Settings.LineDestination = 0;
   Settings.LineConnection = 1;  // SW Synth
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   EXPECT_EQ(f.AudioMixer.MixerId(), 0);  // the panel read reopened the line's device
   for (const bool byKey : {true, false}) {
     const auto generation = f.TreeView.Generation();
@@ -164,7 +164,7 @@ TEST_F(MainWindow, InvalidSavedLinesFallBackToTheFirstDestination) {
 }
 
 TEST_F(MainWindow, AChangeFromAnotherProgramIsReadIntoThePanel) {
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   driver.ChangeFromOutside(0, 1, {65535, 32768});
   driver.Pump();
   EXPECT_EQ(f.VolumeSlider.Value(), 100);
@@ -179,7 +179,7 @@ TEST_F(MainWindow, AChangeFromAnotherProgramIsReadIntoThePanel) {
 }
 
 TEST_F(MainWindow, SlidersAndBoxWriteTheLineAndTheEchoMovesNothing) {
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   f.VolumeSlider.SetValue(60);
   f.BalanceSlider.SetValue(25);
   EXPECT_EQ(driver.ValuesOf(0, 1), (std::vector<std::uint32_t>{39321, 32767}));
@@ -203,7 +203,7 @@ TEST_F(MainWindow, SlidersAndBoxWriteTheLineAndTheEchoMovesNothing) {
 
 TEST_F(MainWindow, MonoLinesAndLinesWithoutMute) {
   Settings.LineConnection = 4;  // the microphone: mono
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   EXPECT_FALSE(f.BalanceSlider.Enabled());
   EXPECT_EQ(f.BalanceSlider.Value(), 30);
   EXPECT_EQ(f.VolumeSlider.Value(), 8);
@@ -239,7 +239,7 @@ TEST_F(MainWindow, RestoringTheSamePositionsWritesNothing) {
 }
 
 TEST_F(MainWindow, TestSoundPlaysAFileOrBeeps) {
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   sound.files = {"C:\\ding.wav"};
   struct Case {
     const char* stored;
@@ -250,14 +250,14 @@ TEST_F(MainWindow, TestSoundPlaysAFileOrBeeps) {
     Settings.SoundFile = c.stored;
     sound.played.clear();
     sound.beeps = 0;
-    f.Button1.Click();
+    f.TestSoundButton.Click();
     EXPECT_EQ(sound.played.size(), c.plays ? 1u : 0u) << c.stored;
     EXPECT_EQ(sound.beeps, c.plays ? 0 : 1) << c.stored;
   }
 }
 
 TEST_F(MainWindow, ExternalProgramsAndTheirFailures) {
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   shell.results = {{"sndvol32.exe", 2}, {"Default", 2}, {"default", 2}};
   struct Case {
     const char* volumeApp;
@@ -299,7 +299,7 @@ TEST_F(MainWindow, ExternalProgramsAndTheirFailures) {
 // The system's own mixer: the one of old systems where it is there, the current one otherwise,
 // and a message only when neither starts. The old one is asked for without the shell's own box.
 TEST_F(MainWindow, DefaultVolumeControlIsTheMixerTheSystemHas) {
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   Settings.VolumeControlApp = "default";
   const fakes::ShellCall oldMixer{"sndvol32.exe", "", true};
   const fakes::ShellCall currentMixer{"SndVol.exe", ""};
@@ -332,7 +332,7 @@ TEST_F(MainWindow, DefaultVolumeControlIsTheMixerTheSystemHas) {
 TEST_F(MainWindow, AutostartPrefersTheMachineKeyAndFallsBackToTheUsersKey) {
   const std::wstring exe = (folder.Path() / "lorvanquil.exe").wstring();
   registry.localMachine.refused = true;
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   EXPECT_TRUE(f.mnLaunch.Checked());
   EXPECT_TRUE(Settings.LaunchAtStartup);
   EXPECT_EQ(std::get<std::wstring>(registry.currentUser.values.at("Lorvanquil")),
@@ -367,7 +367,7 @@ TEST_F(MainWindow, AutostartValueCases) {
     SCOPED_TRACE(c.label);
     registry = fakes::FakeRegistry{};
     Settings.LaunchAtStartup = false;
-    TForm1& f = Open();
+    TMainWindow& f = Open();
     if (c.existing) registry.localMachine.values["Lorvanquil"] = *c.existing;
     registry.localMachine.writesFail = c.writesFail;
     registry.localMachine.written.clear();
@@ -432,7 +432,7 @@ TEST_F(MainWindow, AutostartKeepsOneValue) {
     Settings.LaunchAtStartup = !c.switchOn;
     registry.localMachine.readOnly = true;  // the start-up leaves the keys as they are set next
     registry.currentUser.refused = true;
-    TForm1& f = Open();
+    TMainWindow& f = Open();
     registry = fakes::FakeRegistry{};
     registry.localMachine.readOnly = c.standardUser;
     if (c.machine) registry.localMachine.values["Lorvanquil"] = *c.machine;
@@ -465,7 +465,7 @@ TEST_F(MainWindow, AutostartThatCannotBeRemovedAtStartShowsAsOn) {
   registry.localMachine.readOnly = true;
   registry.localMachine.values["Lorvanquil"] = L"C:\\Somewhere\\lorvanquil.exe";
   registry.currentUser.values["Lorvanquil"] = L"C:\\Somewhere\\lorvanquil.exe";
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   EXPECT_TRUE(f.mnLaunch.Checked());
   EXPECT_TRUE(Settings.LaunchAtStartup);
   EXPECT_TRUE(backend.errors.empty());
@@ -476,14 +476,14 @@ TEST_F(MainWindow, AutostartThatCannotBeRemovedAtStartShowsAsOn) {
 TEST_F(MainWindow, AutostartRefusedAtStartIsSilent) {
   registry.localMachine.refused = true;
   registry.currentUser.refused = true;
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   EXPECT_FALSE(f.mnLaunch.Checked());
   EXPECT_FALSE(Settings.LaunchAtStartup);
   EXPECT_TRUE(backend.errors.empty());
 }
 
 TEST_F(MainWindow, MuteFromTheTrayMenuTogglesAndWritesTwice) {
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   f.pmnMuteSelect.Click();
   EXPECT_TRUE(f.MuteBox.Checked());
   int muteWrites = 0;
@@ -495,7 +495,7 @@ TEST_F(MainWindow, MuteFromTheTrayMenuTogglesAndWritesTwice) {
 }
 
 TEST_F(MainWindow, OpenExitAndTheMenus) {
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   f.pmnOpenVolumeControl.Click();
   EXPECT_TRUE(f.Visible());
   EXPECT_EQ(f.FrontRequests(), 1);

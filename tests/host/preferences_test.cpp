@@ -10,8 +10,8 @@
 
 #include "about/aboutform.h"
 #include "about/aboutinfo.h"
-#include "mainwindow/form1.h"
-#include "prefs/form2.h"
+#include "mainwindow/mainwindow.h"
+#include "prefs/preferencesdialog.h"
 #include "prefs/prefsrules.h"
 #include "settings/settings.h"
 #include "support/windowfixture.h"
@@ -43,8 +43,8 @@ class Preferences : public WindowTest {
     Settings.LaunchAtStartup = false;
   }
   // Opens the dialog from the menu; inside acts as the user while it is up.
-  void Run(const std::function<void(TForm2&)>& inside) {
-    backend.OnModal = [&](ui::Form& form) { inside(dynamic_cast<TForm2&>(form)); };
+  void Run(const std::function<void(TPreferencesDialog&)>& inside) {
+    backend.OnModal = [&](ui::Form& form) { inside(dynamic_cast<TPreferencesDialog&>(form)); };
     form->mnPreferences.Click();
     backend.OnModal = nullptr;
   }
@@ -69,38 +69,38 @@ TEST_F(Preferences, OpensCentredWithTheTextsAndTheStoredValues) {
   Settings.RestoreVolume = true;
   Open().SetPosition(100, 50);
   bool ran = false;
-  Run([&](TForm2& d) {
+  Run([&](TPreferencesDialog& d) {
     ran = true;
     EXPECT_TRUE(d.Modal());
     EXPECT_EQ(d.Left(), 100 + (339 - 456) / 2);  // 42: the half truncates toward zero
     EXPECT_EQ(d.Top(), 50);
     EXPECT_EQ(d.Caption(), "Preferences");
-    EXPECT_EQ(d.PageControl1.ActivePageIndex(), 0);
-    EXPECT_EQ(d.GroupBox1.Caption(), " Mouse ");
-    EXPECT_EQ(d.ComboBox1.Items(),
+    EXPECT_EQ(d.Pages.ActivePageIndex(), 0);
+    EXPECT_EQ(d.MouseGroup.Caption(), " Mouse ");
+    EXPECT_EQ(d.DoubleClickBox.Items(),
               (std::vector<std::string>{"Open Volume Control", "Test Sound", "Mute / Select",
                                         "Windows Volume Control", "Multimedia Control Panel"}));
-    EXPECT_EQ(d.ComboBox1.ItemIndex(), 0);
-    EXPECT_EQ(d.ComboBox2.ItemIndex(), 2);
-    EXPECT_EQ(d.ComboBox2.Text(), "Medium");
-    EXPECT_TRUE(d.CheckBox1.Checked());
-    EXPECT_FALSE(d.CheckBox3.Checked());
-    EXPECT_EQ(d.FileEdit3.Text(), "C:\\ding.wav");
-    EXPECT_TRUE(d.Radio2.Checked());
-    EXPECT_EQ(d.FileEdit1.Text(), "Default");
-    EXPECT_TRUE(d.Radio3.Checked());
-    EXPECT_EQ(d.FileEdit2.Text(), "");
-    EXPECT_TRUE(d.CheckBox4.Checked());
-    EXPECT_TRUE(d.RadioTray1.Checked());
-    EXPECT_EQ(d.Label6.Caption(),
+    EXPECT_EQ(d.DoubleClickBox.ItemIndex(), 0);
+    EXPECT_EQ(d.SpeedBox.ItemIndex(), 2);
+    EXPECT_EQ(d.SpeedBox.Text(), "Medium");
+    EXPECT_TRUE(d.SwapButtonsBox.Checked());
+    EXPECT_FALSE(d.PlaySoundBox.Checked());
+    EXPECT_EQ(d.SoundFileEdit.Text(), "C:\\ding.wav");
+    EXPECT_TRUE(d.VolumeAppRadio.Checked());
+    EXPECT_EQ(d.VolumeAppEdit.Text(), "Default");
+    EXPECT_TRUE(d.ControlPanelRadio.Checked());
+    EXPECT_EQ(d.MultimediaAppEdit.Text(), "");
+    EXPECT_TRUE(d.RestoreVolumeBox.Checked());
+    EXPECT_TRUE(d.ClassicModeRadio.Checked());
+    EXPECT_EQ(d.SingleMode1Label.Caption(),
               "One Lorvanquil icon will appear in System Tray:\r\n"
               "- Left / Right mouse click for volume adjustment\r\n"
               "- Shift + Left click for open volume control\r\n"
               "- Ctrl + Left click to perform assigned default action on double click tray icon");
-    EXPECT_EQ(d.GroupBox3.Caption(), " Multimedia Control Panel Application  ");
-    EXPECT_EQ(d.FileEdit1.Filter(),
+    EXPECT_EQ(d.MultimediaAppGroup.Caption(), " Multimedia Control Panel Application  ");
+    EXPECT_EQ(d.VolumeAppEdit.Filter(),
               "Executable Files|*.exe; *.com; *.bat; *.cmd|All Files (*.*)|*.*");
-    d.Button1.Click();  // OK writes back what is shown
+    d.OkButton.Click();  // OK writes back what is shown
   });
   ASSERT_TRUE(ran);
   EXPECT_EQ(Settings.VolumeStep, 3);
@@ -116,9 +116,9 @@ TEST_F(Preferences, OpensCentredWithTheTextsAndTheStoredValues) {
 // each the built-in English text of its entry, padded or joined as the dialog shows it.
 TEST_F(Preferences, EveryCaptionIsTheTextOfItsEntry) {
   Open();
-  Run([&](TForm2& d) {
-    const auto& actions = d.ComboBox1.Items();
-    const auto& speeds = d.ComboBox2.Items();
+  Run([&](TPreferencesDialog& d) {
+    const auto& actions = d.DoubleClickBox.Items();
+    const auto& speeds = d.SpeedBox.Items();
     ASSERT_EQ(actions.size(), 5u);
     ASSERT_EQ(speeds.size(), 5u);
     ASSERT_EQ(d.ListView.Columns().size(), 3u);
@@ -129,29 +129,30 @@ TEST_F(Preferences, EveryCaptionIsTheTextOfItsEntry) {
     };
     const Row rows[] = {
         {"title", d.Caption(), "Preferences"},
-        {"Button1", d.Button1.Caption(), "OK"},
-        {"Button2", d.Button2.Caption(), "Cancel"},
-        {"TabSheet1", d.TabSheet1.Caption(), "General"},
-        {"GroupBox1", d.GroupBox1.Caption(), " Mouse "},
-        {"Label1", d.Label1.Caption(), "Select default action on double click tray icon"},
-        {"ComboBox1 1", actions[0], "Open Volume Control"},
-        {"ComboBox1 2", actions[1], "Test Sound"},
-        {"ComboBox1 3", actions[2], "Mute / Select"},
-        {"ComboBox1 4", actions[3], "Windows Volume Control"},
-        {"ComboBox1 5", actions[4], "Multimedia Control Panel"},
-        {"CheckBox1", d.CheckBox1.Caption(),
+        {"OkButton", d.OkButton.Caption(), "OK"},
+        {"DismissButton", d.DismissButton.Caption(), "Cancel"},
+        {"GeneralPage", d.GeneralPage.Caption(), "General"},
+        {"MouseGroup", d.MouseGroup.Caption(), " Mouse "},
+        {"DoubleClickLabel", d.DoubleClickLabel.Caption(),
+         "Select default action on double click tray icon"},
+        {"DoubleClickBox 1", actions[0], "Open Volume Control"},
+        {"DoubleClickBox 2", actions[1], "Test Sound"},
+        {"DoubleClickBox 3", actions[2], "Mute / Select"},
+        {"DoubleClickBox 4", actions[3], "Windows Volume Control"},
+        {"DoubleClickBox 5", actions[4], "Multimedia Control Panel"},
+        {"SwapButtonsBox", d.SwapButtonsBox.Caption(),
          "Swap mouse buttons for increase / decrease volume level"},
-        {"ComboBox2 1", speeds[0], "Slowly"},
-        {"ComboBox2 2", speeds[1], "Slow"},
-        {"ComboBox2 3", speeds[2], "Medium"},
-        {"ComboBox2 4", speeds[3], "Fast"},
-        {"ComboBox2 5", speeds[4], "Fastest"},
-        {"Label4", d.Label4.Caption(), "Select speed of volume change"},
-        {"GroupBox4", d.GroupBox4.Caption(), " Sound "},
-        {"CheckBox3", d.CheckBox3.Caption(), "Play sound on adjust volume level"},
-        {"Label2", d.Label2.Caption(), "*.wav file"},
-        {"TabSheet2", d.TabSheet2.Caption(), "Hot Keys"},
-        {"GroupBox5", d.GroupBox5.Caption(), " Select hot key to configure "},
+        {"SpeedBox 1", speeds[0], "Slowly"},
+        {"SpeedBox 2", speeds[1], "Slow"},
+        {"SpeedBox 3", speeds[2], "Medium"},
+        {"SpeedBox 4", speeds[3], "Fast"},
+        {"SpeedBox 5", speeds[4], "Fastest"},
+        {"SpeedLabel", d.SpeedLabel.Caption(), "Select speed of volume change"},
+        {"SoundGroup", d.SoundGroup.Caption(), " Sound "},
+        {"PlaySoundBox", d.PlaySoundBox.Caption(), "Play sound on adjust volume level"},
+        {"SoundFileLabel", d.SoundFileLabel.Caption(), "*.wav file"},
+        {"HotKeysPage", d.HotKeysPage.Caption(), "Hot Keys"},
+        {"HotKeysGroup", d.HotKeysGroup.Caption(), " Select hot key to configure "},
         {"column 1", d.ListView.Columns()[0].Caption, "Hot Key"},
         {"column 2", d.ListView.Columns()[1].Caption, "Status"},
         {"column 3", d.ListView.Columns()[2].Caption, "Assigned keys"},
@@ -159,58 +160,60 @@ TEST_F(Preferences, EveryCaptionIsTheTextOfItsEntry) {
         {"CtrlBox", d.CtrlBox.Caption(), "Ctrl"},
         {"AltBox", d.AltBox.Caption(), "Alt"},
         {"ShiftBox", d.ShiftBox.Caption(), "Shift"},
-        {"Button3", d.Button3.Caption(), "Apply Changes"},
-        {"Label5", d.Label5.Caption(), "Volume Up"},
-        {"TabSheet3", d.TabSheet3.Caption(), "System Tray"},
-        {"GroupBox6", d.GroupBox6.Caption(), " System Tray Icon Modes "},
-        {"RadioTray1", d.RadioTray1.Caption(), "Classic Mode"},
-        {"Label3", d.Label3.Caption(),
+        {"ApplyButton", d.ApplyButton.Caption(), "Apply Changes"},
+        {"HotKeyLabel", d.HotKeyLabel.Caption(), "Volume Up"},
+        {"TrayPage", d.TrayPage.Caption(), "System Tray"},
+        {"TrayModesGroup", d.TrayModesGroup.Caption(), " System Tray Icon Modes "},
+        {"ClassicModeRadio", d.ClassicModeRadio.Caption(), "Classic Mode"},
+        {"ClassicModeLabel", d.ClassicModeLabel.Caption(),
          "Two Lorvanquil icons will appear in System Tray:\r\n- Speaker icon for options\r\n"
          "- Plus-Minus icon for volume adjustment"},
-        {"RadioTray2", d.RadioTray2.Caption(), "Single Tray Icon Mode 1"},
-        {"Label6", d.Label6.Caption(),
+        {"SingleMode1Radio", d.SingleMode1Radio.Caption(), "Single Tray Icon Mode 1"},
+        {"SingleMode1Label", d.SingleMode1Label.Caption(),
          "One Lorvanquil icon will appear in System Tray:\r\n"
          "- Left / Right mouse click for volume adjustment\r\n"
          "- Shift + Left click for open volume control\r\n"
          "- Ctrl + Left click to perform assigned default action on double click tray icon"},
-        {"RadioTray3", d.RadioTray3.Caption(), "Single Tray Icon Mode 2"},
-        {"Label7", d.Label7.Caption(),
+        {"SingleMode2Radio", d.SingleMode2Radio.Caption(), "Single Tray Icon Mode 2"},
+        {"SingleMode2Label", d.SingleMode2Label.Caption(),
          "One Lorvanquil icon will appear in System Tray - only for options.\r\n"
          "Use hot keys for volume adjustment."},
-        {"TabSheet4", d.TabSheet4.Caption(), "Expert Options"},
-        {"GroupBox2", d.GroupBox2.Caption(), " Windows Volume Control Application "},
-        {"Radio1", d.Radio1.Caption(), "Use SNDVOL32.EXE (Default)"},
-        {"GroupBox3", d.GroupBox3.Caption(), " Multimedia Control Panel Application  "},
-        {"Radio3", d.Radio3.Caption(), "Use CONTROL.EXE MMSYS.CPL (Default)"},
-        {"CheckBox2", d.CheckBox2.Caption(), "Allow to launch several copies of Lorvanquil"},
-        {"CheckBox4", d.CheckBox4.Caption(),
+        {"ExpertPage", d.ExpertPage.Caption(), "Expert Options"},
+        {"VolumeAppGroup", d.VolumeAppGroup.Caption(), " Windows Volume Control Application "},
+        {"SndVolRadio", d.SndVolRadio.Caption(), "Use SNDVOL32.EXE (Default)"},
+        {"MultimediaAppGroup", d.MultimediaAppGroup.Caption(),
+         " Multimedia Control Panel Application  "},
+        {"ControlPanelRadio", d.ControlPanelRadio.Caption(), "Use CONTROL.EXE MMSYS.CPL (Default)"},
+        {"AllowCopiesBox", d.AllowCopiesBox.Caption(),
+         "Allow to launch several copies of Lorvanquil"},
+        {"RestoreVolumeBox", d.RestoreVolumeBox.Caption(),
          "Remember volume level on quit and restore its on startup"},
     };
     for (const Row& row : rows) EXPECT_EQ(row.shown, row.want) << row.control;
     // The two radio buttons beside the file boxes have no caption.
-    EXPECT_EQ(d.Radio2.Caption(), "");
-    EXPECT_EQ(d.Radio4.Caption(), "");
-    d.Button2.Click();
+    EXPECT_EQ(d.VolumeAppRadio.Caption(), "");
+    EXPECT_EQ(d.MultimediaAppRadio.Caption(), "");
+    d.DismissButton.Click();
   });
 }
 
 TEST_F(Preferences, OkStoresEveryFieldAndSaves) {
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   backend.files.insert("C:\\Program Files\\Mixer App\\mixer.exe");
-  Run([&](TForm2& d) {
-    d.ComboBox1.Select(3);
-    d.ComboBox2.Select(4);
-    d.CheckBox1.Click();
-    d.CheckBox3.Click();
-    d.FileEdit3.SetText(std::string(300, 's'));
-    d.PageControl1.SelectPage(3);  // the user turns to the page first
-    d.Radio2.Click();
-    d.FileEdit1.SetText("C:\\Program Files\\Mixer App\\mixer.exe");  // an existing file
-    d.Radio4.Click();
-    d.FileEdit2.SetText("\"C:\\Panel App\\panel.exe\" /start");  // a command line
-    d.CheckBox2.Click();
-    d.CheckBox4.Click();
-    d.Button1.Click();
+  Run([&](TPreferencesDialog& d) {
+    d.DoubleClickBox.Select(3);
+    d.SpeedBox.Select(4);
+    d.SwapButtonsBox.Click();
+    d.PlaySoundBox.Click();
+    d.SoundFileEdit.SetText(std::string(300, 's'));
+    d.Pages.SelectPage(3);  // the user turns to the page first
+    d.VolumeAppRadio.Click();
+    d.VolumeAppEdit.SetText("C:\\Program Files\\Mixer App\\mixer.exe");  // an existing file
+    d.MultimediaAppRadio.Click();
+    d.MultimediaAppEdit.SetText("\"C:\\Panel App\\panel.exe\" /start");  // a command line
+    d.AllowCopiesBox.Click();
+    d.RestoreVolumeBox.Click();
+    d.OkButton.Click();
   });
   EXPECT_EQ(Settings.DoubleClickAction, 3);
   EXPECT_EQ(Settings.VolumeStep, 10);
@@ -230,12 +233,12 @@ TEST_F(Preferences, OkStoresEveryFieldAndSaves) {
 
 TEST_F(Preferences, RadioTwoWithAnEmptyBoxStoresAnEmptyText) {
   Open();
-  Run([&](TForm2& d) {
-    d.Radio2.Click();  // not on the page shown: a click cannot reach it
-    EXPECT_TRUE(d.Radio1.Checked());
-    d.PageControl1.SelectPage(3);
-    d.Radio2.Click();
-    d.Button1.Click();
+  Run([&](TPreferencesDialog& d) {
+    d.VolumeAppRadio.Click();  // not on the page shown: a click cannot reach it
+    EXPECT_TRUE(d.SndVolRadio.Checked());
+    d.Pages.SelectPage(3);
+    d.VolumeAppRadio.Click();
+    d.OkButton.Click();
   });
   EXPECT_EQ(Settings.VolumeControlApp, "");
 }
@@ -243,26 +246,26 @@ TEST_F(Preferences, RadioTwoWithAnEmptyBoxStoresAnEmptyText) {
 TEST_F(Preferences, TheTrayIconsChangeOnlyWithTheMode) {
   struct Case {
     int from;
-    ui::RadioButton TForm2::*choice;
+    ui::RadioButton TPreferencesDialog::*choice;
     std::vector<bool> tray1, tray2;  // the changes each icon went through
   };
   const Case cases[] = {
-      {1, &TForm2::RadioTray1, {}, {}},
-      {2, &TForm2::RadioTray2, {}, {}},
-      {2, &TForm2::RadioTray3, {true}, {false}},
-      {1, &TForm2::RadioTray2, {false}, {false, true}},
-      {3, &TForm2::RadioTray1, {false, true}, {true}},
+      {1, &TPreferencesDialog::ClassicModeRadio, {}, {}},
+      {2, &TPreferencesDialog::SingleMode1Radio, {}, {}},
+      {2, &TPreferencesDialog::SingleMode2Radio, {true}, {false}},
+      {1, &TPreferencesDialog::SingleMode1Radio, {false}, {false, true}},
+      {3, &TPreferencesDialog::ClassicModeRadio, {false, true}, {true}},
   };
   for (const Case& c : cases) {
     Settings.TrayMode = c.from;
-    TForm1& f = Open();
+    TMainWindow& f = Open();
     std::vector<bool> tray1, tray2;
     f.Tray.Tray1.SetPeer(std::make_unique<ActivityPeer>(f.Tray.Tray1, tray1));
     f.Tray.Tray2.SetPeer(std::make_unique<ActivityPeer>(f.Tray.Tray2, tray2));
-    Run([&](TForm2& d) {
-      d.PageControl1.SelectPage(2);
+    Run([&](TPreferencesDialog& d) {
+      d.Pages.SelectPage(2);
       (d.*c.choice).Click();
-      d.Button1.Click();
+      d.OkButton.Click();
     });
     EXPECT_EQ(tray1, c.tray1) << c.from;
     EXPECT_EQ(tray2, c.tray2) << c.from;
@@ -275,18 +278,18 @@ TEST_F(Preferences, TheTrayIconsChangeOnlyWithTheMode) {
 TEST_F(Preferences, CancelStoresNothing) {
   Open();
   const std::int32_t step = Settings.VolumeStep;
-  Run([&](TForm2& d) {
-    d.ComboBox2.Select(0);
-    d.PageControl1.SelectPage(3);
-    d.CheckBox2.Click();
-    d.Button2.Click();
+  Run([&](TPreferencesDialog& d) {
+    d.SpeedBox.Select(0);
+    d.Pages.SelectPage(3);
+    d.AllowCopiesBox.Click();
+    d.DismissButton.Click();
   });
   EXPECT_EQ(Settings.VolumeStep, step);
   EXPECT_FALSE(Settings.AllowMultipleCopies);
   EXPECT_FALSE(SettingsFileExists());
   // The title-bar close button is a cancel too.
-  Run([&](TForm2& d) {
-    d.ComboBox2.Select(0);
+  Run([&](TPreferencesDialog& d) {
+    d.SpeedBox.Select(0);
     d.Close();
   });
   EXPECT_EQ(Settings.VolumeStep, step);
@@ -295,16 +298,16 @@ TEST_F(Preferences, CancelStoresNothing) {
 TEST_F(Preferences, TheHotKeyPageOpensOnRowOne) {
   Settings.HotKey(6).Enabled = true;  // Ctrl + Alt + Home
   Open();
-  Run([&](TForm2& d) {
+  Run([&](TPreferencesDialog& d) {
     ASSERT_EQ(d.ListView.Count(), 10);
     EXPECT_EQ(d.ListView.Selected(), 0);
-    EXPECT_EQ(d.Label5.Caption(), "Volume Up");
+    EXPECT_EQ(d.HotKeyLabel.Caption(), "Volume Up");
     EXPECT_FALSE(d.EnabledBox.Checked());
     EXPECT_TRUE(d.CtrlBox.Checked());
     EXPECT_TRUE(d.AltBox.Checked());
     EXPECT_FALSE(d.ShiftBox.Checked());
-    EXPECT_EQ(d.Edit1.Text(), "Up");
-    EXPECT_FALSE(d.Button3.Enabled());
+    EXPECT_EQ(d.KeyEdit.Text(), "Up");
+    EXPECT_FALSE(d.ApplyButton.Enabled());
     EXPECT_EQ(d.ListView.Items()[5].Caption, "Mute / Select");
     EXPECT_EQ(d.ListView.Items()[5].SubItems,
               (std::vector<std::string>{"Enabled", "Ctrl + Alt + Home"}));
@@ -317,47 +320,47 @@ TEST_F(Preferences, TheHotKeyPageOpensOnRowOne) {
     EXPECT_EQ(d.ListView.Columns()[0].Width, 158);
     EXPECT_EQ(d.ListView.Columns()[1].Width, 79);
     EXPECT_EQ(d.ListView.Columns()[2].Width, 139);
-    d.Button2.Click();
+    d.DismissButton.Click();
   });
 }
 
 TEST_F(Preferences, KeysAreCapturedByNameAndModifiersAloneAreNot) {
   Open();
-  Run([&](TForm2& d) {
-    d.PageControl1.SelectPage(1);
-    d.Edit1.Enter();
+  Run([&](TPreferencesDialog& d) {
+    d.Pages.SelectPage(1);
+    d.KeyEdit.Enter();
     EXPECT_EQ(d.DefaultButton(), nullptr);
     EXPECT_EQ(d.CancelButton(), nullptr);
     d.PressDefault();  // Enter reaches the field, not OK
     d.PressCancel();
     EXPECT_EQ(d.ModalResult(), 0);
-    for (int modifier : {16, 17, 18, 91, 255}) d.Edit1.KeyDown(modifier);
-    EXPECT_EQ(d.Edit1.Text(), "Up");
-    d.Edit1.KeyDown(38);  // the key already shown
-    EXPECT_FALSE(d.Button3.Enabled());
-    d.Edit1.KeyDown(13);
-    EXPECT_EQ(d.Edit1.Text(), "Enter");
-    EXPECT_TRUE(d.Button3.Enabled());
-    d.Edit1.KeyDown(27);
-    EXPECT_EQ(d.Edit1.Text(), "Esc");
-    d.Edit1.KeyDown(106);
-    EXPECT_EQ(d.Edit1.Text(), "Numpad*");
-    d.Edit1.Exit();
-    EXPECT_EQ(d.DefaultButton(), &d.Button1);
-    EXPECT_EQ(d.CancelButton(), &d.Button2);
+    for (int modifier : {16, 17, 18, 91, 255}) d.KeyEdit.KeyDown(modifier);
+    EXPECT_EQ(d.KeyEdit.Text(), "Up");
+    d.KeyEdit.KeyDown(38);  // the key already shown
+    EXPECT_FALSE(d.ApplyButton.Enabled());
+    d.KeyEdit.KeyDown(13);
+    EXPECT_EQ(d.KeyEdit.Text(), "Enter");
+    EXPECT_TRUE(d.ApplyButton.Enabled());
+    d.KeyEdit.KeyDown(27);
+    EXPECT_EQ(d.KeyEdit.Text(), "Esc");
+    d.KeyEdit.KeyDown(106);
+    EXPECT_EQ(d.KeyEdit.Text(), "Numpad*");
+    d.KeyEdit.Exit();
+    EXPECT_EQ(d.DefaultButton(), &d.OkButton);
+    EXPECT_EQ(d.CancelButton(), &d.DismissButton);
     // Edits not applied are lost with another selection.
     d.ShiftBox.Click();
     d.ListView.SetSelected(1);
-    EXPECT_EQ(d.Label5.Caption(), "Volume Down");
-    EXPECT_EQ(d.Edit1.Text(), "Down");
+    EXPECT_EQ(d.HotKeyLabel.Caption(), "Volume Down");
+    EXPECT_EQ(d.KeyEdit.Text(), "Down");
     EXPECT_FALSE(d.ShiftBox.Checked());
-    EXPECT_FALSE(d.Button3.Enabled());
+    EXPECT_FALSE(d.ApplyButton.Enabled());
     // No row selected: the controls keep what they show and apply does nothing.
     d.ListView.SetSelected(-1);
-    EXPECT_EQ(d.Edit1.Text(), "Down");
+    EXPECT_EQ(d.KeyEdit.Text(), "Down");
     d.EnabledBox.Click();
-    d.Button3.Click();
-    d.Button2.Click();
+    d.ApplyButton.Click();
+    d.DismissButton.Click();
   });
   EXPECT_EQ(Settings.HotKey(1).KeyName, "Up");
   EXPECT_FALSE(Settings.HotKey(2).Enabled);
@@ -368,22 +371,22 @@ TEST_F(Preferences, ApplyReregistersAndCancelKeepsIt) {
   Settings.HotKey(1).Enabled = true;
   Open();
   hotKeys.calls.clear();
-  Run([&](TForm2& d) {
-    d.PageControl1.SelectPage(1);
-    d.Edit1.KeyDown('K');
+  Run([&](TPreferencesDialog& d) {
+    d.Pages.SelectPage(1);
+    d.KeyEdit.KeyDown('K');
     d.ShiftBox.Click();
-    d.Button3.Click();
+    d.ApplyButton.Click();
     EXPECT_EQ(d.ListView.Items()[0].SubItems,
               (std::vector<std::string>{"Enabled", "Ctrl + Alt + Shift + K"}));
-    EXPECT_FALSE(d.Button3.Enabled());
+    EXPECT_FALSE(d.ApplyButton.Enabled());
     // Switching another entry on, then off again.
     d.ListView.SetSelected(4);
     d.EnabledBox.Click();
-    d.Button3.Click();
+    d.ApplyButton.Click();
     d.EnabledBox.Click();
-    d.Button3.Click();
+    d.ApplyButton.Click();
     EXPECT_EQ(d.ListView.Items()[4].SubItems[0], "Disabled");
-    d.Button2.Click();  // cancel: the applied keys stay
+    d.DismissButton.Click();  // cancel: the applied keys stay
   });
   EXPECT_EQ(hotKeys.calls,
             (std::vector<fakes::HotKeyCall>{
@@ -393,21 +396,21 @@ TEST_F(Preferences, ApplyReregistersAndCancelKeepsIt) {
   EXPECT_EQ(Settings.HotKey(1).KeyName, "K");
   EXPECT_FALSE(Settings.HotKey(5).Enabled);
   EXPECT_FALSE(SettingsFileExists());  // the next save writes them
-  form->Button2Click();
+  form->HideWindow();
   EXPECT_EQ(Saved().HotKey(1).KeyName, "K");
 }
 
 TEST_F(Preferences, ARefusedCombinationIsReportedAndLeftDisabled) {
   hotKeys.heldElsewhere.insert({3, 38});
   Open();
-  Run([&](TForm2& d) {
-    d.PageControl1.SelectPage(1);
+  Run([&](TPreferencesDialog& d) {
+    d.Pages.SelectPage(1);
     d.EnabledBox.Click();
-    d.Button3.Click();
+    d.ApplyButton.Click();
     EXPECT_FALSE(d.EnabledBox.Checked());
     EXPECT_EQ(d.ListView.Items()[0].SubItems,
               (std::vector<std::string>{"Disabled", "Ctrl + Alt + Up"}));
-    d.Button1.Click();
+    d.OkButton.Click();
   });
   EXPECT_EQ(backend.errors,
             std::vector<std::string>{"Lorvanquil: Lorvanquil - Can not register hot key <Ctrl + "
@@ -423,14 +426,14 @@ TEST_F(Preferences, TheDialogFollowsTheLanguage) {
       << "#012 Einstellungen\r\n#023 Gut\r\n#043 Lauter\r\n#005 Auswahl\r\n";
   Settings.LanguageName = std::string("Kurz");
   Open();
-  Run([&](TForm2& d) {
+  Run([&](TPreferencesDialog& d) {
     EXPECT_EQ(d.Caption(), "Einstellungen");
-    EXPECT_EQ(d.Button1.Caption(), "Gut");
-    EXPECT_EQ(d.Button2.Caption(), "Cancel");
+    EXPECT_EQ(d.OkButton.Caption(), "Gut");
+    EXPECT_EQ(d.DismissButton.Caption(), "Cancel");
     EXPECT_EQ(d.ListView.Items()[0].Caption, "Lauter");
     EXPECT_EQ(d.ListView.Items()[5].Caption, "Mute / Auswahl");
-    EXPECT_EQ(d.ComboBox1.Items()[2], "Mute / Auswahl");
-    d.Button2.Click();
+    EXPECT_EQ(d.DoubleClickBox.Items()[2], "Mute / Auswahl");
+    d.DismissButton.Click();
   });
 }
 

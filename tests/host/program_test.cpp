@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/program.h"
-#include "mainwindow/form1.h"
+#include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "support/fakes.h"
 #include "support/processfakes.h"
@@ -17,8 +17,8 @@
 namespace {
 
 // The main window of the program now running; null when none is.
-TForm1* MainWindow() {
-  return dynamic_cast<TForm1*>(ui::App().MainForm());
+TMainWindow* MainWindow() {
+  return dynamic_cast<TMainWindow*>(ui::App().MainForm());
 }
 
 using Bytes = std::vector<unsigned char>;
@@ -186,10 +186,10 @@ TEST_F(StartUp, RefusedCopyWritesNothing) {
 }
 
 TEST_F(StartUp, HideByButtonOrKeysSavesAndKeepsRunning) {
-  const std::vector<std::pair<const char*, std::function<void(TForm1&)>>> ways = {
-      {"button", [](TForm1& f) { f.Button2.Click(); }},
-      {"Esc", [](TForm1& f) { f.PressCancel(); }},
-      {"Enter", [](TForm1& f) { f.PressDefault(); }},
+  const std::vector<std::pair<const char*, std::function<void(TMainWindow&)>>> ways = {
+      {"button", [](TMainWindow& f) { f.HideButton.Click(); }},
+      {"Esc", [](TMainWindow& f) { f.PressCancel(); }},
+      {"Enter", [](TMainWindow& f) { f.PressDefault(); }},
   };
   for (const auto& [name, hide] : ways) {
     SCOPED_TRACE(name);

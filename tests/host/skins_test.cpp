@@ -5,7 +5,7 @@
 #include <fstream>
 #include <memory>
 
-#include "mainwindow/form1.h"
+#include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "skins/iconfile.h"
 #include "skins/skinfolders.h"
@@ -75,7 +75,7 @@ TEST_F(Skins, TwoDigitNames) {
 }
 
 TEST_F(Skins, WithoutASkinsFolderTheMenuHoldsTheFixedItems) {
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   EXPECT_EQ(Captions(f.mnSkins), (std::vector<std::string>{"Refresh", "-", "Default"}));
   EXPECT_EQ(Checked(f.mnSkins), std::vector<std::string>{"Default"});
   EXPECT_EQ(f.Skins.Levels.size(), 30u);
@@ -87,7 +87,7 @@ TEST_F(Skins, FoldersAreListedAndFilesAreNot) {
   MakeSkin("Blue", 0xFF0000FF);
   std::filesystem::create_directories(folder.Path() / "Skins" / ".hidden");
   std::ofstream(folder.Path() / "Skins" / "notes.txt") << "not a skin";
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   auto captions = Captions(f.mnSkins);
   ASSERT_EQ(captions.size(), 5u);
   std::sort(captions.begin() + 3, captions.end());
@@ -96,7 +96,7 @@ TEST_F(Skins, FoldersAreListedAndFilesAreNot) {
 
 TEST_F(Skins, ChoosingAFolderLoadsItsFilesAndChecksIt) {
   MakeSkin("Blue", 0xFF0000FF);
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   Item("Blue").Click();
   EXPECT_EQ(Settings.SkinName.Str(), "Blue");
   EXPECT_EQ(ShownColor(), 0xFF0000FFu);
@@ -108,14 +108,14 @@ TEST_F(Skins, ChoosingAFolderLoadsItsFilesAndChecksIt) {
 
 TEST_F(Skins, AFolderNamedDefaultLoadsTheBuiltInSetAndLowerCaseLoadsItsFiles) {
   MakeSkin("Default", 0xFF00FF00);
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   Item("Default").Click();  // the first "Default" is the built-in item
   EXPECT_TRUE(f.Tray.Tray1.GetIcon().Drawn);
   EXPECT_EQ(Checked(f.mnSkins), (std::vector<std::string>{"Default", "Default"}));
   form.reset();
 
   std::filesystem::rename(folder.Path() / "Skins" / "Default", folder.Path() / "Skins" / "default");
-  TForm1& g = Open();
+  TMainWindow& g = Open();
   Item("default").Click();
   EXPECT_EQ(ShownColor(), 0xFF00FF00u);
   EXPECT_EQ(Settings.SkinName.Str(), "default");
@@ -131,7 +131,7 @@ TEST_F(Skins, ABrokenSkinKeepsThePreviousOne) {
   for (const char* broken : {"Missing", "Corrupt"}) {
     SCOPED_TRACE(broken);
     Settings.SkinName = "Blue";
-    TForm1& f = Open();
+    TMainWindow& f = Open();
     backend.errors.clear();
     Item(broken).Click();
     EXPECT_EQ(backend.errors,
@@ -150,7 +150,7 @@ TEST_F(Skins, TheTrayDrawnDuringTheErrorBoxShowsTheSkinInUse) {
   const auto missing = MakeSkin("Missing", 0xFFFF0000);
   std::filesystem::remove(missing / "x07.ico");  // the levels load, then a silent one fails
   Settings.SkinName = "Blue";
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   std::vector<std::uint32_t> seen;
   backend.WhileErrorShown = [&] {
     f.Tray.UpdateTrayIcons();  // what a mixer notification handled in the box's loop ends in
@@ -167,7 +167,7 @@ TEST_F(Skins, TheTrayDrawnDuringTheErrorBoxShowsTheSkinInUse) {
 
 TEST_F(Skins, AStoredSkinThatVanishedFallsBackToTheBuiltInSetOnce) {
   Settings.SkinName = "Gone";
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   EXPECT_EQ(backend.errors.size(), 1u);
   EXPECT_EQ(Settings.SkinName.Str(), "Default");
   EXPECT_EQ(f.Skins.Levels.size(), 30u);
@@ -176,7 +176,7 @@ TEST_F(Skins, AStoredSkinThatVanishedFallsBackToTheBuiltInSetOnce) {
 
 TEST_F(Skins, RefreshShowsNewFoldersAndKeepsTheCheck) {
   MakeSkin("Blue", 0xFF0000FF);
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   Item("Blue").Click();
   MakeSkin("Green", 0xFF00FF00);
   Item("Refresh").Click();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/form1.h"
+#include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "skins/skinfolders.h"
 #include "support/fakes.h"
@@ -39,7 +39,7 @@ class Tray : public WindowTest {
     Settings.LaunchAtStartup = false;
   }
   // The window with pictures that tell which list position they came from.
-  TForm1& Open() {
+  TMainWindow& Open() {
     WindowTest::Open();
     form->Skins.Levels.clear();
     form->Skins.Signs.clear();
@@ -57,7 +57,7 @@ class Tray : public WindowTest {
 TEST_F(Tray, LevelPictureForEveryVolume) {
   // The last volume of each level 0..14.
   const int lastOfLevel[15] = {3, 10, 17, 24, 32, 39, 46, 53, 60, 67, 75, 82, 89, 96, 100};
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   int level = 0;
   for (int volume = 0; volume <= 100; ++volume) {
     if (volume > lastOfLevel[level]) ++level;
@@ -68,7 +68,7 @@ TEST_F(Tray, LevelPictureForEveryVolume) {
 }
 
 TEST_F(Tray, MutedAndSelectorPictures) {
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   f.VolumeSlider.SetValue(50);
   f.MuteBox.SetChecked(true);  // a mute switch, checked: silent
   f.Tray.UpdateTrayIcons();
@@ -101,7 +101,7 @@ TEST_F(Tray, SignPicturesAndTheSingleIconMode) {
     SCOPED_TRACE(testing::Message() << c.mode << " " << c.swap);
     Settings.TrayMode = c.mode;
     Settings.SwapButtons = c.swap;
-    TForm1& f = Open();
+    TMainWindow& f = Open();
     EXPECT_EQ(PositionOf(f.Tray.Tray1.GetIcon()), c.tray1);
     EXPECT_EQ(PositionOf(f.Tray.Tray2.GetIcon()), c.tray2);
     EXPECT_EQ(f.Tray.Tray1.Active(), c.mode != 2);
@@ -119,7 +119,7 @@ TEST_F(Tray, DefaultTrayAction) {
                        Case{2, "pmnMuteSelect"}, Case{3, "pmnWindowsVolume"},
                        Case{4, "pmnMultimediaControl"}, Case{7, "pmnOpenVolumeControl"}}) {
     Settings.DoubleClickAction = c.action;
-    TForm1& f = Open();
+    TMainWindow& f = Open();
     std::vector<std::string> defaults;
     f.PopupMenu.ForEach([&](ui::MenuItem& item) {
       if (item.Default()) defaults.push_back(item.Name());
@@ -131,13 +131,13 @@ TEST_F(Tray, DefaultTrayAction) {
 
 TEST_F(Tray, DoubleClickOnTheOptionsIconRunsTheDefaultItemOnce) {
   Settings.DoubleClickAction = 1;
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   f.Tray.Tray1.LeftDoubleClick();
   EXPECT_EQ(sound.beeps, 1);
 }
 
 TEST_F(Tray, HoldingTheLeftButtonRampsUpToTheEnd) {
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   f.VolumeSlider.SetValue(98);
   f.Tray.Tray2.MouseDown(MouseButton::Left);
   EXPECT_EQ(f.VolumeSlider.Value(), 98);  // the first change comes with the next tick
@@ -161,7 +161,7 @@ TEST_F(Tray, RampStepsByButtonAndSwap) {
                         {MouseButton::Middle, true, -5}, {MouseButton::Right, true, 5}};
   for (const Case& c : cases) {
     Settings.SwapButtons = c.swap;
-    TForm1& f = Open();
+    TMainWindow& f = Open();
     f.VolumeSlider.SetValue(50);
     f.Tray.Tray2.MouseDown(c.button);
     Tick(2);
@@ -175,7 +175,7 @@ TEST_F(Tray, RampStepsByButtonAndSwap) {
 
 TEST_F(Tray, RampDownClampsAtZeroAndEachTickWritesOnce) {
   Settings.VolumeStep = 10;
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   f.VolumeSlider.SetValue(25);
   driver.Sets.clear();
   f.Tray.Tray2.MouseDown(MouseButton::Right);
@@ -188,7 +188,7 @@ TEST_F(Tray, RampDownClampsAtZeroAndEachTickWritesOnce) {
 }
 
 TEST_F(Tray, RightButtonReversesARunningRampAndAnyReleaseStopsIt) {
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   f.VolumeSlider.SetValue(50);
   f.Tray.Tray2.MouseDown(MouseButton::Left);
   Tick();
@@ -202,7 +202,7 @@ TEST_F(Tray, RightButtonReversesARunningRampAndAnyReleaseStopsIt) {
 
 TEST_F(Tray, AReleaseBeforeTheTickChangesNothingButPlaysTheSound) {
   Settings.PlaySound = true;
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   const int before = f.VolumeSlider.Value();
   f.Tray.Tray2.MouseDown(MouseButton::Left);
   f.Tray.Tray2.MouseUp(MouseButton::Left, 0, 0);
@@ -228,7 +228,7 @@ TEST_F(Tray, AButtonLetGoWithoutAReleaseEndsTheRampOnTheNextTick) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.pressed) << static_cast<int>(c.letGo));
     Settings.PlaySound = true;
     sound.beeps = 0;
-    TForm1& f = Open();
+    TMainWindow& f = Open();
     f.VolumeSlider.SetValue(50);
     f.Tray.Tray2.MouseDown(c.pressed);
     Tick();
@@ -255,7 +255,7 @@ TEST_F(Tray, AButtonLetGoWithoutAReleaseEndsTheRampOnTheNextTick) {
 
 // A ramp reversed by the other button follows the button pressed last.
 TEST_F(Tray, TheRampWatchesTheButtonPressedLast) {
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   f.VolumeSlider.SetValue(50);
   f.Tray.Tray2.MouseDown(MouseButton::Left);
   f.Tray.Tray2.MouseDown(MouseButton::Right);
@@ -291,7 +291,7 @@ TEST_F(Tray, ShiftAndCtrlClicksByMode) {
     Settings.TrayMode = c.mode;
     Settings.DoubleClickAction = 1;
     sound.beeps = 0;
-    TForm1& f = Open();
+    TMainWindow& f = Open();
     keys.Shift = c.shift;
     keys.Ctrl = c.ctrl;
     f.Tray.Tray2.MouseDown(MouseButton::Left);
@@ -304,7 +304,7 @@ TEST_F(Tray, ShiftAndCtrlClicksByMode) {
 }
 
 TEST_F(Tray, HintsOfBothIcons) {
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   EXPECT_EQ(f.Tray.Tray1.Hint(), "Volume - 75% (Volume Control - Master Volume)");
   EXPECT_EQ(f.Tray.Tray2.Hint(), "Adjust volume - Left/Right mouse button");
   EXPECT_EQ(f.Tray.Tray1.Menu, &f.PopupMenu);
@@ -326,7 +326,7 @@ TEST(TimerGrid, TheFirstTickAfterARestLandsOnTheGrid) {
 }
 
 TEST_F(Tray, TheTimerRestsExceptWhileARampRuns) {
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   EXPECT_TRUE(f.Tray.Timer.Resting());
   f.Tray.Tray2MouseDown(ui::MouseButton::Left);
   EXPECT_FALSE(f.Tray.Timer.Resting());

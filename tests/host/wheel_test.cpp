@@ -8,7 +8,7 @@
 
 #include "line/levels.h"
 #include "line/linemodel.h"
-#include "mainwindow/form1.h"
+#include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "skins/skinfolders.h"
 #include "support/fakes.h"
@@ -195,7 +195,7 @@ class WheelInWindow : public WindowTest {
 };
 
 TEST_F(WheelInWindow, ANotchDoesWhatTheVolumeHotKeyDoes) {
-  TForm1& f = Open();
+  TMainWindow& f = Open();
   Settings.VolumeStep = 5;
   for (int start : {0, 3, 50, 97, 100}) {
     SCOPED_TRACE(start);

@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "mainwindow/form1.h"
+#include "mainwindow/mainwindow.h"
 #include "mainwindow/treepictures.h"
 #include "settings/settings.h"
 #include "support/processfakes.h"
@@ -31,8 +31,8 @@ class WindowTest : public ::testing::Test, protected ProcessFakes {
     ui::App().Reset();
   }
 
-  TForm1& Open() {
-    form = std::make_unique<TForm1>(services);
+  TMainWindow& Open() {
+    form = std::make_unique<TMainWindow>(services);
     ui::App().CreateForm(*form);
     return *form;
   }
@@ -51,5 +51,5 @@ class WindowTest : public ::testing::Test, protected ProcessFakes {
   }
 
   platform::Services services;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<TMainWindow> form;
 };

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "mainwindow/form1.h"
+#include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "support/simmixer.h"
 #include "tray/hotkeys.h"

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "line/levels.h"
-#include "mainwindow/form1.h"
+#include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "support/simmixer.h"
 #include "ui/application.h"

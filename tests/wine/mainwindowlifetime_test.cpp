@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "mainwindow/form1.h"
+#include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "ui/application.h"
 #include "win32/audio/winmmdriver.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-class NativeForm1 : public NativeWindowTest<win32::WinmmMixerDriver> {
+class NativeMainWindowLifetime : public NativeWindowTest<win32::WinmmMixerDriver> {
  protected:
   std::uintmax_t IniSize() const {
     std::error_code ec;
@@ -30,7 +30,7 @@ class NativeForm1 : public NativeWindowTest<win32::WinmmMixerDriver> {
   }
 };
 
-TEST_F(NativeForm1, IsCreatedHiddenWhereTheSettingsSay) {
+TEST_F(NativeMainWindowLifetime, IsCreatedHiddenWhereTheSettingsSay) {
   ASSERT_TRUE(IsWindow(hwnd));
   EXPECT_FALSE(IsWindowVisible(hwnd));
   RECT window;
@@ -48,14 +48,14 @@ TEST_F(NativeForm1, IsCreatedHiddenWhereTheSettingsSay) {
   EXPECT_FALSE(style & WS_THICKFRAME);
 
   wchar_t text[128];
-  GetWindowTextW(win32::HandleOf(form->Button2), text, 128);
+  GetWindowTextW(win32::HandleOf(form->HideButton), text, 128);
   EXPECT_STREQ(text, L"Hide");
-  GetWindowTextW(win32::HandleOf(form->Label2), text, 128);
+  GetWindowTextW(win32::HandleOf(form->VolumeLabel), text, 128);
   EXPECT_STREQ(text, L"Volume");
-  EXPECT_EQ(GetParent(win32::HandleOf(form->Button1)), hwnd);
+  EXPECT_EQ(GetParent(win32::HandleOf(form->TestSoundButton)), hwnd);
 }
 
-TEST_F(NativeForm1, TheTimerRestsUntilARampRunsAndKeepsItsGrid) {
+TEST_F(NativeMainWindowLifetime, TheTimerRestsUntilARampRunsAndKeepsItsGrid) {
   EXPECT_EQ(form->Tray.Timer.Interval(), 100u);
   EXPECT_TRUE(form->Tray.Timer.Resting());
   std::vector<ULONGLONG> ticks;
@@ -84,38 +84,38 @@ TEST_F(NativeForm1, TheTimerRestsUntilARampRunsAndKeepsItsGrid) {
   EXPECT_EQ(ticks.size(), stopped);
 }
 
-TEST_F(NativeForm1, PressingHideHidesAndSaves) {
+TEST_F(NativeMainWindowLifetime, PressingHideHidesAndSaves) {
   form->Show();
   ASSERT_TRUE(IsWindowVisible(hwnd));
-  SendMessageW(win32::HandleOf(form->Button2), BM_CLICK, 0, 0);
+  SendMessageW(win32::HandleOf(form->HideButton), BM_CLICK, 0, 0);
   EXPECT_FALSE(form->Visible());
   EXPECT_FALSE(IsWindowVisible(hwnd));
   EXPECT_EQ(IniSize(), 1528u);
   EXPECT_FALSE(ui::App().Terminated());
 }
 
-TEST_F(NativeForm1, EscapeOnAnyControlPressesHide) {
+TEST_F(NativeMainWindowLifetime, EscapeOnAnyControlPressesHide) {
   form->Show();
-  HWND testSound = win32::HandleOf(form->Button1);
+  HWND testSound = win32::HandleOf(form->TestSoundButton);
   SetFocus(testSound);
   PostMessageW(testSound, WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_TRUE(PumpUntil([&] { return !form->Visible(); }));
   EXPECT_EQ(IniSize(), 1528u);
 }
 
-TEST_F(NativeForm1, MovingTheWindowIsWhatTheNextSaveStores) {
+TEST_F(NativeMainWindowLifetime, MovingTheWindowIsWhatTheNextSaveStores) {
   form->Show();
   SetWindowPos(hwnd, nullptr, 321, 123, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   EXPECT_EQ(form->Left(), 321);
   EXPECT_EQ(form->Top(), 123);
-  form->Button2.Click();
+  form->HideButton.Click();
   EXPECT_EQ(Settings.WindowLeft, 321);
   EXPECT_EQ(Settings.WindowTop, 123);
 }
 
 // Shown from the tray, the window has a focused control at once: the first in tab order, then
 // the one that had the focus when it was last hidden or deactivated.
-TEST_F(NativeForm1, ShownTheWindowFocusesTheControlThatHadItLast) {
+TEST_F(NativeMainWindowLifetime, ShownTheWindowFocusesTheControlThatHadItLast) {
   HWND tree = win32::HandleOf(form->TreeView);
   HWND volume = win32::HandleOf(form->VolumeSlider);
   form->Show();
@@ -144,7 +144,7 @@ TEST_F(NativeForm1, ShownTheWindowFocusesTheControlThatHadItLast) {
 
 // Alt, pressed and let go through the system's input with a control focused, opens the menu
 // bar of the window.
-TEST_F(NativeForm1, AltOpensTheMenuBarWithAControlFocused) {
+TEST_F(NativeMainWindowLifetime, AltOpensTheMenuBarWithAControlFocused) {
   form->Show();
   HWND tree = win32::HandleOf(form->TreeView);
   // The keys of the system's input go to the foreground window's focus.
@@ -171,7 +171,7 @@ TEST_F(NativeForm1, AltOpensTheMenuBarWithAControlFocused) {
 
 // A position saved on a monitor that is gone: shown, the window comes onto the nearest work
 // area; one that still touches a monitor stays where the user put it.
-TEST_F(NativeForm1, AWindowOffEveryMonitorIsShownOnTheNearestWorkArea) {
+TEST_F(NativeMainWindowLifetime, AWindowOffEveryMonitorIsShownOnTheNearestWorkArea) {
   RECT work;
   ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
   struct Case {
@@ -203,7 +203,7 @@ TEST_F(NativeForm1, AWindowOffEveryMonitorIsShownOnTheNearestWorkArea) {
 
 // A title change (the level moved) never moves a minimised window; restored, it is where it
 // was.
-TEST_F(NativeForm1, ATitleChangeLeavesAMinimisedWindowWhereItIs) {
+TEST_F(NativeMainWindowLifetime, ATitleChangeLeavesAMinimisedWindowWhereItIs) {
   form->SetPosition(150, 80);
   form->Show();
   ShowWindow(hwnd, SW_MINIMIZE);
@@ -228,14 +228,14 @@ TEST_F(NativeForm1, ATitleChangeLeavesAMinimisedWindowWhereItIs) {
   EXPECT_STREQ(title, L"Volume - 13%");
 }
 
-TEST_F(NativeForm1, CloseMessageSavesAndEndsTheApplication) {
+TEST_F(NativeMainWindowLifetime, CloseMessageSavesAndEndsTheApplication) {
   SendMessageW(hwnd, WM_CLOSE, 0, 0);
   EXPECT_TRUE(ui::App().Terminated());
   EXPECT_EQ(IniSize(), 1528u);
   EXPECT_TRUE(IsWindow(hwnd));  // destroyed with the form, after the loop
 }
 
-TEST_F(NativeForm1, EndOfSessionSavesOnlyWhenTheSessionReallyEnds) {
+TEST_F(NativeMainWindowLifetime, EndOfSessionSavesOnlyWhenTheSessionReallyEnds) {
   int saves = 0;
   ui::App().OnEndSession = [&] {
     ++saves;
@@ -250,8 +250,8 @@ TEST_F(NativeForm1, EndOfSessionSavesOnlyWhenTheSessionReallyEnds) {
   EXPECT_FALSE(ui::App().Terminated());
 }
 
-TEST_F(NativeForm1, DestroyingTheFormRemovesItsWindows) {
-  HWND button = win32::HandleOf(form->Button2);
+TEST_F(NativeMainWindowLifetime, DestroyingTheFormRemovesItsWindows) {
+  HWND button = win32::HandleOf(form->HideButton);
   form.reset();
   EXPECT_FALSE(IsWindow(button));
   EXPECT_FALSE(IsWindow(hwnd));

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "mainwindow/form1.h"
+#include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "support/tempfolder.h"
 #include "support/wiring.h"
@@ -58,7 +58,7 @@ class NativeWindowTest : public ::testing::Test {
         WireServices(driver, location, registry, shell, sound, keys, *skins, *languages, hotKeys);
     PrepareSettings();
     PrepareDriver();
-    form = std::make_unique<TForm1>(services);
+    form = std::make_unique<TMainWindow>(services);
     ui::App().CreateForm(*form);
     hwnd = win32::HandleOf(*form);
   }
@@ -86,6 +86,6 @@ class NativeWindowTest : public ::testing::Test {
   std::unique_ptr<win32::Win32LanguageFiles> languages;
   win32::WindowHotKeys hotKeys;
   platform::Services services;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<TMainWindow> form;
   HWND hwnd = nullptr;
 };

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "about/aboutform.h"
-#include "mainwindow/form1.h"
-#include "prefs/form2.h"
+#include "mainwindow/mainwindow.h"
+#include "prefs/preferencesdialog.h"
 #include "settings/settings.h"
 #include "support/simmixer.h"
 #include "tray/hotkeys.h"
@@ -42,25 +42,25 @@ TEST_F(NativePreferences, TheKeyFieldCapturesEnterAndEscapeAndTabMovesOn) {
   bool ran = false;
   Open(form->mnPreferences, [&] {
     ran = true;
-    TForm2& d = Current<TForm2>();
+    TPreferencesDialog& d = Current<TPreferencesDialog>();
     EXPECT_FALSE(IsWindowEnabled(hwnd));  // the main window waits
-    d.PageControl1.SelectPage(1);
-    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(win32::HandleOf(d.Edit1)) != FALSE; }));
-    ASSERT_TRUE(Focus(d.Edit1));
+    d.Pages.SelectPage(1);
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(win32::HandleOf(d.KeyEdit)) != FALSE; }));
+    ASSERT_TRUE(Focus(d.KeyEdit));
     EXPECT_EQ(d.DefaultButton(), nullptr);
     Key(VK_RETURN);
-    EXPECT_EQ(d.Edit1.Text(), "Enter");
+    EXPECT_EQ(d.KeyEdit.Text(), "Enter");
     EXPECT_EQ(d.ModalResult(), 0);
     Key(VK_ESCAPE);
-    EXPECT_EQ(d.Edit1.Text(), "Esc");
+    EXPECT_EQ(d.KeyEdit.Text(), "Esc");
     EXPECT_EQ(d.ModalResult(), 0);
-    EXPECT_TRUE(d.Button3.Enabled());
+    EXPECT_TRUE(d.ApplyButton.Enabled());
     Key(VK_SHIFT);  // a modifier alone is no key
-    EXPECT_EQ(d.Edit1.Text(), "Esc");
+    EXPECT_EQ(d.KeyEdit.Text(), "Esc");
     Key(VK_TAB);  // moves on, and is not captured
-    EXPECT_NE(GetFocus(), win32::HandleOf(d.Edit1));
-    EXPECT_EQ(d.Edit1.Text(), "Esc");
-    EXPECT_EQ(d.DefaultButton(), &d.Button1);
+    EXPECT_NE(GetFocus(), win32::HandleOf(d.KeyEdit));
+    EXPECT_EQ(d.KeyEdit.Text(), "Esc");
+    EXPECT_EQ(d.DefaultButton(), &d.OkButton);
     Key(VK_ESCAPE);  // outside the field Escape cancels
     EXPECT_EQ(d.ModalResult(), 2);
   });
@@ -71,12 +71,12 @@ TEST_F(NativePreferences, TheKeyFieldCapturesEnterAndEscapeAndTabMovesOn) {
 
 TEST_F(NativePreferences, EnterElsewherePressesOkWhichSaves) {
   Open(form->mnPreferences, [&] {
-    TForm2& d = Current<TForm2>();
+    TPreferencesDialog& d = Current<TPreferencesDialog>();
     // The user picks "Fastest" in the speed list with the keyboard.
-    ASSERT_TRUE(Focus(d.ComboBox2));
+    ASSERT_TRUE(Focus(d.SpeedBox));
     Key(VK_END);
-    EXPECT_EQ(d.ComboBox2.ItemIndex(), 4);
-    ASSERT_TRUE(Focus(d.CheckBox1));
+    EXPECT_EQ(d.SpeedBox.ItemIndex(), 4);
+    ASSERT_TRUE(Focus(d.SwapButtonsBox));
     Key(VK_RETURN);
     EXPECT_EQ(d.ModalResult(), 1);
   });
@@ -87,32 +87,32 @@ TEST_F(NativePreferences, EnterElsewherePressesOkWhichSaves) {
 TEST_F(NativePreferences, TheSoundFileButtonOpensTheFileDialog) {
   HWND found = nullptr;
   Open(form->mnPreferences, [&] {
-    TForm2& d = Current<TForm2>();
-    auto* peer = static_cast<win32::FileNameEditPeer*>(d.FileEdit3.GetPeer());
+    TPreferencesDialog& d = Current<TPreferencesDialog>();
+    auto* peer = static_cast<win32::FileNameEditPeer*>(d.SoundFileEdit.GetPeer());
     ASSERT_TRUE(IsWindowVisible(peer->Button()));
-    d.FileEdit3.SetText("C:\\keep.wav");
+    d.SoundFileEdit.SetText("C:\\keep.wav");
     found = CancelFileDialogOf(peer->Button());
-    EXPECT_EQ(d.FileEdit3.Text(), "C:\\keep.wav");  // cancelled: the box keeps its text
-    d.Button2.Click();
+    EXPECT_EQ(d.SoundFileEdit.Text(), "C:\\keep.wav");  // cancelled: the box keeps its text
+    d.DismissButton.Click();
   });
   EXPECT_TRUE(found != nullptr);
 }
 
 TEST_F(NativePreferences, ApplyHandsTheFocusOnAndCtrlTabTurnsPagesFromTheButtons) {
   Open(form->mnPreferences, [&] {
-    TForm2& d = Current<TForm2>();
-    d.PageControl1.SelectPage(1);
+    TPreferencesDialog& d = Current<TPreferencesDialog>();
+    d.Pages.SelectPage(1);
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(win32::HandleOf(d.EnabledBox)) != FALSE; }));
     d.EnabledBox.Click();  // an edit: Apply is enabled
-    ASSERT_TRUE(Focus(d.Button3));
+    ASSERT_TRUE(Focus(d.ApplyButton));
     Key(VK_SPACE);  // Apply, which disables itself
-    EXPECT_FALSE(d.Button3.Enabled());
+    EXPECT_FALSE(d.ApplyButton.Enabled());
     EXPECT_TRUE(Settings.HotKey(1).Enabled);
     const HWND focus = GetFocus();
     EXPECT_NE(focus, nullptr);
-    EXPECT_NE(focus, win32::HandleOf(d.Button3));
+    EXPECT_NE(focus, win32::HandleOf(d.ApplyButton));
     // From OK, outside the pages, Ctrl+Tab still turns them.
-    ASSERT_TRUE(Focus(d.Button1));
+    ASSERT_TRUE(Focus(d.OkButton));
     BYTE keys[256];
     GetKeyboardState(keys);
     keys[VK_CONTROL] = 0x80;
@@ -120,9 +120,9 @@ TEST_F(NativePreferences, ApplyHandsTheFocusOnAndCtrlTabTurnsPagesFromTheButtons
     Key(VK_TAB);
     keys[VK_CONTROL] = 0;
     SetKeyboardState(keys);
-    EXPECT_EQ(d.PageControl1.ActivePageIndex(), 2);
-    EXPECT_EQ(GetFocus(), win32::HandleOf(d.PageControl1));
-    d.Button2.Click();
+    EXPECT_EQ(d.Pages.ActivePageIndex(), 2);
+    EXPECT_EQ(GetFocus(), win32::HandleOf(d.Pages));
+    d.DismissButton.Click();
   });
   form->HotKeys.UnregisterHotKeyEntry(1);
 }

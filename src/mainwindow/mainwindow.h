@@ -26,29 +26,29 @@
 #include "ui/slider.h"
 #include "ui/treeview.h"
 
-class TForm1 : public ui::Form, public TrayHost, public PreferencesHost, public LineObserver {
+class TMainWindow : public ui::Form, public TrayHost, public PreferencesHost, public LineObserver {
  public:
-  explicit TForm1(platform::Services& services);
-  ~TForm1() override;
+  explicit TMainWindow(platform::Services& services);
+  ~TMainWindow() override;
 
   platform::Services& Services;
 
   // Controls, the first six in tab order.
   ui::TreeView TreeView;
-  ui::Button Button1;
-  ui::Button Button2;
+  ui::Button TestSoundButton;
+  ui::Button HideButton;
   ui::Slider VolumeSlider;
   ui::Slider BalanceSlider;
   ui::CheckBox MuteBox;
-  ui::Label Label1;
-  ui::Label Label2;
-  ui::Label Label3;
-  ui::Bevel Bevel1;
+  ui::Label LinesLabel;
+  ui::Label VolumeLabel;
+  ui::Label BalanceLabel;
+  ui::Bevel TopBevel;
 
   ui::ImageList ImageList;
 
   ui::MainMenu MainMenu;
-  ui::MenuItem Options1;
+  ui::MenuItem mnOptions;
   ui::MenuItem mnPreferences;
   ui::MenuItem N1;
   ui::MenuItem mnLanguage;
@@ -63,7 +63,7 @@ class TForm1 : public ui::Form, public TrayHost, public PreferencesHost, public 
   ui::MenuItem mnExit;
   ui::MenuItem mnSkins;
   ui::MenuItem mnDefault;
-  ui::MenuItem Help1;
+  ui::MenuItem mnHelp;
   ui::MenuItem mnAbout;
 
   ui::PopupMenu PopupMenu;
@@ -94,15 +94,15 @@ class TForm1 : public ui::Form, public TrayHost, public PreferencesHost, public 
   // Finds the chosen line among the devices listed now and puts it under control, with the tree
   // rebuilt and the line read. recordMixer is the device number of a choice without identity.
   void ShowChosenLine(std::int32_t recordMixer);
-  void AudioMixerDevicesChange();
+  void MixerDevicesChanged();
 
-  // Start-up and shutdown. StartedUp is set when FormCreate has set everything up: before that
+  // Start-up and shutdown. StartedUp is set when StartUp has set everything up: before that
   // nothing is saved, for a start-up error box may be open when the session ends, and the live
   // values are not yet the user's.
   bool StartedUp = false;
-  void FormCreate();
-  void FormClose(ui::CloseAction& action);
-  void Button2Click();
+  void StartUp();
+  void WindowClosing(ui::CloseAction& action);
+  void HideWindow();
   // The window's live values: position, line, volume and balance.
   TLiveSettings LiveSettings() const;
   void SaveSettings() override;
@@ -116,28 +116,24 @@ class TForm1 : public ui::Form, public TrayHost, public PreferencesHost, public 
                        std::int32_t& connection) const;
   // Puts the line under control with the names of its marked node, and reads it.
   void SetCurrentLine(std::int32_t mixerIndex, std::int32_t destination, std::int32_t connection);
-  void TreeViewDblClick();
-  void TreeViewKeyUp(int key);
-  void pmnRefreshClick();
+  void ChooseSelectedLine();
+  void TreeKeyUp(int key);
+  void RefreshLines();
 
   // The title and the tray hint show what the line reports.
   void LineChanged(const TLineState& state, LineSource source) override;
   void UpdateTitleAndHint();
 
   // Commands.
-  void pmnOpenVolumeControlClick();
-  void pmnTestSoundClick();
   void PlayTestSound();
-  void pmnMuteSelectClick();
-  void pmnWindowsVolumeClick();
-  void pmnMultimediaControlClick();
-  void mnLaunchClick();
+  void ToggleMute();
+  void ToggleAutostart();
   bool EnableAutostart();
   // True when no Run value is left.
   bool DisableAutostart();
-  void pmnExitClick();
-  void mnPreferencesClick();
-  void mnAboutClick();
+  void ExitProgram();
+  void OpenPreferences();
+  void OpenAbout();
 
   // The tray menu.
   void MarkDefaultTrayAction() override;

@@ -1,4 +1,4 @@
-#include "mainwindow/form1.h"
+#include "mainwindow/mainwindow.h"
 
 #include "base/trim.h"
 #include "i18n/langstrings.h"
@@ -13,38 +13,38 @@ constexpr int FirstSkinImage = ImageMarked + 1;
 
 }  // namespace
 
-TForm1::TForm1(platform::Services& services)
-    : ui::Form("Form1"),
+TMainWindow::TMainWindow(platform::Services& services)
+    : ui::Form("MainWindow"),
       Services(services),
       TreeView(*this, "TreeView", {8, 24, 324, 201}),
-      Button1(*this, "Button1", {180, 296, 74, 25}),
-      Button2(*this, "Button2", {259, 296, 74, 25}),
+      TestSoundButton(*this, "TestSoundButton", {180, 296, 74, 25}),
+      HideButton(*this, "HideButton", {259, 296, 74, 25}),
       VolumeSlider(*this, "VolumeSlider", {8, 248, 246, 40}, 0, 100, 0),
       BalanceSlider(*this, "BalanceSlider", {260, 248, 72, 41}, 0, 60, 30),
       MuteBox(*this, "MuteBox", {8, 296, 73, 17}),
-      Label1(*this, "Label1", {8, 8, 324, 13}),
-      Label2(*this, "Label2", {8, 232, 35, 13}),
-      Label3(*this, "Label3", {259, 232, 39, 13}),
-      Bevel1(*this, "Bevel1", {0, 0, 339, 9}),
+      LinesLabel(*this, "LinesLabel", {8, 8, 324, 13}),
+      VolumeLabel(*this, "VolumeLabel", {8, 232, 35, 13}),
+      BalanceLabel(*this, "BalanceLabel", {259, 232, 39, 13}),
+      TopBevel(*this, "TopBevel", {0, 0, 339, 9}),
       ImageList(*this, "ImageList"),
       MainMenu(this, "MainMenu"),
-      Options1(MainMenu, nullptr, "Options1", "Options"),
-      mnPreferences(MainMenu, &Options1, "mnPreferences", "Preferences..."),
-      N1(MainMenu, &Options1, "N1", "-"),
-      mnLanguage(MainMenu, &Options1, "mnLanguage", "Language"),
-      N7(MainMenu, &Options1, "N7", "-"),
-      mnLaunch(MainMenu, &Options1, "mnLaunch", "Launch at Startup"),
-      N9(MainMenu, &Options1, "N9", "-"),
-      mnWindowsVolume(MainMenu, &Options1, "mnWindowsVolume", "Windows Volume Control"),
-      mnMultimediaControl(MainMenu, &Options1, "mnMultimediaControl", "Multimedia Control Panel"),
-      N2(MainMenu, &Options1, "N2", "-"),
-      mnHide(MainMenu, &Options1, "mnHide", "Hide"),
-      N3(MainMenu, &Options1, "N3", "-"),
-      mnExit(MainMenu, &Options1, "mnExit", "Exit"),
+      mnOptions(MainMenu, nullptr, "mnOptions", "Options"),
+      mnPreferences(MainMenu, &mnOptions, "mnPreferences", "Preferences..."),
+      N1(MainMenu, &mnOptions, "N1", "-"),
+      mnLanguage(MainMenu, &mnOptions, "mnLanguage", "Language"),
+      N7(MainMenu, &mnOptions, "N7", "-"),
+      mnLaunch(MainMenu, &mnOptions, "mnLaunch", "Launch at Startup"),
+      N9(MainMenu, &mnOptions, "N9", "-"),
+      mnWindowsVolume(MainMenu, &mnOptions, "mnWindowsVolume", "Windows Volume Control"),
+      mnMultimediaControl(MainMenu, &mnOptions, "mnMultimediaControl", "Multimedia Control Panel"),
+      N2(MainMenu, &mnOptions, "N2", "-"),
+      mnHide(MainMenu, &mnOptions, "mnHide", "Hide"),
+      N3(MainMenu, &mnOptions, "N3", "-"),
+      mnExit(MainMenu, &mnOptions, "mnExit", "Exit"),
       mnSkins(MainMenu, nullptr, "mnSkins", "Skins"),
       mnDefault(MainMenu, &mnSkins, "mnDefault", "Default"),
-      Help1(MainMenu, nullptr, "Help1", "Help"),
-      mnAbout(MainMenu, &Help1, "mnAbout", "About Lorvanquil..."),
+      mnHelp(MainMenu, nullptr, "mnHelp", "Help"),
+      mnAbout(MainMenu, &mnHelp, "mnAbout", "About Lorvanquil..."),
       PopupMenu(this, "PopupMenu"),
       pmnOpenVolumeControl(PopupMenu, nullptr, "pmnOpenVolumeControl", "Open Volume Control"),
       pmnTestSound(PopupMenu, nullptr, "pmnTestSound", "Test Sound"),
@@ -89,54 +89,54 @@ TForm1::TForm1(platform::Services& services)
       ImageList.Add([level, muted](int size) { return DrawLevelPicture(level, muted, size); });
   }
 
-  Button1.SetCaption("Test Sound");
-  Button2.SetCaption("Hide");
+  TestSoundButton.SetCaption("Test Sound");
+  HideButton.SetCaption("Hide");
   MuteBox.SetCaption("Mute");
-  Label1.SetCaption("Select volume control to adjust (double click)");
-  Label1.SetAutoSize(false);
-  Label2.SetCaption("Volume");
-  Label3.SetCaption("Balance");
-  SetDefaultButton(&Button2);
-  SetCancelButton(&Button2);
+  LinesLabel.SetCaption("Select volume control to adjust (double click)");
+  LinesLabel.SetAutoSize(false);
+  VolumeLabel.SetCaption("Volume");
+  BalanceLabel.SetCaption("Balance");
+  SetDefaultButton(&HideButton);
+  SetCancelButton(&HideButton);
 
   mnPreferences.SetShortCut(ui::ShortCutCtrl | 'P');
   mnHide.SetShortCut(ui::ShortCutCtrl | 'H');
   pmnOpenVolumeControl.SetDefault(true);
 
-  OnCreate = [this] { FormCreate(); };
-  OnClose = [this](ui::CloseAction& action) { FormClose(action); };
+  OnCreate = [this] { StartUp(); };
+  OnClose = [this](ui::CloseAction& action) { WindowClosing(action); };
   OnHotKey = [this](std::uintptr_t id) { HotKeys.WMHotKey(id); };
-  Button1.OnClick = [this] { pmnTestSoundClick(); };
-  Button2.OnClick = [this] { Button2Click(); };
-  TreeView.OnDblClick = [this] { TreeViewDblClick(); };
-  TreeView.OnKeyUp = [this](int key) { TreeViewKeyUp(key); };
-  mnLaunch.OnClick = [this] { mnLaunchClick(); };
-  mnPreferences.OnClick = [this] { mnPreferencesClick(); };
-  mnAbout.OnClick = [this] { mnAboutClick(); };
-  mnWindowsVolume.OnClick = [this] { pmnWindowsVolumeClick(); };
-  mnMultimediaControl.OnClick = [this] { pmnMultimediaControlClick(); };
-  mnHide.OnClick = [this] { Button2Click(); };
-  mnExit.OnClick = [this] { pmnExitClick(); };
-  pmnOpenVolumeControl.OnClick = [this] { pmnOpenVolumeControlClick(); };
-  pmnTestSound.OnClick = [this] { pmnTestSoundClick(); };
-  pmnMuteSelect.OnClick = [this] { pmnMuteSelectClick(); };
-  pmnWindowsVolume.OnClick = [this] { pmnWindowsVolumeClick(); };
-  pmnMultimediaControl.OnClick = [this] { pmnMultimediaControlClick(); };
-  pmnExit.OnClick = [this] { pmnExitClick(); };
-  pmnRefresh.OnClick = [this] { pmnRefreshClick(); };
+  TestSoundButton.OnClick = [this] { TestSound(); };
+  HideButton.OnClick = [this] { HideWindow(); };
+  TreeView.OnDblClick = [this] { ChooseSelectedLine(); };
+  TreeView.OnKeyUp = [this](int key) { TreeKeyUp(key); };
+  mnLaunch.OnClick = [this] { ToggleAutostart(); };
+  mnPreferences.OnClick = [this] { OpenPreferences(); };
+  mnAbout.OnClick = [this] { OpenAbout(); };
+  mnWindowsVolume.OnClick = [this] { WindowsVolume(); };
+  mnMultimediaControl.OnClick = [this] { MultimediaControl(); };
+  mnHide.OnClick = [this] { HideWindow(); };
+  mnExit.OnClick = [this] { ExitProgram(); };
+  pmnOpenVolumeControl.OnClick = [this] { OpenVolumeControl(); };
+  pmnTestSound.OnClick = [this] { TestSound(); };
+  pmnMuteSelect.OnClick = [this] { ToggleMute(); };
+  pmnWindowsVolume.OnClick = [this] { WindowsVolume(); };
+  pmnMultimediaControl.OnClick = [this] { MultimediaControl(); };
+  pmnExit.OnClick = [this] { ExitProgram(); };
+  pmnRefresh.OnClick = [this] { RefreshLines(); };
   Tray.Tray1.Menu = &PopupMenu;
-  AudioMixer.OnDevicesChange = [this](mixer::TAudioMixer&) { AudioMixerDevicesChange(); };
+  AudioMixer.OnDevicesChange = [this](mixer::TAudioMixer&) { MixerDevicesChanged(); };
   Skins.OnLoaded = [this] { Tray.UpdateTrayIcons(); };
   Languages.OnTextsChanged = [this] { ApplyMainCaptions(); };
   Languages.OnLanguageChosen = [this] { LanguageChosen(); };
 }
 
-TForm1::~TForm1() {
+TMainWindow::~TMainWindow() {
   Line.Unsubscribe(*this);
   Destroying();
 }
 
-void TForm1::FormCreate() {
+void TMainWindow::StartUp() {
   if (AudioMixer.DeviceCount() == 0) {
     ui::App().ShowError("Lorvanquil: Error - No Sound Card Detected!");
     ui::App().Terminate();
@@ -183,23 +183,23 @@ void TForm1::FormCreate() {
   StartedUp = true;
 }
 
-void TForm1::FormClose(ui::CloseAction&) {
+void TMainWindow::WindowClosing(ui::CloseAction&) {
   HotKeys.UnregisterEnabled();
   SaveSettings();
 }
 
-void TForm1::Button2Click() {
+void TMainWindow::HideWindow() {
   Hide();
   SaveSettings();
 }
 
-TLiveSettings TForm1::LiveSettings() const {
+TLiveSettings TMainWindow::LiveSettings() const {
   const TxMixerControls& line = Line.CurrentLine();
   return {Left(),          Top(),         line.Mixer,    line.Destination,
           line.Connection, Line.Volume(), Line.Balance()};
 }
 
-void TForm1::SaveSettings() {
+void TMainWindow::SaveSettings() {
   if (!StartedUp) return;
   ::SaveSettings(LiveSettings(), Line.LineIdentity());
 }

@@ -1,0 +1,330 @@
+#include "prefs/preferencesdialog.h"
+
+#include "base/trim.h"
+#include "i18n/langstrings.h"
+#include "prefs/prefsrules.h"
+#include "settings/settings.h"
+#include "tray/hotkeys.h"
+#include "ui/application.h"
+
+namespace {
+
+const char* const SoundFilter = "Audio Files (*.wav)|*.wav|All Files (*.*)|*.*";
+const char* const ProgramFilter = "Executable Files|*.exe; *.com; *.bat; *.cmd|All Files (*.*)|*.*";
+
+std::string Padded(const std::string& text) {
+  return " " + text + " ";
+}
+
+std::string Joined(std::initializer_list<TextId> entries) {
+  std::string text;
+  for (TextId entry : entries) {
+    if (!text.empty()) text += "\r\n";
+    text += LangStrings[entry];
+  }
+  return text;
+}
+
+std::string MuteSelect() {
+  return LangStrings[TextId::Mute] + " / " + LangStrings[TextId::Select];
+}
+
+// The caption of hot-key row n (1..10).
+std::string RowCaption(int row) {
+  switch (row) {
+    case 6:
+      return MuteSelect();
+    case 7:
+      return LangStrings[TextId::TestSound];
+    case 8:
+      return LangStrings[TextId::OpenVolumeControl];
+    case 9:
+      return LangStrings[TextId::WindowsVolumeControl];
+    case 10:
+      return LangStrings[TextId::MultimediaControlPanel];
+    default: {
+      static constexpr TextId Balance[] = {TextId::VolumeUp, TextId::VolumeDown,
+                                           TextId::BalanceLeft, TextId::BalanceRight,
+                                           TextId::BalanceCenter};
+      return LangStrings[Balance[row - 1]];  // rows 1 to 5
+    }
+  }
+}
+
+std::string StatusText(const THotKeySetting& entry) {
+  return entry.Enabled ? LangStrings[TextId::Enabled] : LangStrings[TextId::Disabled];
+}
+
+}  // namespace
+
+TPreferencesDialog::TPreferencesDialog(PreferencesHost& host)
+    : ui::Form("Preferences"),
+      Pages(*this, "Pages", {4, 4, 448, 284}),
+      GeneralPage(Pages, "GeneralPage"),
+      MouseGroup(GeneralPage, "MouseGroup", {8, 6, 424, 134}),
+      DoubleClickLabel(MouseGroup, "DoubleClickLabel", {12, 20, 400, 13}),
+      DoubleClickBox(MouseGroup, "DoubleClickBox", {12, 36, 250, 21}),
+      SwapButtonsBox(MouseGroup, "SwapButtonsBox", {12, 66, 400, 17}),
+      SpeedBox(MouseGroup, "SpeedBox", {12, 96, 130, 21}),
+      SpeedLabel(MouseGroup, "SpeedLabel", {150, 100, 262, 13}),
+      SoundGroup(GeneralPage, "SoundGroup", {8, 148, 424, 80}),
+      PlaySoundBox(SoundGroup, "PlaySoundBox", {12, 20, 400, 17}),
+      SoundFileEdit(SoundGroup, "SoundFileEdit", {12, 46, 310, 21}),
+      SoundFileLabel(SoundGroup, "SoundFileLabel", {330, 50, 82, 13}),
+      HotKeysPage(Pages, "HotKeysPage"),
+      HotKeysGroup(HotKeysPage, "HotKeysGroup", {8, 6, 424, 242}),
+      ListView(HotKeysGroup, "ListView", {12, 20, 400, 136}),
+      EnabledBox(HotKeysGroup, "EnabledBox", {12, 168, 140, 17}),
+      CtrlBox(HotKeysGroup, "CtrlBox", {158, 168, 48, 17}),
+      AltBox(HotKeysGroup, "AltBox", {210, 168, 42, 17}),
+      ShiftBox(HotKeysGroup, "ShiftBox", {256, 168, 52, 17}),
+      KeyEdit(HotKeysGroup, "KeyEdit", {314, 166, 98, 21}),
+      HotKeyLabel(HotKeysGroup, "HotKeyLabel", {12, 206, 270, 13}),
+      ApplyButton(HotKeysGroup, "ApplyButton", {292, 200, 120, 25}),
+      TrayPage(Pages, "TrayPage"),
+      TrayModesGroup(TrayPage, "TrayModesGroup", {8, 6, 424, 242}),
+      ClassicModeRadio(TrayModesGroup, "ClassicModeRadio", {12, 18, 400, 17}),
+      SingleMode1Radio(TrayModesGroup, "SingleMode1Radio", {12, 90, 400, 17}),
+      SingleMode2Radio(TrayModesGroup, "SingleMode2Radio", {12, 176, 400, 17}),
+      ClassicModeLabel(TrayModesGroup, "ClassicModeLabel", {30, 36, 382, 40}),
+      ModeBevel1(TrayModesGroup, "ModeBevel1", {12, 82, 400, 2}),
+      SingleMode1Label(TrayModesGroup, "SingleMode1Label", {30, 108, 382, 54}),
+      ModeBevel2(TrayModesGroup, "ModeBevel2", {12, 168, 400, 2}),
+      SingleMode2Label(TrayModesGroup, "SingleMode2Label", {30, 194, 382, 28}),
+      ExpertPage(Pages, "ExpertPage"),
+      VolumeAppGroup(ExpertPage, "VolumeAppGroup", {8, 6, 424, 76}),
+      SndVolRadio(VolumeAppGroup, "SndVolRadio", {12, 20, 400, 17}),
+      VolumeAppRadio(VolumeAppGroup, "VolumeAppRadio", {12, 46, 17, 17}),
+      VolumeAppEdit(VolumeAppGroup, "VolumeAppEdit", {32, 44, 380, 21}),
+      MultimediaAppGroup(ExpertPage, "MultimediaAppGroup", {8, 90, 424, 76}),
+      ControlPanelRadio(MultimediaAppGroup, "ControlPanelRadio", {12, 20, 400, 17}),
+      MultimediaAppRadio(MultimediaAppGroup, "MultimediaAppRadio", {12, 46, 17, 17}),
+      MultimediaAppEdit(MultimediaAppGroup, "MultimediaAppEdit", {32, 44, 380, 21}),
+      AllowCopiesBox(ExpertPage, "AllowCopiesBox", {16, 178, 410, 17}),
+      RestoreVolumeBox(ExpertPage, "RestoreVolumeBox", {16, 202, 410, 17}),
+      OkButton(*this, "OkButton", {8, 296, 75, 25}),
+      DismissButton(*this, "DismissButton", {90, 296, 75, 25}),
+      host_(host) {
+  SetBorder(ui::BorderStyle::Dialog);
+  SetBorderIcons(false, false);
+  SetClientSize(456, 328);
+  SetDefaultButton(&OkButton);
+  SetCancelButton(&DismissButton);
+
+  DoubleClickLabel.SetAutoSize(false);
+  SpeedLabel.SetAutoSize(false);
+  SoundFileLabel.SetAutoSize(false);
+  ClassicModeLabel.SetAutoSize(false);
+  SingleMode1Label.SetAutoSize(false);
+  SingleMode2Label.SetAutoSize(false);
+  HotKeyLabel.SetAutoSize(false);
+  HotKeyLabel.SetBold(true);
+  ApplyButton.SetBold(true);
+  ApplyButton.SetEnabled(false);
+  ClassicModeRadio.SetBold(true);
+  SingleMode1Radio.SetBold(true);
+  SingleMode2Radio.SetBold(true);
+  KeyEdit.SetReadOnly(true);
+  SoundFileEdit.SetFilter(SoundFilter);
+  VolumeAppEdit.SetFilter(ProgramFilter);
+  MultimediaAppEdit.SetFilter(ProgramFilter);
+  CtrlBox.SetCaption("Ctrl");
+  AltBox.SetCaption("Alt");
+  ShiftBox.SetCaption("Shift");
+
+  OnCreate = [this] { Opening(); };
+  OkButton.OnClick = [this] { Accept(); };
+  DismissButton.OnClick = [this] { Dismiss(); };
+  KeyEdit.OnEnter = [this] { KeyEditEnter(); };
+  KeyEdit.OnExit = [this] { KeyEditExit(); };
+  KeyEdit.OnKeyDown = [this](int key) { KeyEditKeyDown(key); };
+  KeyEdit.OnChange = [this] { HotKeyEdited(); };
+  for (ui::CheckBox* box : {&EnabledBox, &CtrlBox, &AltBox, &ShiftBox})
+    box->OnClick = [this] { HotKeyEdited(); };
+  ListView.OnChange = [this](int item, ui::ListChange change) { HotKeyRowChange(item, change); };
+  ApplyButton.OnClick = [this] { ApplyHotKey(); };
+}
+
+TPreferencesDialog::~TPreferencesDialog() {
+  Destroying();
+}
+
+void TPreferencesDialog::Opening() {
+  SetTexts();
+  LoadSettings();
+}
+
+void TPreferencesDialog::SetTexts() {
+  SetCaption(LangStrings[TextId::Preferences]);
+  OkButton.SetCaption(LangStrings[TextId::Ok]);
+  DismissButton.SetCaption(LangStrings[TextId::Cancel]);
+  GeneralPage.SetCaption(LangStrings[TextId::GeneralPage]);
+  MouseGroup.SetCaption(Padded(LangStrings[TextId::MouseGroup]));
+  DoubleClickLabel.SetCaption(LangStrings[TextId::DoubleClickActionLabel]);
+  DoubleClickBox.SetItems({LangStrings[TextId::OpenVolumeControl], LangStrings[TextId::TestSound],
+                           MuteSelect(), LangStrings[TextId::WindowsVolumeControl],
+                           LangStrings[TextId::MultimediaControlPanel]});
+  SwapButtonsBox.SetCaption(LangStrings[TextId::SwapButtons]);
+  SpeedBox.SetItems({LangStrings[TextId::SpeedSlowly], LangStrings[TextId::SpeedSlow],
+                     LangStrings[TextId::SpeedMedium], LangStrings[TextId::SpeedFast],
+                     LangStrings[TextId::SpeedFastest]});
+  SpeedLabel.SetCaption(LangStrings[TextId::SpeedLabel]);
+  SoundGroup.SetCaption(Padded(LangStrings[TextId::SoundGroup]));
+  PlaySoundBox.SetCaption(LangStrings[TextId::PlaySound]);
+  SoundFileLabel.SetCaption(LangStrings[TextId::WaveFile]);
+  HotKeysPage.SetCaption(LangStrings[TextId::HotKeysPage]);
+  HotKeysGroup.SetCaption(Padded(LangStrings[TextId::HotKeysGroup]));
+  ListView.AddColumn(LangStrings[TextId::HotKeyColumn], 0);
+  ListView.AddColumn(LangStrings[TextId::StatusColumn], 0);
+  ListView.AddColumn(LangStrings[TextId::AssignedKeysColumn], 0);
+  for (int row = 1; row <= HotKeyCount; ++row) ListView.AddItem(RowCaption(row));
+  EnabledBox.SetCaption(LangStrings[TextId::HotKeyEnabled]);
+  ApplyButton.SetCaption(LangStrings[TextId::ApplyChanges]);
+  TrayPage.SetCaption(LangStrings[TextId::TrayPage]);
+  TrayModesGroup.SetCaption(Padded(LangStrings[TextId::TrayModesGroup]));
+  ClassicModeRadio.SetCaption(LangStrings[TextId::ClassicMode]);
+  ClassicModeLabel.SetCaption(
+      Joined({TextId::ClassicLine1, TextId::ClassicLine2, TextId::ClassicLine3}));
+  SingleMode1Radio.SetCaption(LangStrings[TextId::SingleMode1]);
+  SingleMode1Label.SetCaption(Joined({TextId::SingleMode1Line1, TextId::SingleMode1Line2,
+                                      TextId::SingleMode1Line3, TextId::SingleMode1Line4}));
+  SingleMode2Radio.SetCaption(LangStrings[TextId::SingleMode2]);
+  SingleMode2Label.SetCaption(Joined({TextId::SingleMode2Line1, TextId::SingleMode2Line2}));
+  ExpertPage.SetCaption(LangStrings[TextId::ExpertPage]);
+  VolumeAppGroup.SetCaption(Padded(LangStrings[TextId::VolumeAppGroup]));
+  SndVolRadio.SetCaption(LangStrings[TextId::UseSndVol]);
+  MultimediaAppGroup.SetCaption(Padded(LangStrings[TextId::MultimediaAppGroup]));
+  ControlPanelRadio.SetCaption(LangStrings[TextId::UseControlPanel]);
+  AllowCopiesBox.SetCaption(LangStrings[TextId::AllowCopies]);
+  RestoreVolumeBox.SetCaption(LangStrings[TextId::RestoreVolume]);
+}
+
+void TPreferencesDialog::LoadSettings() {
+  const std::int32_t action = Settings.DoubleClickAction;
+  DoubleClickBox.SetItemIndex(action >= 0 && action <= 4 ? action : 0);
+  SpeedBox.SetItemIndex(SpeedItemOfStep(Settings.VolumeStep));
+  SwapButtonsBox.SetChecked(Settings.SwapButtons);
+  PlaySoundBox.SetChecked(Settings.PlaySound);
+  SoundFileEdit.SetText(Trimmed(Settings.SoundFile.View()));
+  if (Settings.VolumeControlApp == "default") {
+    SndVolRadio.SetChecked(true);
+  } else {
+    VolumeAppRadio.SetChecked(true);
+    VolumeAppEdit.SetText(Trimmed(Settings.VolumeControlApp.View()));
+  }
+  if (Settings.MultimediaApp == "default") {
+    ControlPanelRadio.SetChecked(true);
+  } else {
+    MultimediaAppRadio.SetChecked(true);
+    MultimediaAppEdit.SetText(Trimmed(Settings.MultimediaApp.View()));
+  }
+  AllowCopiesBox.SetChecked(Settings.AllowMultipleCopies);
+  RestoreVolumeBox.SetChecked(Settings.RestoreVolume);
+  FillHotKeyPage();
+  switch (Settings.IconMode()) {
+    case TrayIconMode::SingleAdjust:
+      SingleMode1Radio.SetChecked(true);
+      break;
+    case TrayIconMode::SingleOptions:
+      SingleMode2Radio.SetChecked(true);
+      break;
+    default:
+      ClassicModeRadio.SetChecked(true);
+      break;
+  }
+}
+
+void TPreferencesDialog::FillHotKeyPage() {
+  for (int row = 1; row <= HotKeyCount; ++row) {
+    const THotKeySetting& entry = Settings.HotKey(row);
+    ListView.SetSubItems(row - 1, {StatusText(entry), AssignedKeysText(entry)});
+  }
+  ListView.SetSelected(0);
+  const HotKeyColumns widths = HotKeyColumnWidths(ListView.ClientWidth());
+  ListView.SetColumnWidth(0, widths.Caption);
+  ListView.SetColumnWidth(1, widths.Status);
+  ListView.SetColumnWidth(2, widths.Keys);
+}
+
+void TPreferencesDialog::Accept() {
+  Settings.DoubleClickAction = DoubleClickBox.ItemIndex();
+  host_.MarkDefaultTrayAction();
+  Settings.VolumeStep = StepOfSpeedItem(SpeedBox.ItemIndex(), Settings.VolumeStep);
+  Settings.SwapButtons = SwapButtonsBox.Checked();
+  Settings.PlaySound = PlaySoundBox.Checked();
+  Settings.SoundFile = SoundFileEdit.FileName();
+  Settings.VolumeControlApp =
+      SndVolRadio.Checked() ? std::string("default") : VolumeAppEdit.FileName();
+  Settings.MultimediaApp =
+      ControlPanelRadio.Checked() ? std::string("default") : MultimediaAppEdit.FileName();
+  Settings.AllowMultipleCopies = AllowCopiesBox.Checked();
+  Settings.RestoreVolume = RestoreVolumeBox.Checked();
+
+  TrayIconMode mode = TrayIconMode::Classic;
+  if (SingleMode1Radio.Checked()) mode = TrayIconMode::SingleAdjust;
+  if (SingleMode2Radio.Checked()) mode = TrayIconMode::SingleOptions;
+  if (mode != Settings.IconMode()) host_.ApplyTrayMode(mode);
+  host_.RedrawTray();
+  host_.SaveSettings();
+  SetModalResult(1);
+}
+
+void TPreferencesDialog::Dismiss() {
+  SetModalResult(2);
+}
+
+void TPreferencesDialog::KeyEditEnter() {
+  // Enter and Escape are keys to capture while the key field has the focus.
+  SetDefaultButton(nullptr);
+  SetCancelButton(nullptr);
+}
+
+void TPreferencesDialog::KeyEditExit() {
+  SetDefaultButton(&OkButton);
+  SetCancelButton(&DismissButton);
+}
+
+void TPreferencesDialog::HotKeyRowChange(int, ui::ListChange change) {
+  if (change != ui::ListChange::State) return;
+  const int row = ListView.Selected();
+  if (row < 0) return;
+  const THotKeySetting& entry = Settings.HotKey(row + 1);
+  HotKeyLabel.SetCaption(ListView.Items()[row].Caption);
+  EnabledBox.SetChecked(entry.Enabled);
+  CtrlBox.SetChecked(entry.Ctrl);
+  AltBox.SetChecked(entry.Alt);
+  ShiftBox.SetChecked(entry.Shift);
+  KeyEdit.SetText(entry.KeyName.Str());
+  ApplyButton.SetEnabled(false);
+}
+
+void TPreferencesDialog::HotKeyEdited() {
+  ApplyButton.SetEnabled(true);
+}
+
+void TPreferencesDialog::KeyEditKeyDown(int virtualKey) {
+  // The modifiers pressed with the key do not count: the three boxes choose them.
+  if (const char* name = VirtualKeyToKeyName(virtualKey)) KeyEdit.SetText(name);
+}
+
+void TPreferencesDialog::ApplyHotKey() {
+  const int row = ListView.Selected();
+  if (row < 0) return;
+  const int id = row + 1;
+  THotKeySetting& entry = Settings.HotKey(id);
+  const bool wasEnabled = entry.Enabled;
+  entry.Enabled = EnabledBox.Checked();
+  entry.Ctrl = CtrlBox.Checked();
+  entry.Alt = AltBox.Checked();
+  entry.Shift = ShiftBox.Checked();
+  entry.KeyName = Trimmed(KeyEdit.Text());  // the field keeps its first 15 characters
+  const std::string keys = AssignedKeysText(entry);
+  if (wasEnabled) host_.UnregisterHotKeyEntry(id);
+  if (entry.Enabled && !host_.RegisterHotKeyEntry(id)) {
+    ui::App().ShowError("Lorvanquil - Can not register hot key <" + keys + ">");
+    entry.Enabled = false;
+    EnabledBox.SetChecked(false);
+  }
+  ListView.SetSubItems(row, {StatusText(entry), keys});
+  ApplyButton.SetEnabled(false);
+}

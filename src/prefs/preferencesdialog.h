@@ -1,0 +1,94 @@
+#pragma once
+// The Preferences dialog: the tray double-click action, the speed and buttons of the mouse ramp,
+// the adjustment sound, the hot keys, the tray icon mode and the expert options. Made anew and
+// shown modally on each opening; Settings is its only store, and the main window is reached
+// only through PreferencesHost.
+
+#include "prefs/preferenceshost.h"
+#include "ui/bevel.h"
+#include "ui/button.h"
+#include "ui/checkbox.h"
+#include "ui/combobox.h"
+#include "ui/edit.h"
+#include "ui/filenameedit.h"
+#include "ui/form.h"
+#include "ui/groupbox.h"
+#include "ui/label.h"
+#include "ui/listview.h"
+#include "ui/pagecontrol.h"
+#include "ui/radiobutton.h"
+
+class TPreferencesDialog : public ui::Form {
+ public:
+  explicit TPreferencesDialog(PreferencesHost& host);
+  ~TPreferencesDialog() override;
+
+  ui::PageControl Pages;
+  // General.
+  ui::TabSheet GeneralPage;
+  ui::GroupBox MouseGroup;
+  ui::Label DoubleClickLabel;
+  ui::ComboBox DoubleClickBox;
+  ui::CheckBox SwapButtonsBox;
+  ui::ComboBox SpeedBox;
+  ui::Label SpeedLabel;
+  ui::GroupBox SoundGroup;
+  ui::CheckBox PlaySoundBox;
+  ui::FileNameEdit SoundFileEdit;
+  ui::Label SoundFileLabel;
+  // Hot keys.
+  ui::TabSheet HotKeysPage;
+  ui::GroupBox HotKeysGroup;
+  ui::ListView ListView;
+  ui::CheckBox EnabledBox;
+  ui::CheckBox CtrlBox;
+  ui::CheckBox AltBox;
+  ui::CheckBox ShiftBox;
+  ui::Edit KeyEdit;
+  ui::Label HotKeyLabel;
+  ui::Button ApplyButton;
+  // System tray.
+  ui::TabSheet TrayPage;
+  ui::GroupBox TrayModesGroup;
+  // The three modes are made one after the other, so that the arrow keys go from one to the next.
+  ui::RadioButton ClassicModeRadio;
+  ui::RadioButton SingleMode1Radio;
+  ui::RadioButton SingleMode2Radio;
+  ui::Label ClassicModeLabel;
+  ui::Bevel ModeBevel1;
+  ui::Label SingleMode1Label;
+  ui::Bevel ModeBevel2;
+  ui::Label SingleMode2Label;
+  // Expert options.
+  ui::TabSheet ExpertPage;
+  ui::GroupBox VolumeAppGroup;
+  ui::RadioButton SndVolRadio;
+  ui::RadioButton VolumeAppRadio;
+  ui::FileNameEdit VolumeAppEdit;
+  ui::GroupBox MultimediaAppGroup;
+  ui::RadioButton ControlPanelRadio;
+  ui::RadioButton MultimediaAppRadio;
+  ui::FileNameEdit MultimediaAppEdit;
+  ui::CheckBox AllowCopiesBox;
+  ui::CheckBox RestoreVolumeBox;
+
+  ui::Button OkButton;
+  ui::Button DismissButton;
+
+  void Opening();
+  void Accept();
+  void Dismiss();
+  void KeyEditEnter();
+  void KeyEditExit();
+  // The hot-key page.
+  void HotKeyRowChange(int item, ui::ListChange change);
+  void HotKeyEdited();
+  void KeyEditKeyDown(int virtualKey);
+  void ApplyHotKey();
+
+ private:
+  PreferencesHost& host_;
+  void SetTexts();
+  void LoadSettings();
+  void FillHotKeyPage();
+};
