@@ -159,8 +159,10 @@ void TMainWindow::StartUp() {
   MarkDefaultTrayAction();
 
   if (Settings.LaunchAtStartup) {
-    if (EnableAutostart()) {
-      mnLaunch.SetChecked(true);
+    // Switched off in Windows, the entry stays off and the menu says so; the settings keep the
+    // user's choice here, which the menu's command brings back.
+    if (EnableAutostart(false)) {
+      mnLaunch.SetChecked(AutostartInForce());
     } else {
       Settings.LaunchAtStartup = false;
     }

@@ -128,9 +128,13 @@ class TMainWindow : public ui::Form, public TrayHost, public PreferencesHost, pu
   void PlayTestSound();
   void ToggleMute();
   void ToggleAutostart();
-  bool EnableAutostart();
-  // True when no Run value is left.
+  // True when the Run value is written as it should be; approve also switches it on again where
+  // Windows' own switch (Task Manager, Settings) holds it off.
+  bool EnableAutostart(bool approve);
+  // True when no Run value is left that Windows would start.
   bool DisableAutostart();
+  // Whether Windows starts the program at logon: a Run value that its switch does not hold off.
+  bool AutostartInForce();
   void ExitProgram();
   void OpenPreferences();
   void OpenAbout();

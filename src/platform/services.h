@@ -45,8 +45,8 @@ class ProgramLocation {
   virtual std::filesystem::path UserDataFolder() { return {}; }
 };
 
-// The Run key of the registry, never created. Through a key opened for reading only, writes and
-// deletions fail.
+// A key of the registry (a Run key, or the StartupApproved key beside it), never created.
+// Through a key opened for reading only, writes and deletions fail.
 class RegistryKey {
  public:
   virtual ~RegistryKey() = default;
@@ -54,11 +54,18 @@ class RegistryKey {
   // False when the value cannot be read or is not a string.
   virtual bool ReadString(const std::string& name, std::wstring& value) = 0;
   virtual bool WriteString(const std::string& name, const std::wstring& value) = 0;
+  // False when the value cannot be read, is not REG_BINARY or is larger than MaxBinaryBytes.
+  virtual bool ReadBinary(const std::string& name, std::vector<std::uint8_t>& value) = 0;
+  // Stores value as REG_BINARY.
+  virtual bool WriteBinary(const std::string& name, const std::vector<std::uint8_t>& value) = 0;
   // True when the value is gone afterwards, also when there was none.
   virtual bool DeleteValue(const std::string& name) = 0;
 };
 
 enum class RegistryRoot { LocalMachine, CurrentUser };
+
+// Windows writes 12 bytes into a StartupApproved value; far more is no record of its own.
+inline constexpr std::size_t MaxBinaryBytes = 4096;
 
 class Registry {
  public:
@@ -69,6 +76,11 @@ class Registry {
   // The same key for reading only (a standard user may read the machine-wide key); null when it
   // is missing or reading is refused.
   virtual std::unique_ptr<RegistryKey> OpenRunKeyForReading(RegistryRoot root) = 0;
+  // "SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run" under root, where
+  // Task Manager and Settings record whether each value of that root's Run key may start: for
+  // reading and writing its values, or for reading only. Null when missing or refused.
+  virtual std::unique_ptr<RegistryKey> OpenApprovalKey(RegistryRoot root) = 0;
+  virtual std::unique_ptr<RegistryKey> OpenApprovalKeyForReading(RegistryRoot root) = 0;
 };
 
 class Shell {

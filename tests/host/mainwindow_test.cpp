@@ -482,6 +482,236 @@ TEST_F(MainWindow, AutostartRefusedAtStartIsSilent) {
   EXPECT_TRUE(backend.errors.empty());
 }
 
+// Windows' own switch for a Run value (Task Manager's Startup tab, Settings > Apps > Startup):
+// the StartupApproved value of the same name, its first byte odd when switched off.
+using Binary = std::vector<std::uint8_t>;
+const Binary SwitchedOn = {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const Binary SwitchedOff = {3, 0, 0, 0, 0xd4, 0x0d, 0x43, 0x8d, 0xc8, 0x3b, 0xd9, 0x01};
+
+// At start the menu shows whether Windows will start the program, and nothing of Windows' switch
+// is changed: the user set it there.
+TEST_F(MainWindow, AutostartAtStartShowsWhatWindowsWillStart) {
+  const std::wstring quoted = L'"' + (folder.Path() / "lorvanquil.exe").wstring() + L'"';
+  Binary huge(platform::MaxBinaryBytes + 1, 0);
+  huge[0] = 3;
+  struct Case {
+    const char* label;
+    std::optional<fakes::FakeValue> approval;  // in the machine-wide StartupApproved key
+    bool checked;
+  };
+  const Case cases[] = {
+      {"no record: on", std::nullopt, true},
+      {"switched on by Windows", fakes::FakeValue{SwitchedOn}, true},
+      {"switched on, other flags", fakes::FakeValue{Binary{6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+       true},
+      {"switched off by Windows", fakes::FakeValue{SwitchedOff}, false},
+      {"switched off, other flags", fakes::FakeValue{Binary{7, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1}},
+       false},
+      {"switched off, first byte only", fakes::FakeValue{Binary{3}}, false},
+      {"no bytes", fakes::FakeValue{Binary{}}, true},
+      {"a string", fakes::FakeValue{std::wstring(L"\x03")}, true},
+      {"a DWORD", fakes::FakeValue{std::uint32_t{3}}, true},
+      {"larger than Windows ever writes", fakes::FakeValue{huge}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    registry = fakes::FakeRegistry{};
+    Settings.LaunchAtStartup = true;
+    registry.localMachine.values["Lorvanquil"] = quoted;
+    if (c.approval) registry.localMachineApproval.values["Lorvanquil"] = *c.approval;
+    const auto approvalBefore = registry.localMachineApproval.values;
+    backend.errors.clear();
+    TMainWindow& f = Open();
+    EXPECT_EQ(f.mnLaunch.Checked(), c.checked);
+    EXPECT_TRUE(Settings.LaunchAtStartup);  // the user's choice here is kept
+    EXPECT_EQ(registry.localMachineApproval.values, approvalBefore);
+    EXPECT_TRUE(registry.localMachineApproval.written.empty());
+    EXPECT_EQ(std::get<std::wstring>(registry.localMachine.values.at("Lorvanquil")), quoted);
+    EXPECT_TRUE(backend.errors.empty());
+    form.reset();
+  }
+}
+
+// Launch at Startup chosen from the menu switches the entry on in Windows as well; switched off,
+// an entry that stays but that Windows holds off no longer counts as starting the program.
+TEST_F(MainWindow, AutostartFromTheMenuFollowsWindowsSwitch) {
+  const std::wstring quoted = L'"' + (folder.Path() / "lorvanquil.exe").wstring() + L'"';
+  using Value = std::optional<fakes::FakeValue>;
+  struct Case {
+    const char* label;
+    bool standardUser;                          // the machine-wide keys are read-only
+    bool switchOn;                              // from the menu; otherwise switched off
+    std::optional<std::wstring> machine, user;  // Run values
+    Value machineApproval, userApproval;
+    bool approvalWritesFail;
+    Value machineApprovalAfter, userApprovalAfter;
+    std::optional<std::wstring> userAfter;
+    bool checked;
+  };
+  const Case cases[] = {
+      {"on: switched off machine-wide goes on",
+       false,
+       true,
+       quoted,
+       {},
+       SwitchedOff,
+       {},
+       false,
+       SwitchedOn,
+       {},
+       {},
+       true},
+      {"on: a bad record is replaced",
+       false,
+       true,
+       quoted,
+       {},
+       fakes::FakeValue{L"03"},
+       {},
+       false,
+       SwitchedOn,
+       {},
+       {},
+       true},
+      {"on: an empty record is replaced",
+       false,
+       true,
+       {},
+       {},
+       Binary{},
+       {},
+       false,
+       SwitchedOn,
+       {},
+       {},
+       true},
+      {"on: switched on stays as it is",
+       false,
+       true,
+       quoted,
+       {},
+       Binary{6, 0, 0},
+       {},
+       false,
+       Binary{6, 0, 0},
+       {},
+       {},
+       true},
+      {"on: no record, none made", false, true, {}, {}, {}, {}, false, {}, {}, {}, true},
+      {"on: the record cannot be written",
+       false,
+       true,
+       quoted,
+       {},
+       SwitchedOff,
+       {},
+       true,
+       SwitchedOff,
+       {},
+       {},
+       false},
+      {"on, standard: the user's key, switched off, goes on",
+       true,
+       true,
+       {},
+       quoted,
+       {},
+       SwitchedOff,
+       false,
+       {},
+       SwitchedOn,
+       quoted,
+       true},
+      {"on, standard: machine-wide held off, the user's key starts it",
+       true,
+       true,
+       quoted,
+       {},
+       SwitchedOff,
+       {},
+       false,
+       SwitchedOff,
+       {},
+       quoted,
+       true},
+      {"off, standard: machine-wide held off stays, and counts as off",
+       true,
+       false,
+       quoted,
+       {},
+       SwitchedOff,
+       {},
+       false,
+       SwitchedOff,
+       {},
+       {},
+       false},
+      {"off, standard: machine-wide switched on stays on",
+       true,
+       false,
+       quoted,
+       {},
+       SwitchedOn,
+       {},
+       false,
+       SwitchedOn,
+       {},
+       {},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    registry = fakes::FakeRegistry{};
+    Settings.LaunchAtStartup = !c.switchOn;
+    registry.localMachine.readOnly = true;  // the start-up leaves the keys as they are set next
+    registry.currentUser.refused = true;
+    TMainWindow& f = Open();
+    registry = fakes::FakeRegistry{};
+    registry.localMachine.readOnly = registry.localMachineApproval.readOnly = c.standardUser;
+    if (c.machine) registry.localMachine.values["Lorvanquil"] = *c.machine;
+    if (c.user) registry.currentUser.values["Lorvanquil"] = *c.user;
+    if (c.machineApproval) registry.localMachineApproval.values["Lorvanquil"] = *c.machineApproval;
+    if (c.userApproval) registry.currentUserApproval.values["Lorvanquil"] = *c.userApproval;
+    registry.localMachineApproval.writesFail = c.approvalWritesFail;
+    f.mnLaunch.SetChecked(!c.switchOn);
+    backend.errors.clear();
+
+    f.mnLaunch.Click();
+    const auto approvalOf = [](fakes::FakeRunKey& key) -> Value {
+      const auto found = key.values.find("Lorvanquil");
+      if (found == key.values.end()) return std::nullopt;
+      return found->second;
+    };
+    EXPECT_EQ(approvalOf(registry.localMachineApproval), c.machineApprovalAfter);
+    EXPECT_EQ(approvalOf(registry.currentUserApproval), c.userApprovalAfter);
+    const auto user = registry.currentUser.values.find("Lorvanquil");
+    EXPECT_EQ(user == registry.currentUser.values.end()
+                  ? std::nullopt
+                  : std::optional<std::wstring>(std::get<std::wstring>(user->second)),
+              c.userAfter);
+    EXPECT_EQ(f.mnLaunch.Checked(), c.checked);
+    EXPECT_EQ(static_cast<bool>(Settings.LaunchAtStartup), c.checked);
+    // An error exactly when the menu could not do what was asked.
+    EXPECT_EQ(backend.errors.empty(), c.checked == c.switchOn);
+    form.reset();
+  }
+}
+
+// Held off by Windows at start, the entry comes back on from the menu.
+TEST_F(MainWindow, AutostartHeldOffAtStartComesBackFromTheMenu) {
+  Settings.LaunchAtStartup = true;
+  registry.localMachine.values["Lorvanquil"] =
+      L'"' + (folder.Path() / "lorvanquil.exe").wstring() + L'"';
+  registry.localMachineApproval.values["Lorvanquil"] = SwitchedOff;
+  TMainWindow& f = Open();
+  ASSERT_FALSE(f.mnLaunch.Checked());
+  f.mnLaunch.Click();
+  EXPECT_TRUE(f.mnLaunch.Checked());
+  EXPECT_TRUE(Settings.LaunchAtStartup);
+  EXPECT_EQ(std::get<Binary>(registry.localMachineApproval.values.at("Lorvanquil")), SwitchedOn);
+  EXPECT_TRUE(backend.errors.empty());
+}
+
 TEST_F(MainWindow, MuteFromTheTrayMenuTogglesAndWritesTwice) {
   TMainWindow& f = Open();
   f.pmnMuteSelect.Click();

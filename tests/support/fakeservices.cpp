@@ -27,6 +27,22 @@ class FakeKeyHandle : public platform::RegistryKey {
     return true;
   }
 
+  bool ReadBinary(const std::string& name, std::vector<std::uint8_t>& value) override {
+    const auto found = key_.values.find(name);
+    if (found == key_.values.end()) return false;
+    const auto* data = std::get_if<std::vector<std::uint8_t>>(&found->second);
+    if (!data || data->size() > platform::MaxBinaryBytes) return false;
+    value = *data;
+    return true;
+  }
+
+  bool WriteBinary(const std::string& name, const std::vector<std::uint8_t>& value) override {
+    key_.written.push_back(name);
+    if (!writable_ || key_.writesFail) return false;
+    key_.values[name] = value;
+    return true;
+  }
+
   bool DeleteValue(const std::string& name) override {
     key_.deleted.push_back(name);
     if (writable_) key_.values.erase(name);
@@ -51,6 +67,19 @@ std::unique_ptr<platform::RegistryKey> FakeRegistry::OpenRunKeyForReading(
     platform::RegistryRoot root) {
   openedForReading.push_back(root);
   FakeRunKey& key = Key(root);
+  if (key.refused) return nullptr;
+  return std::make_unique<FakeKeyHandle>(key, false);
+}
+
+std::unique_ptr<platform::RegistryKey> FakeRegistry::OpenApprovalKey(platform::RegistryRoot root) {
+  FakeRunKey& key = Approval(root);
+  if (key.refused || key.readOnly) return nullptr;
+  return std::make_unique<FakeKeyHandle>(key, true);
+}
+
+std::unique_ptr<platform::RegistryKey> FakeRegistry::OpenApprovalKeyForReading(
+    platform::RegistryRoot root) {
+  FakeRunKey& key = Approval(root);
   if (key.refused) return nullptr;
   return std::make_unique<FakeKeyHandle>(key, false);
 }

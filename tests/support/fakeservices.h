@@ -14,16 +14,16 @@
 
 namespace fakes {
 
-// A string, or a value of another type (a DWORD stands for all of them).
-using FakeValue = std::variant<std::wstring, std::uint32_t>;
+// A string, binary data, or a value of another type (a DWORD stands for all of them).
+using FakeValue = std::variant<std::wstring, std::uint32_t, std::vector<std::uint8_t>>;
 
-// One Run key: its values, its switches and what was done to it.
+// One Run or StartupApproved key: its values, its switches and what was done to it.
 struct FakeRunKey {
   std::map<std::string, FakeValue> values;
   bool refused = false;              // opening fails, as for a missing key or refused access
   bool readOnly = false;             // only reading is allowed, as for a standard user in HKLM
-  bool writesFail = false;           // WriteString reports false and changes nothing
-  std::vector<std::string> written;  // names passed to WriteString, failed calls included
+  bool writesFail = false;           // writes report false and change nothing
+  std::vector<std::string> written;  // names passed to the writes, failed calls included
   std::vector<std::string> deleted;  // names passed to DeleteValue, missing and refused included
 };
 
@@ -31,12 +31,22 @@ class FakeRegistry : public platform::Registry {
  public:
   std::unique_ptr<platform::RegistryKey> OpenRunKey(platform::RegistryRoot root) override;
   std::unique_ptr<platform::RegistryKey> OpenRunKeyForReading(platform::RegistryRoot root) override;
+  std::unique_ptr<platform::RegistryKey> OpenApprovalKey(platform::RegistryRoot root) override;
+  std::unique_ptr<platform::RegistryKey> OpenApprovalKeyForReading(
+      platform::RegistryRoot root) override;
   FakeRunKey& Key(platform::RegistryRoot root) {
     return root == platform::RegistryRoot::LocalMachine ? localMachine : currentUser;
+  }
+  FakeRunKey& Approval(platform::RegistryRoot root) {
+    return root == platform::RegistryRoot::LocalMachine ? localMachineApproval
+                                                        : currentUserApproval;
   }
 
   FakeRunKey localMachine;
   FakeRunKey currentUser;
+  // The StartupApproved keys beside them.
+  FakeRunKey localMachineApproval;
+  FakeRunKey currentUserApproval;
   std::vector<platform::RegistryRoot> opened;  // every attempt, refused ones included
   std::vector<platform::RegistryRoot> openedForReading;
 };

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "win32/system/registry.h"
 #include "win32/text/text.h"
@@ -185,6 +187,83 @@ TEST(ReadOnlyMachineKey, FullAccessIsRefusedAndReadingWorks) {
   EXPECT_EQ(value, L"\"C:\\x.exe\"");
   EXPECT_FALSE(key->DeleteValue("Lorvanquil"));
   EXPECT_TRUE(key->ValueExists("Lorvanquil"));
+}
+
+// The StartupApproved key through the real layer: Windows' records read as stored, anything
+// that is not REG_BINARY of a sensible size refused, never read beyond its buffer.
+TEST(StartupApprovedKey, ReadsBinaryRecordsAndRefusesAnythingElse) {
+  StandInRunKeys keys(std::nullopt, std::nullopt, false, std::nullopt, StandInRunKeys::Bytes{2});
+  ASSERT_TRUE(keys.Ready());
+  win32::RunKeyRegistry registry;
+  auto key = registry.OpenApprovalKey(RegistryRoot::CurrentUser);
+  ASSERT_NE(key, nullptr);
+  HKEY raw = nullptr;
+  ASSERT_EQ(
+      RegOpenKeyExW(HKEY_CURRENT_USER, StandInRunKeys::ApprovalKeyPath, 0, KEY_ALL_ACCESS, &raw),
+      ERROR_SUCCESS);
+  struct Case {
+    const char* what;
+    DWORD type;
+    std::size_t bytes;
+    bool reads;
+  };
+  const Case cases[] = {
+      {"Windows' record", REG_BINARY, 12, true},
+      {"no bytes", REG_BINARY, 0, true},
+      {"one byte", REG_BINARY, 1, true},
+      {"the largest taken", REG_BINARY, platform::MaxBinaryBytes, true},
+      {"one byte more", REG_BINARY, platform::MaxBinaryBytes + 1, false},
+      {"huge", REG_BINARY, 1 << 20, false},
+      {"a string", REG_SZ, 8, false},
+      {"a DWORD", REG_DWORD, 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<BYTE> stored(c.bytes);
+    for (std::size_t i = 0; i < stored.size(); ++i) stored[i] = static_cast<BYTE>(i * 7 + 3);
+    ASSERT_EQ(RegSetValueExW(raw, L"Lorvanquil", 0, c.type, stored.data(),
+                             static_cast<DWORD>(stored.size())),
+              ERROR_SUCCESS);
+    EXPECT_TRUE(key->ValueExists("Lorvanquil"));
+    std::vector<std::uint8_t> value = {42};
+    EXPECT_EQ(key->ReadBinary("Lorvanquil", value), c.reads);
+    EXPECT_EQ(value, c.reads ? std::vector<std::uint8_t>(stored.begin(), stored.end())
+                             : std::vector<std::uint8_t>{42});
+  }
+  RegCloseKey(raw);
+
+  const std::vector<std::uint8_t> enabled = {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(key->WriteBinary("Lorvanquil", enabled));
+  EXPECT_EQ(keys.UserApproval(), StandInRunKeys::Bytes(enabled.begin(), enabled.end()));
+  DWORD type = 0;
+  ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, StandInRunKeys::ApprovalKeyPath, L"Lorvanquil",
+                         RRF_RT_ANY, &type, nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+}
+
+// Without the key (a profile in which nothing was ever switched) there is nothing to open, and
+// opening makes nothing; a standard user's machine-wide key reads but does not write.
+TEST(StartupApprovedKey, MissingOrReadOnly) {
+  StandInRunKeys keys(std::nullopt, std::nullopt, true, StandInRunKeys::Bytes{3});
+  ASSERT_TRUE(keys.Ready());
+  win32::RunKeyRegistry registry;
+  EXPECT_EQ(registry.OpenApprovalKey(RegistryRoot::CurrentUser), nullptr);
+  EXPECT_EQ(registry.OpenApprovalKeyForReading(RegistryRoot::CurrentUser), nullptr);
+  EXPECT_EQ(keys.UserApproval(), std::nullopt);
+  HKEY created = nullptr;
+  EXPECT_NE(
+      RegOpenKeyExW(HKEY_CURRENT_USER, StandInRunKeys::ApprovalKeyPath, 0, KEY_READ, &created),
+      ERROR_SUCCESS);
+
+  EXPECT_EQ(registry.OpenApprovalKey(RegistryRoot::LocalMachine), nullptr);
+  auto reading = registry.OpenApprovalKeyForReading(RegistryRoot::LocalMachine);
+  ASSERT_NE(reading, nullptr);
+  std::vector<std::uint8_t> value;
+  ASSERT_TRUE(reading->ReadBinary("Lorvanquil", value));
+  EXPECT_EQ(value, std::vector<std::uint8_t>{3});
+  EXPECT_FALSE(reading->WriteBinary("Lorvanquil", {2}));
+  EXPECT_EQ(keys.MachineApproval(), StandInRunKeys::Bytes{3});
 }
 
 }  // namespace

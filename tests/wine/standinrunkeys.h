@@ -1,23 +1,34 @@
 #pragma once
 // Run keys of the test's own standing in for HKEY_LOCAL_MACHINE's and HKEY_CURRENT_USER's in this
 // process (RegOverridePredefKey), so that a test may play a standard user, who may read the
-// machine-wide key but not write it, without touching the prefix's real keys.
+// machine-wide key but not write it, without touching the prefix's real keys. Beside each, when
+// asked for, the StartupApproved key in which Windows switches Run values off and on.
 
 #include <windows.h>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class StandInRunKeys {
  public:
   static constexpr wchar_t RunKeyPath[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+  static constexpr wchar_t ApprovalKeyPath[] =
+      L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
 
-  // The value "Lorvanquil" each key starts with, if any.
+  using Bytes = std::vector<BYTE>;
+
+  // The value "Lorvanquil" each key starts with, if any; with an approval, the StartupApproved
+  // key of that root is made holding it as REG_BINARY (read-only with the machine-wide Run key).
   StandInRunKeys(const std::optional<std::wstring>& machine,
-                 const std::optional<std::wstring>& user, bool machineReadOnly) {
+                 const std::optional<std::wstring>& user, bool machineReadOnly,
+                 const std::optional<Bytes>& machineApproval = std::nullopt,
+                 const std::optional<Bytes>& userApproval = std::nullopt) {
     const std::wstring base = L"Software\\LorvanquilTest" + std::to_wstring(GetCurrentProcessId());
     ready_ = Make(machineRoot_, base + L"Machine", machine, machineReadOnly) &&
              Make(userRoot_, base + L"User", user, false) &&
+             (!machineApproval || MakeApproval(machineRoot_, *machineApproval, machineReadOnly)) &&
+             (!userApproval || MakeApproval(userRoot_, *userApproval, false)) &&
              RegOverridePredefKey(HKEY_LOCAL_MACHINE, machineRoot_) == ERROR_SUCCESS &&
              RegOverridePredefKey(HKEY_CURRENT_USER, userRoot_) == ERROR_SUCCESS;
   }
@@ -35,6 +46,9 @@ class StandInRunKeys {
   bool Ready() const { return ready_; }
   std::optional<std::wstring> MachineValue() const { return ValueOf(machineRoot_); }
   std::optional<std::wstring> UserValue() const { return ValueOf(userRoot_); }
+  // The StartupApproved value "Lorvanquil" as stored, whatever its type; nothing when missing.
+  std::optional<Bytes> MachineApproval() const { return ApprovalOf(machineRoot_); }
+  std::optional<Bytes> UserApproval() const { return ApprovalOf(userRoot_); }
 
  private:
   static bool Make(HKEY& root, const std::wstring& path, const std::optional<std::wstring>& value,
@@ -55,6 +69,28 @@ class StandInRunKeys {
     if (ok && readOnly) ok = GrantOnly(run, KEY_READ);
     RegCloseKey(run);
     return ok;
+  }
+
+  static bool MakeApproval(HKEY root, const Bytes& value, bool readOnly) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(root, ApprovalKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+      return false;
+    bool ok = RegSetValueExW(key, L"Lorvanquil", 0, REG_BINARY, value.data(),
+                             static_cast<DWORD>(value.size())) == ERROR_SUCCESS;
+    if (ok && readOnly) ok = GrantOnly(key, KEY_READ);
+    RegCloseKey(key);
+    return ok;
+  }
+
+  static std::optional<Bytes> ApprovalOf(HKEY root) {
+    Bytes buffer(8192);
+    DWORD bytes = static_cast<DWORD>(buffer.size());
+    if (!root || RegGetValueW(root, ApprovalKeyPath, L"Lorvanquil", RRF_RT_ANY, nullptr,
+                              buffer.data(), &bytes) != ERROR_SUCCESS)
+      return std::nullopt;
+    buffer.resize(bytes);
+    return buffer;
   }
 
   // Everyone gets access, and nothing more; the owner may still rewrite the descriptor.
@@ -86,14 +122,16 @@ class StandInRunKeys {
 
   static void Drop(HKEY& root, const wchar_t* suffix) {
     if (!root) return;
-    // Full access back first, or the read-only key could not be removed.
-    HKEY run = nullptr;
-    if (RegOpenKeyExW(root, RunKeyPath, 0, WRITE_DAC, &run) == ERROR_SUCCESS) {
-      SECURITY_DESCRIPTOR open;
-      InitializeSecurityDescriptor(&open, SECURITY_DESCRIPTOR_REVISION);
-      SetSecurityDescriptorDacl(&open, TRUE, nullptr, FALSE);
-      RegSetKeySecurity(run, DACL_SECURITY_INFORMATION, &open);
-      RegCloseKey(run);
+    // Full access back first, or the read-only keys could not be removed.
+    for (const wchar_t* path : {RunKeyPath, ApprovalKeyPath}) {
+      HKEY key = nullptr;
+      if (RegOpenKeyExW(root, path, 0, WRITE_DAC, &key) == ERROR_SUCCESS) {
+        SECURITY_DESCRIPTOR open;
+        InitializeSecurityDescriptor(&open, SECURITY_DESCRIPTOR_REVISION);
+        SetSecurityDescriptorDacl(&open, TRUE, nullptr, FALSE);
+        RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &open);
+        RegCloseKey(key);
+      }
     }
     RegCloseKey(root);
     root = nullptr;

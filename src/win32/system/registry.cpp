@@ -2,6 +2,8 @@
 
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/diaglog.h"
 #include "win32/text/text.h"
@@ -11,6 +13,8 @@ namespace win32 {
 namespace {
 
 constexpr wchar_t RunKeyPath[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr wchar_t ApprovalKeyPath[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
 
 // Another process may keep enlarging the value between the size query and the read; give up
 // rather than chase it forever.
@@ -73,6 +77,33 @@ bool RunKey::WriteString(const std::string& name, const std::wstring& value) {
   return status == ERROR_SUCCESS;
 }
 
+bool RunKey::ReadBinary(const std::string& name, std::vector<std::uint8_t>& value) {
+  const std::wstring wideName = AnsiToWide(name);
+  // One spare byte: a value that grew past the limit between the calls fails with
+  // ERROR_MORE_DATA or reads as too large, never beyond the buffer.
+  std::vector<std::uint8_t> buffer(platform::MaxBinaryBytes + 1);
+  DWORD type = 0;
+  DWORD size = static_cast<DWORD>(buffer.size());
+  const LSTATUS status =
+      RegQueryValueExW(key_, wideName.c_str(), nullptr, &type, buffer.data(), &size);
+  if (status != ERROR_SUCCESS || type != REG_BINARY || size > platform::MaxBinaryBytes)
+    return false;
+  buffer.resize(size);
+  value = std::move(buffer);
+  return true;
+}
+
+bool RunKey::WriteBinary(const std::string& name, const std::vector<std::uint8_t>& value) {
+  if (value.size() > platform::MaxBinaryBytes) return false;
+  const LSTATUS status = RegSetValueExW(key_, AnsiToWide(name).c_str(), 0, REG_BINARY, value.data(),
+                                        static_cast<DWORD>(value.size()));
+  if (status != ERROR_SUCCESS)
+    diag::Log([&] {
+      return "registry: writing StartupApproved value failed, error " + std::to_string(status);
+    });
+  return status == ERROR_SUCCESS;
+}
+
 bool RunKey::DeleteValue(const std::string& name) {
   const LSTATUS status = RegDeleteValueW(key_, AnsiToWide(name).c_str());
   const bool gone = status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
@@ -84,16 +115,18 @@ bool RunKey::DeleteValue(const std::string& name) {
 
 namespace {
 
-std::unique_ptr<platform::RegistryKey> Open(platform::RegistryRoot root, REGSAM access) {
+std::unique_ptr<platform::RegistryKey> Open(platform::RegistryRoot root, const wchar_t* path,
+                                            REGSAM access) {
   HKEY rootKey =
       root == platform::RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
   HKEY key = nullptr;
-  const LSTATUS status = RegOpenKeyExW(rootKey, RunKeyPath, 0, access, &key);
+  const LSTATUS status = RegOpenKeyExW(rootKey, path, 0, access, &key);
   if (status != ERROR_SUCCESS) {
     diag::Log([&] {
-      return std::string("registry: opening the Run key of ") +
+      return std::string("registry: opening the ") +
+             (path == RunKeyPath ? "Run" : "StartupApproved") + " key of " +
              (root == platform::RegistryRoot::LocalMachine ? "HKLM" : "HKCU") +
-             (access == KEY_ALL_ACCESS ? " for writing" : " for reading") + " failed, error " +
+             (access == KEY_READ ? " for reading" : " for writing") + " failed, error " +
              std::to_string(status);
     });
     return nullptr;
@@ -104,12 +137,23 @@ std::unique_ptr<platform::RegistryKey> Open(platform::RegistryRoot root, REGSAM 
 }  // namespace
 
 std::unique_ptr<platform::RegistryKey> RunKeyRegistry::OpenRunKey(platform::RegistryRoot root) {
-  return Open(root, KEY_ALL_ACCESS);
+  return Open(root, RunKeyPath, KEY_ALL_ACCESS);
 }
 
 std::unique_ptr<platform::RegistryKey> RunKeyRegistry::OpenRunKeyForReading(
     platform::RegistryRoot root) {
-  return Open(root, KEY_READ);
+  return Open(root, RunKeyPath, KEY_READ);
+}
+
+// Only its values are written: the least access that does it.
+std::unique_ptr<platform::RegistryKey> RunKeyRegistry::OpenApprovalKey(
+    platform::RegistryRoot root) {
+  return Open(root, ApprovalKeyPath, KEY_QUERY_VALUE | KEY_SET_VALUE);
+}
+
+std::unique_ptr<platform::RegistryKey> RunKeyRegistry::OpenApprovalKeyForReading(
+    platform::RegistryRoot root) {
+  return Open(root, ApprovalKeyPath, KEY_READ);
 }
 
 }  // namespace win32
