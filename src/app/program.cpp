@@ -40,6 +40,8 @@ int ProgramMain(platform::Services& services, ui::Backend* backend) {
     app.ShowError("Lorvanquil already running!");
     return 0;
   }
+  // Alone, no other copy is half-way through a save whose temporary file this could take away.
+  if (firstInstance) RemoveLeftSaves();
 
   app.SetTitle("Lorvanquil");
   {

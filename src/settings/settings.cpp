@@ -16,6 +16,8 @@ struct Folders {
   // Where the settings are written, and read from.
   std::filesystem::path settings;
   std::filesystem::path readFrom;
+  // The user's folder for the settings, empty when none is known.
+  std::filesystem::path user;
 };
 
 Folders& FolderStorage() {
@@ -29,17 +31,30 @@ constexpr const char* DefaultKeyNames[10] = {"Up",   "Down", "Left",    "Right",
 }  // namespace
 
 void SetProgramFolder(const std::filesystem::path& folder) {
-  FolderStorage() = {folder, folder, folder};
+  FolderStorage() = {folder, folder, folder, {}};
 }
 
 const std::filesystem::path& ProgramFolder() {
   return FolderStorage().program;
 }
 
+namespace {
+
+// A folder that takes new files, and whose record (if any) a save can replace or write over.
+bool ProgramFolderTakesSaves(const std::filesystem::path& folder) {
+  FileCalls& calls = CurrentFileCalls();
+  return calls.CanCreateFileIn(folder) && RetryWhileHeld(calls, [&] {
+                                            return calls.CanWrite(folder / SettingsFileName);
+                                          }) == FileStatus::Done;
+}
+
+}  // namespace
+
 void ChooseSettingsFolder(const std::filesystem::path& userFolder) {
   Folders& folders = FolderStorage();
   folders.settings = folders.readFrom = folders.program;
-  if (userFolder.empty() || CurrentFileCalls().CanCreateFileIn(folders.program)) return;
+  folders.user = userFolder;
+  if (userFolder.empty() || ProgramFolderTakesSaves(folders.program)) return;
   folders.settings = userFolder;
   std::error_code ec;
   if (std::filesystem::exists(userFolder / SettingsFileName, ec)) folders.readFrom = userFolder;
@@ -122,15 +137,36 @@ bool WriteSettingsFile(const TSettings& settings) {
   return true;
 }
 
+namespace {
+
+// First the identity, then the record it names: when the second write fails, the identity no
+// longer matches the record left behind and is ignored.
+bool WriteIdentityAndRecord(const std::optional<TLineIdentity>& identity) {
+  if (identity) {
+    MakeSettingsFolder();
+    WriteLineIdentityFile(*identity);
+  }
+  return WriteSettingsFile(Settings);
+}
+
+// The program folder's record could not be saved: its file is read-only or held by another
+// program. The user's folder takes the settings from now on; the next start finds them there,
+// as the folder rule passes over a program folder whose record cannot be written.
+bool MoveSettingsToTheUsersFolder() {
+  Folders& folders = FolderStorage();
+  if (folders.user.empty() || folders.settings != folders.program) return false;
+  folders.settings = folders.user;
+  diag::Log([] { return "settings: saving to " + SettingsPath().string() + " instead"; });
+  return true;
+}
+
+}  // namespace
+
 bool SaveSettings(const TLiveSettings& live, std::optional<TLineIdentity> identity) {
   if (identity) {
-    // First the identity, then the record it names: when the second write fails, the identity
-    // no longer matches the record left behind and is ignored.
     identity->RecordMixer = live.LineMixer;
     identity->RecordDestination = live.LineDestination;
     identity->RecordConnection = live.LineConnection;
-    MakeSettingsFolder();
-    WriteLineIdentityFile(*identity);
   }
   Settings.WindowLeft = live.WindowLeft;
   Settings.WindowTop = live.WindowTop;
@@ -139,6 +175,16 @@ bool SaveSettings(const TLiveSettings& live, std::optional<TLineIdentity> identi
   Settings.LineConnection = live.LineConnection;
   Settings.Volume = live.Volume;
   Settings.Balance = live.Balance;
-  WriteSettingsFile(Settings);
+  if (!WriteIdentityAndRecord(identity) && MoveSettingsToTheUsersFolder())
+    WriteIdentityAndRecord(identity);
   return true;
+}
+
+void RemoveLeftSaves() {
+  const Folders& folders = FolderStorage();
+  for (const std::filesystem::path& folder : {folders.settings, folders.program}) {
+    RemoveLeftTemporaries(folder / SettingsFileName);
+    RemoveLeftTemporaries(folder / LineIdentityFileName);
+    if (folders.settings == folders.program) break;
+  }
 }

@@ -103,11 +103,12 @@ void SetProgramFolder(const std::filesystem::path& folder);
 const std::filesystem::path& ProgramFolder();
 
 // Where the settings file lives, decided once at start-up after SetProgramFolder. A program
-// folder that can be written keeps it (a portable copy stays portable, whatever the user's
-// folder holds). One that cannot (a copy under Program Files run by a standard user) puts it in
-// userFolder, the program's folder in the user's application data, made at the first save. There
-// the user's own file wins; while the user has none, the program folder's file is read as the
-// starting values. An empty userFolder keeps the program folder.
+// folder that takes new files and whose settings file (if any) can be replaced or written keeps
+// it (a portable copy stays portable, whatever the user's folder holds). Otherwise (a copy under
+// Program Files run by a standard user, a read-only or locked file) it goes to userFolder, the
+// program's folder in the user's application data, made at the first save. There the user's own
+// file wins; while the user has none, the program folder's file is read as the starting values.
+// An empty userFolder keeps the program folder.
 void ChooseSettingsFolder(const std::filesystem::path& userFolder);
 // The file saves write.
 std::filesystem::path SettingsPath();
@@ -132,9 +133,13 @@ struct TLiveSettings {
 };
 
 // Copies the live values into Settings and writes the file, and first the line's identity file
-// when there is an identity (its record line is taken from live). Always true; a failed write is
-// silent and leaves the old file.
+// when there is an identity (its record line is taken from live). When the program folder's file
+// can be neither replaced nor written, both go to the user's folder instead, for the rest of the
+// session. Always true; a failed write is silent and leaves the old file.
 bool SaveSettings(const TLiveSettings& live, std::optional<TLineIdentity> identity = std::nullopt);
 // Writes the record as it stands, making the user's settings folder when it is the place and
 // is missing. The file is replaced atomically: a failed write keeps the old file.
 bool WriteSettingsFile(const TSettings& settings);
+// Removes the temporary files that saves killed half-way left beside the settings file and the
+// line's identity file, in the settings folder and the program folder.
+void RemoveLeftSaves();

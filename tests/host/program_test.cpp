@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -171,6 +172,28 @@ TEST_F(StartUp, SecondCopyIsRefusedUnlessAllowed) {
       EXPECT_EQ(ui::App().Title(), "");
     }
     EXPECT_TRUE(held.count("lorvanquil_mutex"));  // the first copy still holds its marker
+    EXPECT_EQ(ReadIni().size(), 1528u);
+  }
+}
+
+// A save killed between its write and its move leaves its temporary file: the next start
+// removes it, unless another copy runs, which could be in the middle of a save of its own.
+TEST_F(StartUp, TemporariesOfAKilledSaveGoAtTheNextLoneStart) {
+  for (const bool alone : {false, true}) {
+    SCOPED_TRACE(alone ? "alone" : "beside a running copy");
+    TSettings s = Defaults();
+    s.AllowMultipleCopies = true;
+    WriteIni(s);
+    const auto left = folder.Path() / "lorvanquil.ini.5150.tmp";
+    std::ofstream(left) << "half";
+    held = alone ? std::set<std::string>{} : std::set<std::string>{"lorvanquil_mutex"};
+    NewProcess();
+    bool present = true;
+    Run([&] {
+      present = std::filesystem::exists(left);
+      MainWindow()->Close();
+    });
+    EXPECT_EQ(present, !alone);
     EXPECT_EQ(ReadIni().size(), 1528u);
   }
 }

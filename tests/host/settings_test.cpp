@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "base/atomicfile.h"
+#include "settings/lineidentity.h"
 #include "settings/settings.h"
 #include "support/fakes.h"
 
@@ -274,24 +276,58 @@ TEST(AtomicFile, WorksInAFolderWithCharactersOutsideAnyAnsiCodePage) {
 }
 
 // The portable file calls with a process tag of the test's choosing, folders that refuse new
-// files, and a replacement that another program's open handle refuses.
+// files, files that can be neither replaced nor written (read-only, or locked for good), a
+// replacement that another program's open handle refuses, and files held for a while (the
+// next so many attempts answer Held). Pauses are recorded, not waited.
 class ScriptedCalls : public PortableFileCalls {
  public:
   explicit ScriptedCalls(std::string tag) : tag_(std::move(tag)) { UseFileCalls(this); }
   ~ScriptedCalls() override { UseFileCalls(nullptr); }
   std::string ProcessTag() override { return tag_; }
-  bool Replace(const std::filesystem::path& source, const std::filesystem::path& target) override {
+  FileStatus Replace(const std::filesystem::path& source,
+                     const std::filesystem::path& target) override {
     if (BeforeReplace) std::exchange(BeforeReplace, nullptr)();
     replaced.push_back(source.filename().string());
-    return !RefuseReplace && PortableFileCalls::Replace(source, target);
+    if (HeldReplaces > 0) {
+      --HeldReplaces;
+      return FileStatus::Held;
+    }
+    if (RefuseReplace || locked.count(target)) return FileStatus::Failed;
+    return PortableFileCalls::Replace(source, target);
+  }
+  FileStatus WriteInPlace(const std::filesystem::path& file,
+                          std::span<const std::byte> data) override {
+    ++inPlaceAttempts;
+    if (HeldWrites > 0) {
+      --HeldWrites;
+      return FileStatus::Held;
+    }
+    if (locked.count(file)) return FileStatus::Failed;
+    return PortableFileCalls::WriteInPlace(file, data);
   }
   bool CanCreateFileIn(const std::filesystem::path& folder) override {
     return !unwritable.count(folder) && PortableFileCalls::CanCreateFileIn(folder);
   }
+  FileStatus CanWrite(const std::filesystem::path& file) override {
+    if (HeldProbes > 0) {
+      --HeldProbes;
+      return FileStatus::Held;
+    }
+    if (locked.count(file)) return FileStatus::Failed;
+    return PortableFileCalls::CanWrite(file);
+  }
+  void Pause(std::chrono::milliseconds time) override { paused.push_back(time); }
+
   bool RefuseReplace = false;
+  int HeldReplaces = 0;
+  int HeldWrites = 0;
+  int HeldProbes = 0;
   std::function<void()> BeforeReplace;
   std::vector<std::string> replaced;
+  int inPlaceAttempts = 0;
+  std::vector<std::chrono::milliseconds> paused;
   std::set<std::filesystem::path> unwritable;
+  std::set<std::filesystem::path> locked;
 
  private:
   std::string tag_;
@@ -382,6 +418,199 @@ TEST(AtomicFile, ARefusedReplacementWritesTheRecordInPlace) {
   std::filesystem::remove(target);
   EXPECT_FALSE(WriteFileAtomically(target, Data({1, 2, 3})));
   EXPECT_TRUE(FilesIn(folder.Path()).empty());
+}
+
+// A scanner holds the new temporary file or the record for a moment: each step is tried again
+// after short pauses, a bounded number of times, and then the next way is taken.
+TEST(AtomicFile, AHeldFileIsTriedAgainAFewTimesWithinAMoment) {
+  using std::chrono::milliseconds;
+  const std::vector<milliseconds> allPauses = {milliseconds(10), milliseconds(20), milliseconds(40),
+                                               milliseconds(80)};
+  struct Case {
+    const char* what;
+    int heldReplaces, heldWrites;
+    bool saved;
+    std::size_t replaceAttempts;
+    int inPlaceAttempts;
+    std::vector<milliseconds> pauses;
+  };
+  const Case cases[] = {
+      {"held once: replaced at the second attempt", 1, 0, true, 2, 0, {milliseconds(10)}},
+      {"held four times: replaced at the last attempt", 4, 0, true, 5, 0, allPauses},
+      {"held throughout: written in place", 100, 0, true, 5, 1, allPauses},
+      {"both held a while: in place at the third attempt",
+       100,
+       2,
+       true,
+       5,
+       3,
+       {milliseconds(10), milliseconds(20), milliseconds(40), milliseconds(80), milliseconds(10),
+        milliseconds(20)}},
+      {"both held throughout: the old file stays",
+       100,
+       100,
+       false,
+       5,
+       5,
+       {milliseconds(10), milliseconds(20), milliseconds(40), milliseconds(80), milliseconds(10),
+        milliseconds(20), milliseconds(40), milliseconds(80)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakes::TempFolder folder;
+    const auto target = folder.Path() / "lorvanquil.ini";
+    {
+      std::ofstream out(target, std::ios::binary);
+      out.write("\x09\x09", 2);
+    }
+    ScriptedCalls calls("111");
+    calls.HeldReplaces = c.heldReplaces;
+    calls.HeldWrites = c.heldWrites;
+    EXPECT_EQ(WriteFileAtomically(target, Data({1, 2, 3})), c.saved);
+    EXPECT_EQ(calls.replaced.size(), c.replaceAttempts);
+    EXPECT_EQ(calls.inPlaceAttempts, c.inPlaceAttempts);
+    EXPECT_EQ(calls.paused, c.pauses);
+    EXPECT_EQ(Contents(target), c.saved ? Data({1, 2, 3}) : Data({9, 9}));
+    EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::string>{"lorvanquil.ini"});
+  }
+}
+
+// Only the temporary names of this program's saves, beside the record, are removed at start.
+TEST_F(SettingsFile, TemporariesLeftByAKilledSaveAreRemovedAndNothingElse) {
+  const auto program = folder.Path() / "Program";
+  const auto user = folder.Path() / "AppData" / "Lorvanquil";
+  const std::vector<std::string> left = {"lorvanquil.ini.1234.tmp", "lorvanquil.ini.0badf00d.tmp",
+                                         "lorvanquil.line.77.tmp"};
+  const std::vector<std::string> kept = {"lorvanquil.ini",
+                                         "lorvanquil.line",
+                                         "lorvanquil.ini.tmp",
+                                         "lorvanquil.ini..tmp",
+                                         "lorvanquil.ini.12.34.tmp",
+                                         "lorvanquil.ini.12-3.tmp",
+                                         "lorvanquil.ini.12.tmp.bak",
+                                         "lorvanquil.ini.12345678901234567.tmp",
+                                         "lorvanquil.log.12.tmp",
+                                         "other.ini.12.tmp",
+                                         "notes.txt"};
+  for (const bool usersFolder : {false, true}) {
+    SCOPED_TRACE(usersFolder ? "settings in the user's folder" : "settings beside the program");
+    std::filesystem::remove_all(folder.Path());
+    std::vector<std::filesystem::path> folders = {program};
+    if (usersFolder) folders.push_back(user);
+    for (const auto& place : folders) {
+      std::filesystem::create_directories(place);
+      for (const auto& name : left) std::ofstream(place / name) << "x";
+      for (const auto& name : kept) std::ofstream(place / name) << "x";
+      // A folder of a temporary's name is no file of a save.
+      std::filesystem::create_directory(place / "lorvanquil.ini.99.tmp");
+    }
+    ScriptedCalls calls("1");
+    if (usersFolder) calls.unwritable.insert(program);
+    SetProgramFolder(program);
+    ChooseSettingsFolder(user);
+    RemoveLeftSaves();
+    std::vector<std::string> expected = kept;
+    expected.push_back("lorvanquil.ini.99.tmp");
+    std::sort(expected.begin(), expected.end());
+    for (const auto& place : folders) EXPECT_EQ(FilesIn(place), expected) << place;
+  }
+}
+
+// The program folder takes new files, but its record can be neither replaced nor written (made
+// read-only, or locked by another program): the settings are saved in the user's folder, and
+// the next start reads them there.
+TEST_F(SettingsFile, ARecordThatCannotBeWrittenSendsTheSaveToTheUsersFolder) {
+  const auto program = folder.Path() / "Program";
+  const auto user = folder.Path() / "AppData" / "Lorvanquil";
+  const auto programIni = program / "lorvanquil.ini";
+  const auto userIni = user / "lorvanquil.ini";
+  const TLiveSettings live{10, 20, 0, 0, -1, 33, 30};
+  TLineIdentity identity;
+  identity.Device = "{0.0.0.00000000}.{speakers}";
+  identity.DeviceName = "Speakers";
+  struct Case {
+    const char* what;
+    bool lockedAtStart;  // otherwise locked after the start, while the program runs
+    bool userFile;       // the user's folder holds a record already
+    bool userFolderKnown;
+    std::int32_t loadedVolume;
+    bool savedForTheUser;
+  };
+  const Case cases[] = {
+      {"locked while running", false, false, true, 11, true},
+      {"locked while running, an old user's record", false, true, true, 11, true},
+      {"locked at start: its values read, saved for the user", true, false, true, 11, true},
+      {"locked at start, the user's record read", true, true, true, 22, true},
+      {"no user's folder: nothing to fall back on", false, false, false, 11, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder.Path());
+    std::filesystem::create_directories(program);
+    const auto write = [](const std::filesystem::path& file, std::int32_t volume) {
+      std::filesystem::create_directories(file.parent_path());
+      Bytes b = DefaultBytes();
+      PutInt(b, 0x00C, volume);
+      std::ofstream(file, std::ios::binary)
+          .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    };
+    const auto read = [](const std::filesystem::path& file) {
+      std::ifstream in(file, std::ios::binary);
+      return Bytes(std::istreambuf_iterator<char>(in), {});
+    };
+    write(programIni, 11);
+    if (c.userFile) write(userIni, 22);
+    const Bytes programBefore = read(programIni);
+
+    ScriptedCalls calls("1");
+    if (c.lockedAtStart) calls.locked.insert(programIni);
+    SetProgramFolder(program);
+    ChooseSettingsFolder(c.userFolderKnown ? user : std::filesystem::path());
+    StartUp();
+    EXPECT_EQ(Settings.Volume, c.loadedVolume);
+    calls.locked.insert(programIni);
+    EXPECT_TRUE(SaveSettings(live, identity));
+    EXPECT_EQ(read(programIni), programBefore);  // never touched
+    if (!c.savedForTheUser) {
+      EXPECT_EQ(SettingsPath(), programIni);
+      EXPECT_FALSE(std::filesystem::exists(user));
+      continue;
+    }
+    EXPECT_EQ(SettingsPath(), userIni);
+    EXPECT_EQ(IntAt(read(userIni), 0x00C), 33);
+    EXPECT_EQ(read(userIni).size(), 1528u);
+    // The line's identity went with the record it names.
+    EXPECT_TRUE(std::filesystem::exists(user / "lorvanquil.line"));
+    // The next start, with the record still locked, finds the settings and the line there.
+    SetProgramFolder(program);
+    ChooseSettingsFolder(user);
+    EXPECT_EQ(SettingsReadPath(), userIni);
+    StartUp();
+    EXPECT_EQ(Settings.Volume, 33);
+    const auto loaded = LoadLineIdentity();
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->Device, identity.Device);
+  }
+}
+
+// A record held only for a moment at start keeps the settings beside the program; one held
+// throughout the bounded retry counts as one that cannot be written.
+TEST_F(SettingsFile, ARecordHeldForAMomentAtStartStaysBesideTheProgram) {
+  const auto program = folder.Path() / "Program";
+  const auto user = folder.Path() / "AppData" / "Lorvanquil";
+  for (const auto& [held, folderChosen] :
+       {std::pair{1, program}, std::pair{4, program}, std::pair{100, user}}) {
+    SCOPED_TRACE(held);
+    std::filesystem::remove_all(folder.Path());
+    std::filesystem::create_directories(program);
+    std::ofstream(program / "lorvanquil.ini") << "x";
+    ScriptedCalls calls("1");
+    calls.HeldProbes = held;
+    SetProgramFolder(program);
+    ChooseSettingsFolder(user);
+    EXPECT_EQ(SettingsPath(), folderChosen / "lorvanquil.ini");
+    EXPECT_LE(calls.paused.size(), std::size(HeldRetryPauses));
+  }
 }
 
 // Where the settings live: beside the program when it can be written, otherwise in the user's

@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <vector>
 
 #include "settings/settings.h"
 #include "support/tempfolder.h"
@@ -95,7 +100,7 @@ TEST_F(Win32Save, AFileHeldOpenByAnotherProgramStillReceivesTheRecord) {
   Hold(FILE_SHARE_READ | FILE_SHARE_WRITE);
   // The replacing move itself is refused while the file is held.
   ASSERT_TRUE(calls.WriteNew(folder / "probe.tmp", {}));
-  EXPECT_FALSE(calls.Replace(folder / "probe.tmp", ini));
+  EXPECT_EQ(calls.Replace(folder / "probe.tmp", ini), FileStatus::Held);
   calls.Remove(folder / "probe.tmp");
 
   Settings.Volume = 22;
@@ -146,6 +151,139 @@ TEST_F(Win32Save, TheUsersFolderTakesTheSettingsWhenTheProgramFolderCannot) {
   ChooseSettingsFolder(user);  // a writable program folder keeps its file
   EXPECT_EQ(SettingsPath(), ini);
   EXPECT_EQ(VolumeInFile(), 11);
+}
+
+// What a save can do with the record, probed at start without changing it.
+TEST_F(Win32Save, WhetherASaveCouldReplaceOrWriteTheRecord) {
+  struct Case {
+    const char* what;
+    bool readOnly;
+    DWORD holderShares;  // 0: no holder
+    FileStatus status;
+  };
+  const Case cases[] = {
+      {"plain", false, 0, FileStatus::Done},
+      {"read-only", true, 0, FileStatus::Failed},
+      {"held, writers let in", false, FILE_SHARE_READ | FILE_SHARE_WRITE, FileStatus::Done},
+      {"held, replacing let in", false, FILE_SHARE_READ | FILE_SHARE_DELETE, FileStatus::Done},
+      {"held, only readers let in", false, FILE_SHARE_READ, FileStatus::Held},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.readOnly) ASSERT_TRUE(SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_READONLY));
+    if (c.holderShares) Hold(c.holderShares);
+    EXPECT_EQ(calls.CanWrite(ini), c.status);
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held), held = INVALID_HANDLE_VALUE;
+    SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+  EXPECT_EQ(calls.CanWrite(folder / "missing.ini"), FileStatus::Done);
+  EXPECT_EQ(calls.CanWrite(folder), FileStatus::Failed);
+  EXPECT_EQ(Files(), std::vector<std::wstring>{L"lorvanquil.ini"});
+}
+
+// Held by another program for good while the program runs, the record can be neither replaced
+// nor written: the save goes to the user's folder, and the next start reads it there.
+TEST_F(Win32Save, ALockedRecordSendsTheSaveToTheUsersFolder) {
+  const auto user = folder / "user" / "Lorvanquil";
+  ChooseSettingsFolder(user);
+  ASSERT_EQ(SettingsPath(), ini);
+  Hold(FILE_SHARE_READ);
+  EXPECT_TRUE(SaveSettings({10, 20, 0, 0, -1, 66, 30}));
+  EXPECT_EQ(VolumeInFile(), 11);  // the program folder's record as it was
+  EXPECT_EQ(SettingsPath(), user / "lorvanquil.ini");
+  EXPECT_EQ(std::filesystem::file_size(user / "lorvanquil.ini"), 1528u);
+  std::vector<std::wstring> names = Files();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"lorvanquil.ini", L"user"}));
+
+  ChooseSettingsFolder(user);  // the next start, the record still held
+  EXPECT_EQ(SettingsReadPath(), user / "lorvanquil.ini");
+  CloseHandle(held);
+  held = INVALID_HANDLE_VALUE;
+  EXPECT_EQ(VolumeInFile(), 66);
+}
+
+// A read-only record at start: its values are the starting ones, the saves go to the user's
+// folder, which the next start reads.
+TEST_F(Win32Save, AReadOnlyRecordAtStartIsReadAndTheUsersFolderSaved) {
+  const auto user = folder / "user" / "Lorvanquil";
+  ASSERT_TRUE(SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_READONLY));
+  ChooseSettingsFolder(user);
+  EXPECT_EQ(SettingsReadPath(), ini);
+  EXPECT_EQ(VolumeInFile(), 11);
+  EXPECT_TRUE(SaveSettings({10, 20, 0, 0, -1, 77, 30}));
+  EXPECT_EQ(SettingsPath(), user / "lorvanquil.ini");
+  ChooseSettingsFolder(user);
+  EXPECT_EQ(SettingsReadPath(), user / "lorvanquil.ini");
+  EXPECT_EQ(VolumeInFile(), 77);
+  SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_NORMAL);
+  TSettings record{};
+  std::ifstream(ini, std::ios::binary).read(reinterpret_cast<char*>(&record), sizeof record);
+  EXPECT_EQ(record.Volume, 11);
+}
+
+// The real calls, with a scanner that holds a file until the save's first pause: the save waits
+// that pause and then replaces the record.
+class ScannedSave : public win32::Win32FileCalls {
+ public:
+  // Opens file as a scanner does, sharing reading only, right after it is written.
+  bool WriteNew(const std::filesystem::path& file, std::span<const std::byte> data) override {
+    const bool written = win32::Win32FileCalls::WriteNew(file, data);
+    if (written && scanNew) Scan(file);
+    return written;
+  }
+  void Scan(const std::filesystem::path& file) {
+    scanner = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  void Pause(std::chrono::milliseconds time) override {
+    paused.push_back(time);
+    if (scanner != INVALID_HANDLE_VALUE) CloseHandle(scanner), scanner = INVALID_HANDLE_VALUE;
+  }
+  ~ScannedSave() override {
+    if (scanner != INVALID_HANDLE_VALUE) CloseHandle(scanner);
+  }
+  bool scanNew = false;
+  HANDLE scanner = INVALID_HANDLE_VALUE;
+  std::vector<std::chrono::milliseconds> paused;
+};
+
+TEST_F(Win32Save, AFileHeldForAMomentIsReplacedAfterAShortPause) {
+  for (const bool temporary : {true, false}) {
+    SCOPED_TRACE(temporary ? "the new temporary file held" : "the record held");
+    ScannedSave scanned;
+    UseFileCalls(&scanned);
+    scanned.scanNew = temporary;
+    if (!temporary) scanned.Scan(ini);
+    ASSERT_NE(temporary, scanned.scanner != INVALID_HANDLE_VALUE);
+    Settings.Volume = temporary ? 21 : 22;
+    EXPECT_TRUE(WriteSettingsFile(Settings));
+    UseFileCalls(&calls);
+    EXPECT_EQ(scanned.paused, std::vector<std::chrono::milliseconds>{HeldRetryPauses[0]});
+    EXPECT_EQ(VolumeInFile(), temporary ? 21 : 22);
+    EXPECT_EQ(Files(), std::vector<std::wstring>{L"lorvanquil.ini"});
+  }
+}
+
+// Temporaries of saves killed half-way are removed at start; other files stay, and one that
+// another program holds open is left without harm.
+TEST_F(Win32Save, TemporariesLeftBehindAreRemovedAtStart) {
+  for (const wchar_t* name : {L"lorvanquil.ini.4242.tmp", L"lorvanquil.line.17.tmp",
+                              L"lorvanquil.ini.backup", L"lorvanquil.ini.12 3.tmp"})
+    std::ofstream(folder / name) << "x";
+  const auto heldTemporary = folder / L"lorvanquil.ini.99.tmp";
+  std::ofstream(heldTemporary) << "x";
+  HANDLE other = CreateFileW(heldTemporary.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  RemoveLeftSaves();
+  CloseHandle(other);
+  std::vector<std::wstring> names = Files();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"lorvanquil.ini", L"lorvanquil.ini.12 3.tmp",
+                                              L"lorvanquil.ini.99.tmp", L"lorvanquil.ini.backup"}));
+  RemoveLeftSaves();  // let go of, it goes at the next start
+  EXPECT_FALSE(std::filesystem::exists(heldTemporary));
 }
 
 }  // namespace
