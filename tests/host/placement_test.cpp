@@ -27,4 +27,52 @@ TEST(Placement, AWindowMovesIntoTheWorkAreaAsLittleAsItTakes) {
   }
 }
 
+// A window shown where its caption cannot be taken (above the screen, under the taskbar, off
+// a side) moves until it can, as little as it takes and onto the monitor nearest for that.
+TEST(Placement, ACaptionOutOfReachMovesUntilItCanBeGrabbed) {
+  // The primary work area above a taskbar, and a monitor to its right that reaches higher.
+  const ui::Rect areas[] = {{0, 0, 1920, 1040}, {1920, -200, 1280, 1024}};
+  // The draggable part of the caption of a 347 x 380 window: after the icon, before the buttons.
+  const ui::Rect caption{30, 3, 200, 23};
+  struct Case {
+    const char* what;
+    ui::Rect window;
+    ui::Rect want;
+  };
+  const Case cases[] = {
+      {"inside", {100, 70, 347, 380}, {100, 70, 347, 380}},
+      {"the caption a little above the top", {100, -10, 347, 380}, {100, -3, 347, 380}},
+      {"only the bottom part on the screen", {100, -300, 347, 380}, {100, -3, 347, 380}},
+      {"the caption under the taskbar", {100, 1030, 347, 380}, {100, 1014, 347, 380}},
+      {"the caption off the left side", {-300, 100, 347, 380}, {-166, 100, 347, 380}},
+      {"enough of the caption on the left", {-150, 100, 347, 380}, {-150, 100, 347, 380}},
+      {"across both monitors, enough on the first", {1800, 100, 347, 380}, {1800, 100, 347, 380}},
+      {"across both monitors, enough on the second", {1880, 100, 347, 380}, {1880, 100, 347, 380}},
+      {"above the first, on the higher second", {2000, -100, 347, 380}, {2000, -100, 347, 380}},
+      {"above the first, far from the second", {1000, -100, 347, 380}, {1000, -3, 347, 380}},
+      {"off both: the smaller move wins", {5000, 5000, 347, 380}, {3106, 798, 347, 380}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ui::KeepCaptionReachable(c.window, caption, 64, areas), c.want);
+  }
+}
+
+TEST(Placement, ANarrowCaptionMustBeWhollyInReach) {
+  const ui::Rect areas[] = {{0, 0, 1024, 768}};
+  const ui::Rect narrow{30, 3, 40, 23};
+  EXPECT_EQ(ui::KeepCaptionReachable({-20, 100, 120, 90}, narrow, 64, areas),
+            (ui::Rect{-20, 100, 120, 90}));
+  EXPECT_EQ(ui::KeepCaptionReachable({-50, 100, 120, 90}, narrow, 64, areas),
+            (ui::Rect{-30, 100, 120, 90}));
+}
+
+TEST(Placement, NothingToGrabOrNowhereToGoLeavesTheWindow) {
+  const ui::Rect window{-5000, -5000, 347, 380};
+  const ui::Rect areas[] = {{0, 0, 1024, 768}};
+  EXPECT_EQ(ui::KeepCaptionReachable(window, {30, 3, 0, 23}, 64, areas), window);
+  EXPECT_EQ(ui::KeepCaptionReachable(window, {30, 3, 200, 0}, 64, areas), window);
+  EXPECT_EQ(ui::KeepCaptionReachable(window, {30, 3, 200, 23}, 64, {}), window);
+}
+
 }  // namespace

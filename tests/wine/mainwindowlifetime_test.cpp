@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -196,6 +197,51 @@ TEST_F(NativeMainWindowLifetime, AWindowOffEveryMonitorIsShownOnTheNearestWorkAr
       EXPECT_EQ(rect.top, c.top);
     }
     // The next save stores where the window is.
+    EXPECT_EQ(form->Left(), rect.left);
+    EXPECT_EQ(form->Top(), rect.top);
+  }
+}
+
+// Shown with its caption off the screen (a saved position with only the lower part visible,
+// under the bottom edge, off a side), the window moves until the caption can be taken: the
+// title bar wholly inside the work area, and enough of it there to drag. The title bar is the
+// system's (GetTitleBarInfo), not the program's estimate of it.
+TEST_F(NativeMainWindowLifetime, AWindowWhoseCaptionIsOffTheScreenMovesUntilItCanBeTaken) {
+  RECT work;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  // Which way the window may move: not at all, only up or down, only sideways.
+  enum class Move { None, Vertical, Sideways };
+  struct Case {
+    const char* what;
+    int left, top;
+    Move move;
+  };
+  const Case cases[] = {
+      {"only the lower part on the screen", 200, work.top - 150, Move::Vertical},
+      {"the caption just above the top", 200, work.top - 10, Move::Vertical},
+      {"the caption under the bottom edge", 200, work.bottom - 5, Move::Vertical},
+      {"the caption off the left side", work.left - 330, 100, Move::Sideways},
+      {"the caption off the right side", work.right - 20, 100, Move::Sideways},
+      {"enough of the caption on the right", work.right - 150, 100, Move::None},
+      {"inside", 120, 90, Move::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form->Hide();
+    form->SetPosition(c.left, c.top);
+    form->Show();
+    RECT rect;
+    GetWindowRect(hwnd, &rect);
+    TITLEBARINFO bar{};
+    bar.cbSize = sizeof bar;
+    ASSERT_TRUE(GetTitleBarInfo(hwnd, &bar));
+    const RECT& title = bar.rcTitleBar;
+    EXPECT_GE(title.top, work.top);
+    EXPECT_LE(title.bottom, work.bottom);
+    EXPECT_GE(std::min<LONG>(title.right, work.right) - std::max<LONG>(title.left, work.left), 64);
+    // Only the way it takes: the other coordinate stays.
+    EXPECT_EQ(rect.left == c.left, c.move != Move::Sideways);
+    EXPECT_EQ(rect.top == c.top, c.move != Move::Vertical);
     EXPECT_EQ(form->Left(), rect.left);
     EXPECT_EQ(form->Top(), rect.top);
   }

@@ -1,5 +1,7 @@
 #include "win32/peers/formpeer.h"
 
+#include <vector>
+
 #include "ui/application.h"
 #include "ui/placement.h"
 #include "win32/peers/controlpeer.h"
@@ -154,20 +156,64 @@ void FormPeer::ApplyFrame() {
   ReportOuterSize();
 }
 
+namespace {
+
+BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM areas) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoW(monitor, &info)) {
+    const RECT& work = info.rcWork;
+    reinterpret_cast<std::vector<ui::Rect>*>(areas)->push_back(
+        {work.left, work.top, work.right - work.left, work.bottom - work.top});
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+// The caption bar below the frame's edge, less the window's icon (a square of the caption's
+// height) and its buttons (close, and the minimise and maximise pair when either is shown).
+ui::Rect FormPeer::CaptionGrip(int width) const {
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+  const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
+  if ((style & WS_CAPTION) != WS_CAPTION) return {};
+  RECT frame{0, 0, 0, 0};
+  dpi::AdjustRect(frame, style, exStyle, false, dpi_);
+  const int border = -frame.left;
+  const int height = -frame.top - border;
+  int icon = 0;
+  int buttons = 0;
+  if (style & WS_SYSMENU) {
+    icon = (exStyle & WS_EX_DLGMODALFRAME) ? 0 : height;
+    const int button = MulDiv(GetSystemMetrics(SM_CXSIZE), static_cast<int>(dpi_),
+                              static_cast<int>(dpi::ForSystem()));
+    buttons = button * ((style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) ? 3 : 1);
+  }
+  return {border + icon, border, width - 2 * border - icon - buttons, height};
+}
+
 // A position saved on a monitor that is gone (undocked, or a display switched off) would open
-// the window where no one sees it.
+// the window where no one sees it; one whose caption is off the screen (above its top, under
+// the taskbar) could not be dragged back.
 void FormPeer::KeepOnAMonitor() {
   RECT rect;
   if (IsIconic(hwnd_) || !GetWindowRect(hwnd_, &rect)) return;
-  if (MonitorFromRect(&rect, MONITOR_DEFAULTTONULL)) return;
-  MONITORINFO info{};
-  info.cbSize = sizeof info;
-  if (!GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &info)) return;
-  const RECT& work = info.rcWork;
-  const ui::Rect moved =
-      ui::MoveIntoWorkArea({rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top},
-                           {work.left, work.top, work.right - work.left, work.bottom - work.top});
-  SetWindowPos(hwnd_, nullptr, moved.Left, moved.Top, 0, 0,
+  ui::Rect window{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  if (!MonitorFromRect(&rect, MONITOR_DEFAULTTONULL)) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &info)) {
+      const RECT& work = info.rcWork;
+      window = ui::MoveIntoWorkArea(
+          window, {work.left, work.top, work.right - work.left, work.bottom - work.top});
+    }
+  }
+  std::vector<ui::Rect> areas;
+  EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&areas));
+  window = ui::KeepCaptionReachable(window, CaptionGrip(window.Width),
+                                    dpi::Scale(ui::CaptionGrabWidth, dpi_), areas);
+  if (window.Left == rect.left && window.Top == rect.top) return;
+  SetWindowPos(hwnd_, nullptr, window.Left, window.Top, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

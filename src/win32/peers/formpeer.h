@@ -71,8 +71,12 @@ class FormPeer : public NativePeer {
   // focus back to it (or to the first control in tab order) when the window takes it.
   void SaveFocus();
   void RestoreFocus();
-  // Moves a window that is on no monitor onto the nearest one's work area.
+  // Moves a window that is on no monitor onto the nearest one's work area, and one whose caption
+  // cannot be grabbed until it can.
   void KeepOnAMonitor();
+  // The draggable part of the caption of a window width wide, relative to its top-left corner;
+  // empty without a caption.
+  ui::Rect CaptionGrip(int width) const;
   void ReportOuterSize();
   DWORD ExStyle() const;
   void UpdateFont();
