@@ -170,10 +170,15 @@ TEST_F(Win32Save, WhetherASaveCouldReplaceOrWriteTheRecord) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.readOnly) ASSERT_TRUE(SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_READONLY));
+    if (c.readOnly) {
+      ASSERT_TRUE(SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
     if (c.holderShares) Hold(c.holderShares);
     EXPECT_EQ(calls.CanWrite(ini), c.status);
-    if (held != INVALID_HANDLE_VALUE) CloseHandle(held), held = INVALID_HANDLE_VALUE;
+    if (held != INVALID_HANDLE_VALUE) {
+      CloseHandle(held);
+      held = INVALID_HANDLE_VALUE;
+    }
     SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
   EXPECT_EQ(calls.CanWrite(folder / "missing.ini"), FileStatus::Done);
@@ -238,7 +243,10 @@ class ScannedSave : public win32::Win32FileCalls {
   }
   void Pause(std::chrono::milliseconds time) override {
     paused.push_back(time);
-    if (scanner != INVALID_HANDLE_VALUE) CloseHandle(scanner), scanner = INVALID_HANDLE_VALUE;
+    if (scanner != INVALID_HANDLE_VALUE) {
+      CloseHandle(scanner);
+      scanner = INVALID_HANDLE_VALUE;
+    }
   }
   ~ScannedSave() override {
     if (scanner != INVALID_HANDLE_VALUE) CloseHandle(scanner);
