@@ -61,9 +61,13 @@ class StepsInside {
   HWND window_ = nullptr;
 };
 
-// Finds a system dialog (a message box, the file dialog) by its caption, or any when null.
+// Finds a system dialog (a message box, the file dialog) by its caption, or any when null. A
+// dialog exists before WM_INITDIALOG has filled in its text; it is shown only afterwards.
 inline std::function<HWND()> SystemDialog(const wchar_t* caption = nullptr) {
-  return [caption] { return FindWindowW(L"#32770", caption); };
+  return [caption]() -> HWND {
+    HWND dialog = FindWindowW(L"#32770", caption);
+    return dialog && IsWindowVisible(dialog) ? dialog : nullptr;
+  };
 }
 
 // Clicks a button that opens the system's file dialog and cancels the dialog once it is up.
