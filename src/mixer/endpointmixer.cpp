@@ -97,9 +97,16 @@ bool EndpointMixerDriver::Refresh() {
   for (const auto& entry : entries) {
     ListSessions(*entry);
     snapshot.Endpoints.push_back(entry->Listing);
+    Describe(*entry->Endpoint, entry->LineShape);
     std::vector<SessionListing> sessions;
-    for (const SessionEntry& session : entry->Sessions) sessions.push_back(session.Listing);
+    std::vector<std::uint32_t> channels{entry->LineShape.Channels};
+    for (SessionEntry& session : entry->Sessions) {
+      sessions.push_back(session.Listing);
+      Describe(*session.Volume, session.LineShape);
+      channels.push_back(session.LineShape.Channels);
+    }
     snapshot.Sessions.push_back(std::move(sessions));
+    snapshot.Channels.push_back(std::move(channels));
   }
   snapshot.DefaultOutput = source_->DefaultId(EndpointFlow::Render);
   snapshot.DefaultInput = source_->DefaultId(EndpointFlow::Capture);
@@ -149,7 +156,7 @@ void EndpointMixerDriver::ListSessions(Entry& entry) {
     }
     std::unique_ptr<AudioVolume> volume = entry.Endpoint->OpenSession(listing);
     if (!volume || !IsUsable(*volume)) continue;
-    sessions.push_back(SessionEntry{std::move(listing), std::move(volume), false});
+    sessions.push_back(SessionEntry{std::move(listing), std::move(volume), false, {}});
   }
   // Programs that ended take their watches along.
   for (SessionEntry& session : entry.Sessions) {
@@ -384,57 +391,122 @@ MMResult EndpointMixerDriver::GetLineControls(MixerHandle handle, std::uint32_t 
   return MMSYSERR_NOERROR;
 }
 
-AudioVolume* EndpointMixerDriver::Control(Entry& entry, std::uint32_t controlId, bool& mute) {
-  mute = controlId % 2 == 1;
-  if (controlId < SessionControlBase) return entry.Endpoint.get();
+bool EndpointMixerDriver::Control(Entry& entry, std::uint32_t controlId, Request& request) {
+  request.Mute = controlId % 2 == 1;
+  if (controlId < SessionControlBase) {
+    request.Volume = entry.Endpoint.get();
+    request.LineShape = &entry.LineShape;
+    return true;
+  }
   const std::size_t session = (controlId - SessionControlBase) / 2;
-  return session < entry.Sessions.size() ? entry.Sessions[session].Volume.get() : nullptr;
+  if (session >= entry.Sessions.size()) return false;
+  request.Volume = entry.Sessions[session].Volume.get();
+  request.LineShape = &entry.Sessions[session].LineShape;
+  return true;
 }
 
-MMResult EndpointMixerDriver::CheckRequest(AudioVolume& volume, const ControlDetails& details) {
-  if (details.cMultipleItems != 0 || details.cChannels == 0) return MMSYSERR_INVALPARAM;
-  if (details.cChannels == 1) return MMSYSERR_NOERROR;
+bool EndpointMixerDriver::ReadChannels(AudioVolume& volume, std::uint32_t& channels) {
+  std::uint32_t count = 0;
+  if (!volume.GetChannelCount(count)) return false;
+  // As the line describes it: no channels leave the master level.
+  channels = std::clamp<std::uint32_t>(count, 1, MaxChannels);
+  return true;
+}
+
+void EndpointMixerDriver::Describe(AudioVolume& volume, Shape& shape) {
   std::uint32_t channels = 0;
-  if (!volume.GetChannelCount(channels)) return MMSYSERR_ERROR;
-  if (details.cChannels > std::min(channels, MaxChannels)) return MMSYSERR_INVALPARAM;
-  return MMSYSERR_NOERROR;
+  if (ReadChannels(volume, channels) || (volume.Reopen() && ReadChannels(volume, channels))) {
+    shape.Channels = channels;
+  }
+  shape.Changed = false;
+}
+
+// A line whose format changed (another speaker setup, a program that opened its stream again)
+// may answer a channel count other than its description, or no longer answer at all through the
+// objects it has: they are taken afresh, and a line found changed asks for the list to be read
+// again, which describes it anew. Until then it answers in the shape it was described with.
+bool EndpointMixerDriver::Count(Request& request) {
+  Shape& shape = *request.LineShape;
+  request.Channels = shape.Channels;
+  bool counted = ReadChannels(*request.Volume, request.Channels);
+  if (!counted || (request.Channels != shape.Channels && !shape.Changed)) {
+    if (!request.Reopened) {
+      request.Reopened = true;
+      if (request.Volume->Reopen()) counted = ReadChannels(*request.Volume, request.Channels);
+    }
+  }
+  if (counted && request.Channels != shape.Channels && !shape.Changed) {
+    shape.Changed = true;
+    RefreshSoon();
+  }
+  return counted;
+}
+
+bool EndpointMixerDriver::Reopen(Request& request, const ControlDetails& details) {
+  if (request.Reopened) return false;
+  request.Reopened = true;
+  if (!request.Volume->Reopen()) return false;
+  return Count(request) || details.cChannels == 1;
 }
 
 MMResult EndpointMixerDriver::FindRequest(MixerHandle handle, const ControlDetails& details,
-                                          bool hasValues, AudioVolume*& volume, bool& mute) const {
+                                          bool hasValues, Request& request) {
   const OpenDevice* device = Find(handle);
   if (!device) return MMSYSERR_INVALHANDLE;
   if (!device->Target) return MMSYSERR_NODRIVER;
-  volume = Control(*device->Target, details.dwControlID, mute);
-  if (!volume) return MIXERR_INVALCONTROL;
-  const MMResult check = CheckRequest(*volume, details);
-  if (check != MMSYSERR_NOERROR) return check;
+  if (!Control(*device->Target, details.dwControlID, request)) return MIXERR_INVALCONTROL;
+  if (details.cMultipleItems != 0 || details.cChannels == 0) return MMSYSERR_INVALPARAM;
+  const bool counted = Count(request);
+  if (details.cChannels > 1) {
+    if (!counted) return MMSYSERR_ERROR;
+    const std::uint32_t described = std::max(request.Channels, request.LineShape->Channels);
+    if (details.cChannels > described) return MMSYSERR_INVALPARAM;
+  }
   return hasValues ? MMSYSERR_NOERROR : MMSYSERR_INVALPARAM;
 }
 
 MMResult EndpointMixerDriver::GetValues(MixerHandle handle, const ControlDetails& details,
                                         std::uint32_t* values) {
-  AudioVolume* volume = nullptr;
-  bool mute = false;
-  const MMResult check = FindRequest(handle, details, values != nullptr, volume, mute);
+  Request request;
+  const MMResult check = FindRequest(handle, details, values != nullptr, request);
   if (check != MMSYSERR_NOERROR) return check;
-  AudioVolume& endpoint = *volume;
+  MMResult result = ReadValues(request, details, values);
+  // Objects that stopped answering are taken afresh once, and asked again.
+  if (result == MMSYSERR_ERROR && Reopen(request, details)) {
+    result = ReadValues(request, details, values);
+  }
+  return result;
+}
 
-  if (mute) {
+MMResult EndpointMixerDriver::ReadValues(const Request& request, const ControlDetails& details,
+                                         std::uint32_t* values) {
+  AudioVolume& volume = *request.Volume;
+  if (request.Mute) {
     bool muted = false;
-    if (!endpoint.GetMute(muted)) return MMSYSERR_ERROR;
+    if (!volume.GetMute(muted)) return MMSYSERR_ERROR;
     std::fill_n(values, details.cChannels, muted ? 1u : 0u);
     return MMSYSERR_NOERROR;
   }
   float level = 0.0f;
-  if (details.cChannels == 1) {
-    if (!endpoint.GetMasterLevel(level)) return MMSYSERR_ERROR;
-    values[0] = LevelToValue(level);
+  // A line of one channel is its master level, however many it was described with.
+  if (details.cChannels == 1 || request.Channels == 1) {
+    if (!volume.GetMasterLevel(level)) return MMSYSERR_ERROR;
+    std::fill_n(values, details.cChannels, LevelToValue(level));
     return MMSYSERR_NOERROR;
   }
+  // Channels the line no longer has read as its master level.
+  std::uint32_t master = MaxValue + 1;
   for (std::uint32_t channel = 0; channel < details.cChannels; ++channel) {
-    if (!endpoint.GetChannelLevel(channel, level)) return MMSYSERR_ERROR;
-    values[channel] = LevelToValue(level);
+    if (channel < request.Channels) {
+      if (!volume.GetChannelLevel(channel, level)) return MMSYSERR_ERROR;
+      values[channel] = LevelToValue(level);
+      continue;
+    }
+    if (master > MaxValue) {
+      if (!volume.GetMasterLevel(level)) return MMSYSERR_ERROR;
+      master = LevelToValue(level);
+    }
+    values[channel] = master;
   }
   return MMSYSERR_NOERROR;
 }
@@ -494,19 +566,32 @@ MMResult EndpointMixerDriver::SetVolume(AudioVolume& endpoint, const ControlDeta
 
 MMResult EndpointMixerDriver::SetValues(MixerHandle handle, const ControlDetails& details,
                                         const std::uint32_t* values) {
-  AudioVolume* volume = nullptr;
-  bool mute = false;
-  const MMResult check = FindRequest(handle, details, values != nullptr, volume, mute);
+  Request request;
+  const MMResult check = FindRequest(handle, details, values != nullptr, request);
   if (check != MMSYSERR_NOERROR) return check;
-  AudioVolume& endpoint = *volume;
-
-  if (mute) {
-    const bool muted = values[0] != 0;
-    const MuteState now = ReadMute(endpoint);
-    if (now == (muted ? MuteState::On : MuteState::Off)) return MMSYSERR_NOERROR;
-    return endpoint.SetMute(muted) ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
+  MMResult result = WriteValues(request, details, values);
+  // Each write compares with what is there, so asking again after a part went through is safe.
+  if (result == MMSYSERR_ERROR && Reopen(request, details)) {
+    result = WriteValues(request, details, values);
   }
-  return SetVolume(endpoint, details, values);
+  return result;
+}
+
+MMResult EndpointMixerDriver::WriteValues(const Request& request, const ControlDetails& details,
+                                          const std::uint32_t* values) {
+  AudioVolume& volume = *request.Volume;
+  if (request.Mute) {
+    const bool muted = values[0] != 0;
+    const MuteState now = ReadMute(volume);
+    if (now == (muted ? MuteState::On : MuteState::Off)) return MMSYSERR_NOERROR;
+    return volume.SetMute(muted) ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
+  }
+  if (details.cChannels > 1 && request.Channels == 1) {
+    // A line now of one channel: the louder side is its level.
+    const std::uint32_t level = std::max(values[0], values[1]);
+    return SetVolume(volume, ControlDetails{details.dwControlID, 1, 0}, &level);
+  }
+  return SetVolume(volume, details, values);
 }
 
 }  // namespace mixer

@@ -38,6 +38,10 @@ class AudioVolume {
   // user-interface thread after its level or mute changed.
   virtual bool StartWatching() = 0;
   virtual void StopWatching() = 0;
+  // Takes the system's objects behind the volume afresh, as after a change of its format (another
+  // speaker setup, a program that opened its stream again), keeping the watch; false when they
+  // cannot be had, and then the old ones stay.
+  virtual bool Reopen() { return false; }
 };
 
 // One program's sound on a render endpoint: every session of that program there, taken as one.
@@ -168,20 +172,32 @@ class EndpointMixerDriver : public MixerDriver {
   // Ends every watch; a derived driver calls it before taking away what the watches report to.
   void StopWatchingAll();
   EndpointSource& Source() const { return *source_; }
+  // A line's channels no longer match its description: the derived driver arranges for Refresh
+  // on the user-interface thread soon, never within the request under way (its caller holds the
+  // description). Refresh then describes the line anew.
+  virtual void RefreshSoon() {}
 
  private:
   // The mute state last reported on, per endpoint.
   enum class MuteState { Unknown, Off, On };
+  // A line's channels as the list was last read, which is how the sink last saw the line.
+  struct Shape {
+    std::uint32_t Channels = 1;
+    // Found otherwise since; a reading of the list was asked for.
+    bool Changed = false;
+  };
   struct SessionEntry {
     SessionListing Listing;
     std::unique_ptr<AudioVolume> Volume;
     bool Watched = false;
+    Shape LineShape;
   };
   struct Entry {
     EndpointListing Listing;
     std::unique_ptr<AudioEndpoint> Endpoint;
     bool Watched = false;
     MuteState LastMute = MuteState::Unknown;
+    Shape LineShape;
     // The programs playing through a render endpoint, in the order of their ids.
     std::vector<SessionEntry> Sessions;
   };
@@ -196,6 +212,8 @@ class EndpointMixerDriver : public MixerDriver {
   struct Snapshot {
     std::vector<EndpointListing> Endpoints;
     std::vector<std::vector<SessionListing>> Sessions;
+    // Each endpoint's channels, then its programs'.
+    std::vector<std::vector<std::uint32_t>> Channels;
     std::string DefaultOutput;
     std::string DefaultInput;
     bool operator==(const Snapshot&) const = default;
@@ -210,12 +228,31 @@ class EndpointMixerDriver : public MixerDriver {
   const OpenDevice* Find(MixerHandle handle) const;
   // The sessions of a render endpoint read again, those still there kept.
   void ListSessions(Entry& entry);
-  // The volume a control of the device names, and whether it is the mute; null when none.
-  static AudioVolume* Control(Entry& entry, std::uint32_t controlId, bool& mute);
-  static MMResult CheckRequest(AudioVolume& volume, const ControlDetails& details);
-  // The volume and kind a value request names on an open device, checked as every request is.
+  // The line a value request names, and what is known of it so far.
+  struct Request {
+    AudioVolume* Volume = nullptr;
+    Shape* LineShape = nullptr;
+    bool Mute = false;
+    // The line's channels now, 1 to MaxChannels.
+    std::uint32_t Channels = 1;
+    bool Reopened = false;
+  };
+  // The line a control of the device names; false when none.
+  static bool Control(Entry& entry, std::uint32_t controlId, Request& request);
+  // The line a value request names on an open device, checked as every request is.
   MMResult FindRequest(MixerHandle handle, const ControlDetails& details, bool hasValues,
-                       AudioVolume*& volume, bool& mute) const;
+                       Request& request);
+  // The line's channels now (see Count in the source); false when they cannot be read.
+  bool Count(Request& request);
+  // The line's objects taken afresh, once per request, and counted again.
+  bool Reopen(Request& request, const ControlDetails& details);
+  static bool ReadChannels(AudioVolume& volume, std::uint32_t& channels);
+  // The channels read again as the list is read; a volume that does not tell is opened afresh.
+  static void Describe(AudioVolume& volume, Shape& shape);
+  static MMResult ReadValues(const Request& request, const ControlDetails& details,
+                             std::uint32_t* values);
+  static MMResult WriteValues(const Request& request, const ControlDetails& details,
+                              const std::uint32_t* values);
   static MuteState ReadMute(AudioVolume& volume);
   static MMResult SetVolume(AudioVolume& volume, const ControlDetails& details,
                             const std::uint32_t* values);

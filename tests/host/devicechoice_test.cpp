@@ -209,6 +209,33 @@ TEST_F(DeviceChoice, OneVolumeStepIsOneCallToTheEndpoint) {
   EXPECT_EQ(speakers->writes, before + 1) << "the master level alone; the mute is left as it is";
 }
 
+// The speaker setup goes from 5.1 to stereo while the window shows the speakers: the user's
+// level reaches them at once, and the line is described anew with the reading of the list that
+// the driver asks for.
+TEST_F(DeviceChoice, AnotherSpeakerSetupKeepsTheUsersLevel) {
+  speakers->channels = 6;
+  speakers->levels.assign(6, 0.5f);
+  TMainWindow& f = Start();
+  ASSERT_EQ(f.VolumeSlider.Value(), 50);
+  speakers->channels = 2;
+  speakers->levels.assign(2, 0.5f);
+  ++speakers->format;
+
+  f.VolumeSlider.SetValue(70);
+  EXPECT_NEAR(speakers->master, 0.7f, 1e-3);
+  f.Line.Read(LineSource::Report);
+  EXPECT_TRUE(f.VolumeSlider.Enabled());
+  EXPECT_EQ(f.VolumeSlider.Value(), 70);
+
+  Changed();
+  EXPECT_EQ(f.Line.CurrentLine().Mixer, 0);
+  EXPECT_TRUE(f.VolumeSlider.Enabled());
+  EXPECT_EQ(f.VolumeSlider.Value(), 70);
+  f.VolumeSlider.SetValue(40);
+  EXPECT_NEAR(speakers->master, 0.4f, 1e-3);
+  EXPECT_NEAR(speakers->levels[1], 0.4f, 1e-3);
+}
+
 std::shared_ptr<EndpointState> Program(std::string path, std::string name) {
   auto state = NewState(std::move(name), EndpointFlow::Render, 2);
   state->id = std::move(path);

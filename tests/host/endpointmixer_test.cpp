@@ -39,6 +39,16 @@ constexpr std::uint32_t DefaultInput = EndpointMixerDriver::DefaultInputDevice;
 constexpr std::uint32_t First = EndpointMixerDriver::FirstEndpointDevice;
 constexpr std::uint32_t DevicesChanged = mixer::MixerDevicesChanged;
 
+// The driver, noting when it asks for the list to be read again soon.
+class RecordingDriver : public EndpointMixerDriver {
+ public:
+  using EndpointMixerDriver::EndpointMixerDriver;
+  int refreshesAsked = 0;
+
+ protected:
+  void RefreshSoon() override { ++refreshesAsked; }
+};
+
 class EndpointMixer : public ::testing::Test {
  protected:
   // Ids sort in the order of adding within each flow, unless given.
@@ -64,7 +74,7 @@ class EndpointMixer : public ::testing::Test {
 
   EndpointMixerDriver& Driver() {
     if (!driver_) {
-      driver_ = std::make_unique<EndpointMixerDriver>(std::make_unique<FakeSource>(system));
+      driver_ = std::make_unique<RecordingDriver>(std::make_unique<FakeSource>(system));
       driver_->SetNotifySink([this](std::uint32_t message, MixerHandle handle, std::uint32_t id) {
         notices.push_back({message, handle, id});
         if (onNotice) onNotice(handle);
@@ -74,6 +84,7 @@ class EndpointMixer : public ::testing::Test {
   }
 
   void DestroyDriver() { driver_.reset(); }
+  int RefreshesAsked() { return driver_ ? driver_->refreshesAsked : 0; }
 
   MixerHandle OpenDevice(std::uint32_t device, bool notify = false) {
     MixerHandle handle = 0;
@@ -112,7 +123,7 @@ class EndpointMixer : public ::testing::Test {
 
  private:
   int added_ = 0;
-  std::unique_ptr<EndpointMixerDriver> driver_;
+  std::unique_ptr<RecordingDriver> driver_;
 };
 
 // --- Devices ---------------------------------------------------------------------------------
@@ -1114,6 +1125,121 @@ TEST_F(EndpointMixer, ProgramsAreWatchedWithTheirDevice) {
   ASSERT_EQ(Driver().Close(watched), mixer::MMSYSERR_NOERROR);
   EXPECT_FALSE(browser->watching);
   ASSERT_EQ(Driver().Close(plain), mixer::MMSYSERR_NOERROR);
+}
+
+// --- A change of format ----------------------------------------------------------------------
+
+// Another speaker setup, or a program that opened its stream again, gives a line other channels
+// than it was described with, and may leave the objects taken before answering nothing. Until
+// the list is read again the line answers in its old shape: the objects are taken afresh, the
+// channels it no longer has read as its level, and the user's level goes through.
+TEST_F(EndpointMixer, ALineWhoseChannelsChangedKeepsServingAndIsDescribedAnew) {
+  struct Case {
+    const char* what;
+    bool program;
+    std::uint32_t before;
+    std::uint32_t after;
+    bool staleObjects;
+  };
+  const Case cases[] = {
+      {"5.1 to stereo", false, 6, 2, true},
+      {"5.1 to stereo, the objects still answering", false, 6, 2, false},
+      {"stereo to mono", false, 2, 1, true},
+      {"mono to stereo", false, 1, 2, true},
+      {"same channels, objects gone stale", false, 2, 2, true},
+      {"a program's stream opened again in stereo", true, 6, 2, true},
+      {"a program's stream opened again in mono", true, 2, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DestroyDriver();
+    system = std::make_shared<SourceState>();
+    notices.clear();
+    auto speakers = Add("Speakers", EndpointFlow::Render, c.program ? 2 : c.before);
+    auto line = speakers;
+    if (c.program) {
+      line = Program("c:\\player.exe", "Player", c.before);
+      speakers->sessions = {line};
+    }
+    const std::uint32_t control = c.program ? EndpointMixerDriver::SessionControlBase : Volume;
+    const MixerHandle handle = OpenDevice(First, true);
+    const auto describedChannels = [&] {
+      MixerLine described;
+      const MMResult result = c.program ? Driver().GetSourceInfo(handle, 0, 0, described)
+                                        : Driver().GetDestinationInfo(handle, 0, described);
+      EXPECT_EQ(result, mixer::MMSYSERR_NOERROR);
+      return described.cChannels;
+    };
+    ASSERT_EQ(describedChannels(), c.before);
+
+    line->channels = c.after;
+    line->levels.assign(c.after, 0.25f);
+    line->master = 0.25f;
+    if (c.staleObjects) ++line->format;
+    std::vector<std::uint32_t> values;
+    ASSERT_EQ(Get(handle, control, c.before, values), mixer::MMSYSERR_NOERROR);
+    EXPECT_EQ(std::vector<std::uint32_t>(values.begin(), values.begin() + c.before),
+              std::vector<std::uint32_t>(c.before, 16384));
+    EXPECT_EQ(values[c.before], Untouched);
+    ASSERT_EQ(Set(handle, control, std::vector<std::uint32_t>(c.before, 49151)),
+              mixer::MMSYSERR_NOERROR);
+    EXPECT_NEAR(line->master, 0.75f, 1e-4);
+    ASSERT_EQ(line->levels.size(), c.after);
+    for (const float level : line->levels) EXPECT_NEAR(level, line->master, 1e-6);
+    EXPECT_EQ(line->reopens, 1) << "taken afresh once, not at every request";
+    const bool reshaped = c.before != c.after;
+    EXPECT_EQ(RefreshesAsked(), reshaped ? 1 : 0);
+    EXPECT_TRUE(notices.empty()) << "told within the request";
+
+    // The reading asked for describes the line anew, and the sink rebuilds.
+    EXPECT_EQ(Driver().Refresh(), reshaped);
+    EXPECT_EQ(describedChannels(), c.after);
+    ASSERT_EQ(Get(handle, control, c.after, values), mixer::MMSYSERR_NOERROR);
+    EXPECT_EQ(std::vector<std::uint32_t>(values.begin(), values.begin() + c.after),
+              std::vector<std::uint32_t>(c.after, 49151));
+    if (c.before > c.after) {
+      EXPECT_EQ(Get(handle, control, c.before, values), mixer::MMSYSERR_INVALPARAM);
+    }
+    EXPECT_TRUE(line->watching);
+  }
+}
+
+TEST_F(EndpointMixer, AReadingOfTheListFindsChangedChannelsByItself) {
+  auto speakers = Add("Speakers", EndpointFlow::Render, 6);
+  const MixerHandle handle = OpenDevice(First);
+  speakers->channels = 2;
+  speakers->levels.assign(2, 0.5f);
+  ++speakers->format;
+  EXPECT_TRUE(Driver().Refresh());
+  EXPECT_EQ(notices, (std::vector<Notice>{{DevicesChanged, 0, 0}}));
+  MixerLine line;
+  ASSERT_EQ(Driver().GetDestinationInfo(handle, 0, line), mixer::MMSYSERR_NOERROR);
+  EXPECT_EQ(line.cChannels, 2u);
+  EXPECT_EQ(speakers->reopens, 1);
+  EXPECT_FALSE(Driver().Refresh()) << "once described, the same channels are no change";
+}
+
+TEST_F(EndpointMixer, ObjectsThatCannotBeTakenAfreshLeaveTheLineFailingAndUntouched) {
+  auto speakers = Add("Speakers", EndpointFlow::Render, 6);
+  const MixerHandle handle = OpenDevice(First);
+  speakers->channels = 2;
+  speakers->levels.assign(2, 0.25f);
+  ++speakers->format;
+  speakers->failing = {Op::Reopen};
+  std::vector<std::uint32_t> values;
+  EXPECT_EQ(Get(handle, Volume, 6, values), mixer::MMSYSERR_ERROR);
+  EXPECT_EQ(Get(handle, Volume, 1, values), mixer::MMSYSERR_ERROR);
+  EXPECT_EQ(Set(handle, Volume, std::vector<std::uint32_t>(6, 65535)), mixer::MMSYSERR_ERROR);
+  EXPECT_EQ(Set(handle, Mute, {1}), mixer::MMSYSERR_ERROR);
+  EXPECT_EQ(speakers->writes, 0);
+  EXPECT_FALSE(speakers->muted);
+  EXPECT_EQ(RefreshesAsked(), 0);
+  EXPECT_FALSE(Driver().Refresh()) << "what cannot be read is no change";
+
+  // Once they can be had, the line answers again.
+  speakers->failing.clear();
+  ASSERT_EQ(Get(handle, Volume, 6, values), mixer::MMSYSERR_NOERROR);
+  EXPECT_EQ(values[0], 16384u);
 }
 
 TEST_F(EndpointMixer, ProgramNamesAreCutToTheLineNameFields) {

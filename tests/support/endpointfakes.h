@@ -27,7 +27,8 @@ enum class Op {
   SetChannel,
   GetMute,
   SetMute,
-  Watch
+  Watch,
+  Reopen
 };
 
 // What a fake endpoint, or a fake program's sound on one, holds; the test keeps it after the
@@ -46,6 +47,10 @@ struct EndpointState {
   int watchStarts = 0;
   int watchStops = 0;
   bool watching = false;
+  // Raised when the format changes in a way that leaves the objects taken before answering
+  // nothing until they are taken afresh (Reopen).
+  int format = 0;
+  int reopens = 0;
   // The programs playing through it, as listed (an endpoint's only); id is the program's path.
   std::vector<std::shared_ptr<EndpointState>> sessions;
   bool sessionsFail = false;
@@ -66,7 +71,8 @@ inline std::shared_ptr<EndpointState> NewState(std::string name, EndpointFlow fl
 template <class Base>
 class FakeVolume : public Base {
  public:
-  explicit FakeVolume(std::shared_ptr<EndpointState> state) : s_(std::move(state)) {}
+  explicit FakeVolume(std::shared_ptr<EndpointState> state)
+      : s_(std::move(state)), format_(s_->format) {}
 
   bool GetChannelCount(std::uint32_t& count) override {
     if (Fails(Op::ChannelCount)) return false;
@@ -123,9 +129,15 @@ class FakeVolume : public Base {
     s_->watching = false;
     ++s_->watchStops;
   }
+  bool Reopen() override {
+    ++s_->reopens;
+    if (s_->failing.count(Op::Reopen)) return false;
+    format_ = s_->format;
+    return true;
+  }
 
  protected:
-  bool Fails(Op op) const { return s_->failing.count(op) != 0; }
+  bool Fails(Op op) const { return s_->failing.count(op) != 0 || format_ != s_->format; }
   bool Exists(std::uint32_t channel) const {
     if (channel < s_->levels.size()) return true;
     ADD_FAILURE() << "asked for channel " << channel << " of " << s_->levels.size();
@@ -133,6 +145,7 @@ class FakeVolume : public Base {
   }
 
   std::shared_ptr<EndpointState> s_;
+  int format_;
 };
 
 using FakeSession = FakeVolume<mixer::AudioVolume>;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "coreaudiostandins.h"
+#include "win32/audio/coreaudionotify.h"
 
 namespace {
 
@@ -290,6 +291,147 @@ TEST_F(CoreAudio, AWildEndpointCountOrAFailingFlowIsSurvived) {
   ASSERT_TRUE(Create());
   ASSERT_EQ(driver->GetNumDevs(), 3u);
   EXPECT_EQ(DeviceName(2), "Speakers");
+}
+
+// A message-only window that counts what the notify target posts to it.
+class CountingWindow {
+ public:
+  CountingWindow() {
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = Proc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"LorvanquilTestNotifyCounter";
+    RegisterClassW(&windowClass);
+    window = CreateWindowW(windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                           windowClass.hInstance, nullptr);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~CountingWindow() {
+    if (window) DestroyWindow(window);
+  }
+  CountingWindow(const CountingWindow&) = delete;
+  CountingWindow& operator=(const CountingWindow&) = delete;
+
+  HWND window = nullptr;
+  int devices = 0;
+  std::vector<WPARAM> changed;
+
+ private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<CountingWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self && message == win32::DevicesMessage) ++self->devices;
+    if (self && message == win32::ChangedMessage) self->changed.push_back(wParam);
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+};
+
+// A notification that finds no window to post to (the driver's first reading follows sessions
+// before its window exists; a window gone) leaves nothing waiting that nothing would clear, and
+// a device or session notification is posted once a window is there.
+TEST(CoreAudioNotifyTarget, APostThatCannotGoOutLeavesNothingPending) {
+  struct Case {
+    const char* what;
+    bool deadWindowFirst;
+  };
+  for (const Case c : {Case{"before any window", false}, Case{"to a window gone", true}}) {
+    SCOPED_TRACE(c.what);
+    auto target = std::make_shared<win32::CoreAudioNotifyTarget>();
+    win32::MergedReports reports(target, 7);
+    if (c.deadWindowFirst) {
+      CountingWindow gone;
+      target->Attach(gone.window);
+    }
+    target->PostDevicesChanged();
+    reports.Report(nullptr);
+
+    CountingWindow counter;
+    ASSERT_NE(counter.window, nullptr);
+    target->Attach(counter.window);
+    ASSERT_TRUE(PumpUntil([&] { return counter.devices == 1; }));
+    reports.Report(nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !counter.changed.empty(); }));
+    EXPECT_EQ(counter.changed, std::vector<WPARAM>{7});
+
+    // One post stands for the notifications until the list is taken; then they post again.
+    target->PostDevicesChanged();
+    target->DevicesTaken();
+    target->PostDevicesChanged();
+    ASSERT_TRUE(PumpUntil([&] { return counter.devices == 2; }));
+    target->Detach();
+  }
+}
+
+// Another speaker setup: the endpoint answers other channels, and may leave the volume object
+// taken before answering nothing. The line keeps serving in its old shape (the user's level goes
+// through), its object is activated again with the watch moved along, and the list is read again
+// to describe it anew, also when only the device's format property tells of the change.
+TEST_F(CoreAudio, AnotherSpeakerSetupRebuildsTheLineAndKeepsTheUsersLevel) {
+  enum class Way { SameObject, NewObject, FormatNotification };
+  struct Case {
+    const char* what;
+    Way way;
+  };
+  const Case cases[] = {
+      {"the volume answers two channels", Way::SameObject},
+      {"the old volume is invalidated", Way::NewObject},
+      {"only the format property tells", Way::FormatNotification},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    driver.reset();
+    notices.clear();
+    FakeVolume* old =
+        AddDevice(L"Speakers " + std::to_wstring(static_cast<int>(c.way)), eRender, 6);
+    FakeDevice* device = LastDevice();
+    enumerator->render = {device};
+    ASSERT_TRUE(Create());
+    const MixerHandle handle = Open(2, true);
+    mixer::MixerLine line;
+    ASSERT_EQ(driver->GetDestinationInfo(handle, 0, line), MMSYSERR_NOERROR);
+    ASSERT_EQ(line.cChannels, 6u);
+    ASSERT_NE(old->callback, nullptr);
+
+    FakeVolume* now = old;
+    if (c.way != Way::SameObject) {
+      now = new FakeVolume(2);
+      device->volume = now;  // the device's reference to the old one is the test's now
+      old->invalidated = true;
+    }
+    now->levels.assign(2, 0.25f);
+    now->master = 0.25f;
+
+    if (c.way == Way::FormatNotification) {
+      const PROPERTYKEY format = {
+          {0xf19f064d, 0x082c, 0x4e27, {0xbc, 0x73, 0x68, 0x82, 0xa1, 0xbb, 0x8e, 0x4c}}, 0};
+      const std::wstring id = device->id;
+      enumerator->NotifyFromAnotherThread([&](IMMNotificationClient& client) {
+        client.OnPropertyValueChanged(id.c_str(), format);
+      });
+    } else {
+      std::uint32_t values[6] = {};
+      ASSERT_EQ(driver->GetValues(handle, ControlDetails{0, 6, 0}, values), MMSYSERR_NOERROR);
+      EXPECT_EQ(std::vector<std::uint32_t>(values, values + 6),
+                std::vector<std::uint32_t>(6, 16384));
+      const std::vector<std::uint32_t> wanted(6, 49151);
+      ASSERT_EQ(driver->SetValues(handle, ControlDetails{0, 6, 0}, wanted.data()),
+                MMSYSERR_NOERROR);
+      EXPECT_NEAR(now->master, 0.75f, 1e-4);
+      EXPECT_TRUE(notices.empty()) << "told within the request";
+    }
+
+    ASSERT_TRUE(PumpUntil([&] { return DevicesChangedTold(); }));
+    EXPECT_NE(now->callback, nullptr) << "the watch is on the volume in use";
+    ASSERT_EQ(driver->GetDestinationInfo(handle, 0, line), MMSYSERR_NOERROR);
+    EXPECT_EQ(line.cChannels, 2u);
+    notices.clear();
+    now->ReportFromAnotherThread();
+    ASSERT_TRUE(PumpUntil([&] { return !notices.empty(); }));
+    EXPECT_EQ(notices, (std::vector<Notice>{{MM_MIXM_CONTROL_CHANGE, handle, 0}}));
+    if (now != old) {
+      EXPECT_EQ(old->callback, nullptr) << "the stale volume is still watched";
+      EXPECT_EQ(old->Release(), 0u) << "the stale volume is still held";
+    }
+  }
 }
 
 // The system's own Core Audio, which Wine enumerates but does not let set.

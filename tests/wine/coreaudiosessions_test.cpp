@@ -410,6 +410,119 @@ TEST_F(CoreAudioSessions, NewSessionsReadTheListOnceAfterTheSettleTime) {
   EXPECT_EQ(ReadingsAfterSettling(1), 1);
 }
 
+// A program starting while the driver starts: its session is told of from within the driver's
+// first reading, before the hidden window exists. The news is read once the window is there,
+// and news after it still arrives.
+TEST_F(CoreAudioSessions, NewsFromBeforeTheWindowIsReadAndLaterNewsStillArrives) {
+  sessions->announceWhenCounted = sessions->Add(selfId, L"Test Music");
+  ASSERT_TRUE(Create());
+  ASSERT_EQ(sessions->announceWhenCounted, nullptr) << "the stand-in told nothing at the start";
+  const int started = enumerator->listReadings;
+  EXPECT_TRUE(PumpUntil([&] { return enumerator->listReadings > started; }))
+      << "the news from the start was lost";
+
+  AddDevice(L"USB Headphones", eRender);
+  const std::wstring id = LastDevice()->id;
+  enumerator->NotifyFromAnotherThread(
+      [&](IMMNotificationClient& client) { client.OnDeviceAdded(id.c_str()); });
+  ASSERT_TRUE(PumpUntil([&] { return DevicesChangedTold(); })) << "later news was never read";
+  EXPECT_EQ(driver->GetNumDevs(), 5u);
+}
+
+// An enumeration made soon after a session was created may not list it yet: the session told
+// of is its program's line all the same, and counted once when the enumerator lists it, through
+// the same object or another one for the same session.
+TEST_F(CoreAudioSessions, ASessionToldOfIsItsProgramsLineBeforeTheListHasIt) {
+  for (const bool sameObject : {true, false}) {
+    SCOPED_TRACE(sameObject ? "listed through the object told of" : "listed through another");
+    driver.reset();
+    notices.clear();
+    ASSERT_TRUE(Create());
+    ASSERT_EQ(ProgramLines(), 0u);
+    FakeSession* told = sessions->AddUnlisted(selfId, L"New Music");
+    told->AddRef();  // the test's own, to look at it once the manager lets go of it
+    ASSERT_TRUE(sessions->CreatedFromAnotherThread(told));
+    ASSERT_TRUE(PumpUntil([&] { return DevicesChangedTold(); }));
+    EXPECT_EQ(ProgramLines(), 1u);
+    EXPECT_EQ(List(), (std::vector<SessionListing>{{self, "New Music"}}));
+    EXPECT_EQ(told->SinkCount(), 1u) << "its end is not followed";
+
+    FakeSession* listed = sessions->ListNow(told, sameObject);
+    EXPECT_EQ(List(), (std::vector<SessionListing>{{self, "New Music"}}));
+    // Watched, the program's volume registers one sink on each of its sessions.
+    auto volume = OpenSelf();
+    ASSERT_NE(volume, nullptr);
+    ASSERT_TRUE(volume->StartWatching());
+    EXPECT_EQ(listed->SinkCount(), 2u);
+    EXPECT_EQ(told->SinkCount(), sameObject ? 2u : 0u) << "counted twice";
+    volume.reset();
+    driver.reset();
+    // What is left: the test's reference, and the manager's while it lists that object.
+    EXPECT_EQ(told->Release(), sameObject ? 1u : 0u) << "the driver kept or lost a reference";
+    sessions->Clear();
+  }
+}
+
+TEST_F(CoreAudioSessions, ASessionToldOfThatEndsBeforeItIsListedIsDropped) {
+  struct Case {
+    const char* what;
+    bool expires;
+  };
+  ASSERT_TRUE(Create());
+  for (const Case c : {Case{"expired", true}, Case{"its program exited", false}}) {
+    SCOPED_TRACE(c.what);
+    RunningProgram player(SystemFile(L"notepad.exe"));
+    ASSERT_TRUE(player.Started());
+    notices.clear();
+    FakeSession* told = sessions->AddUnlisted(player.Id(), L"Player");
+    told->AddRef();
+    ASSERT_TRUE(sessions->CreatedFromAnotherThread(told));
+    ASSERT_TRUE(PumpUntil([&] { return DevicesChangedTold(); }));
+    ASSERT_EQ(ProgramLines(), 1u);
+
+    if (c.expires) {
+      told->state = AudioSessionStateExpired;
+    } else {
+      player.End();
+    }
+    EXPECT_TRUE(driver->Refresh());
+    EXPECT_EQ(ProgramLines(), 0u);
+    EXPECT_TRUE(List().empty());
+    EXPECT_EQ(told->SinkCount(), 0u) << "still followed";
+    // The manager's reference and the test's: the driver let go.
+    EXPECT_EQ(told->Release(), 1u);
+  }
+}
+
+// A program that opens its stream again with other channels: its line keeps serving in the old
+// shape, and the list read again describes it anew; the watch stays on the session.
+TEST_F(CoreAudioSessions, AProgramThatOpensItsStreamAgainWithOtherChannelsKeepsItsLine) {
+  FakeSession* session = sessions->Add(selfId, L"Test Music", 6);
+  ASSERT_TRUE(Create());
+  const MixerHandle handle = Open(2, true);
+  mixer::MixerLine line;
+  ASSERT_EQ(driver->GetSourceInfo(handle, 0, 0, line), MMSYSERR_NOERROR);
+  ASSERT_EQ(line.cChannels, 6u);
+  const std::size_t sinks = session->SinkCount();
+
+  session->channels.assign(2, 1.0f);
+  session->master = 0.25f;
+  const std::uint32_t control = mixer::EndpointMixerDriver::SessionControlBase;
+  std::uint32_t values[6] = {};
+  ASSERT_EQ(driver->GetValues(handle, ControlDetails{control, 6, 0}, values), MMSYSERR_NOERROR);
+  EXPECT_EQ(std::vector<std::uint32_t>(values, values + 6), std::vector<std::uint32_t>(6, 16384));
+  const std::vector<std::uint32_t> wanted(6, 49151);
+  ASSERT_EQ(driver->SetValues(handle, ControlDetails{control, 6, 0}, wanted.data()),
+            MMSYSERR_NOERROR);
+  EXPECT_NEAR(session->master, 0.75f, 1e-4);
+  EXPECT_EQ(session->channels, std::vector<float>(2, 1.0f));
+
+  ASSERT_TRUE(PumpUntil([&] { return DevicesChangedTold(); }));
+  ASSERT_EQ(driver->GetSourceInfo(handle, 0, 0, line), MMSYSERR_NOERROR);
+  EXPECT_EQ(line.cChannels, 2u);
+  EXPECT_EQ(session->SinkCount(), sinks) << "the watch moved off the session";
+}
+
 TEST_F(CoreAudioSessions, EndedAndRenamedSessionsReadTheListAgainAndOtherEventsDoNot) {
   FakeSession* session = sessions->Add(selfId, L"Test Music");
   ASSERT_TRUE(Create());

@@ -67,13 +67,13 @@ class FakeVolume : public FakeUnknown<IAudioEndpointVolume> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetChannelCount(UINT* count) override {
-    if (notImplemented) return E_NOTIMPL;
+    if (FAILED(Refused())) return Refused();
     *count = static_cast<UINT>(levels.size());
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE SetMasterVolumeLevel(float, LPCGUID) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE SetMasterVolumeLevelScalar(float level, LPCGUID context) override {
-    if (notImplemented) return E_NOTIMPL;
+    if (FAILED(Refused())) return Refused();
     contexts.push_back(context ? *context : GUID_NULL);
     if (!(level >= 0.0f && level <= 1.0f)) return E_INVALIDARG;
     master = level;
@@ -81,7 +81,7 @@ class FakeVolume : public FakeUnknown<IAudioEndpointVolume> {
   }
   HRESULT STDMETHODCALLTYPE GetMasterVolumeLevel(float*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetMasterVolumeLevelScalar(float* level) override {
-    if (notImplemented) return E_NOTIMPL;
+    if (FAILED(Refused())) return Refused();
     *level = master;
     return S_OK;
   }
@@ -90,7 +90,7 @@ class FakeVolume : public FakeUnknown<IAudioEndpointVolume> {
   }
   HRESULT STDMETHODCALLTYPE SetChannelVolumeLevelScalar(UINT channel, float level,
                                                         LPCGUID context) override {
-    if (notImplemented) return E_NOTIMPL;
+    if (FAILED(Refused())) return Refused();
     contexts.push_back(context ? *context : GUID_NULL);
     if (channel >= levels.size() || !(level >= 0.0f && level <= 1.0f)) return E_INVALIDARG;
     levels[channel] = level;
@@ -98,19 +98,19 @@ class FakeVolume : public FakeUnknown<IAudioEndpointVolume> {
   }
   HRESULT STDMETHODCALLTYPE GetChannelVolumeLevel(UINT, float*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetChannelVolumeLevelScalar(UINT channel, float* level) override {
-    if (notImplemented) return E_NOTIMPL;
+    if (FAILED(Refused())) return Refused();
     if (channel >= levels.size()) return E_INVALIDARG;
     *level = levels[channel];
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE SetMute(BOOL mute, LPCGUID context) override {
-    if (notImplemented) return E_NOTIMPL;
+    if (FAILED(Refused())) return Refused();
     contexts.push_back(context ? *context : GUID_NULL);
     muted = mute;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetMute(BOOL* mute) override {
-    if (notImplemented) return E_NOTIMPL;
+    if (FAILED(Refused())) return Refused();
     *mute = muted;
     return S_OK;
   }
@@ -131,10 +131,18 @@ class FakeVolume : public FakeUnknown<IAudioEndpointVolume> {
     }).join();
   }
 
+  // What every call answers while the object does not serve; S_OK while it does.
+  HRESULT Refused() const {
+    if (invalidated) return AUDCLNT_E_DEVICE_INVALIDATED;
+    return notImplemented ? E_NOTIMPL : S_OK;
+  }
+
   std::vector<float> levels;
   float master = 0.5f;
   BOOL muted = FALSE;
   bool notImplemented = false;
+  // Gone stale, as after another format: the device activates another object.
+  bool invalidated = false;
   IAudioEndpointVolumeCallback* callback = nullptr;
   // The event context of every write, in order.
   std::vector<GUID> contexts;
@@ -186,7 +194,10 @@ class FakeSession : public FakeUnknown<IAudioSessionControl2>,
                     public IChannelAudioVolume {
  public:
   FakeSession(DWORD processId, std::wstring displayName, UINT channels = 2)
-      : processId(processId), displayName(std::move(displayName)), channels(channels, 1.0f) {}
+      : processId(processId), displayName(std::move(displayName)), channels(channels, 1.0f) {
+    static std::atomic<int> made{0};
+    instanceId = L"{0.0.0.00000000}.{speakers}|test%b" + std::to_wstring(++made);
+  }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
     if (!object) return E_POINTER;
@@ -241,7 +252,11 @@ class FakeSession : public FakeUnknown<IAudioSessionControl2>,
   }
 
   HRESULT STDMETHODCALLTYPE GetSessionIdentifier(LPWSTR*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetSessionInstanceIdentifier(LPWSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetSessionInstanceIdentifier(LPWSTR* result) override {
+    if (!result) return E_POINTER;
+    *result = TaskString(instanceId);
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE GetProcessId(DWORD* result) override {
     if (!result) return E_POINTER;
     if (processIdFails) return E_FAIL;
@@ -296,6 +311,7 @@ class FakeSession : public FakeUnknown<IAudioSessionControl2>,
   HRESULT STDMETHODCALLTYPE GetChannelVolume(UINT32 channel, float* level) override {
     if (!level) return E_POINTER;
     if (volumeFails) return AUDCLNT_E_DEVICE_INVALIDATED;
+    if (channel >= (claimedChannels ? claimedChannels : channels.size())) return E_INVALIDARG;
     // A wild count claims channels that are not there: they read as silent.
     *level = channel < channels.size() ? channels[channel] : 0.0f;
     return S_OK;
@@ -327,6 +343,8 @@ class FakeSession : public FakeUnknown<IAudioSessionControl2>,
 
   DWORD processId;
   std::wstring displayName;
+  // Names the session whichever object stands for it.
+  std::wstring instanceId;
   AudioSessionState state = AudioSessionStateActive;
   bool systemSounds = false;
   bool processIdFails = false;
@@ -386,6 +404,7 @@ class FakeSessionManager : public FakeUnknown<IAudioSessionManager2> {
  public:
   ~FakeSessionManager() override {
     for (FakeSession* session : sessions) session->Release();
+    for (FakeSession* session : unlisted) session->Release();
   }
 
   HRESULT STDMETHODCALLTYPE GetAudioSessionControl(LPCGUID, DWORD,
@@ -401,7 +420,11 @@ class FakeSessionManager : public FakeUnknown<IAudioSessionManager2> {
     if (enumerationFails) return E_OUTOFMEMORY;
     ++enumerations;
     *result = new FakeSessionEnumerator(sessions, claimedCount, [this] {
-      if (notification) counted = true;
+      if (!notification) return;
+      counted = true;
+      if (FakeSession* session = std::exchange(announceWhenCounted, nullptr)) {
+        CreatedFromAnotherThread(session);
+      }
     });
     return S_OK;
   }
@@ -441,6 +464,28 @@ class FakeSessionManager : public FakeUnknown<IAudioSessionManager2> {
     return session;
   }
 
+  // A session just created, which enumerations do not list yet (the manager holds it).
+  FakeSession* AddUnlisted(DWORD processId, std::wstring displayName = L"") {
+    auto* session = new FakeSession(processId, std::move(displayName));
+    unlisted.push_back(session);
+    return session;
+  }
+
+  // Enumerations list the session from now on: through the object told of, or through another
+  // object for the same session (returned), as the service may hand out.
+  FakeSession* ListNow(FakeSession* told, bool sameObject) {
+    FakeSession* listed = told;
+    if (!sameObject) {
+      listed = new FakeSession(told->processId, told->displayName,
+                               static_cast<UINT>(told->channels.size()));
+      listed->instanceId = told->instanceId;
+      listed->state = told->state;
+    }
+    sessions.push_back(listed);
+    if (std::erase(unlisted, told) && !sameObject) told->Release();
+    return listed;
+  }
+
   // As the audio service tells of a new session, on a thread of its own; false when it was held
   // back (nobody registered, or the sessions were not counted since).
   bool CreatedFromAnotherThread(FakeSession* session) {
@@ -453,6 +498,10 @@ class FakeSessionManager : public FakeUnknown<IAudioSessionManager2> {
   }
 
   std::vector<FakeSession*> sessions;
+  // Created, not yet listed.
+  std::vector<FakeSession*> unlisted;
+  // Told of from within the first count after registering, as a program starting just then.
+  FakeSession* announceWhenCounted = nullptr;
   IAudioSessionNotification* notification = nullptr;
   bool counted = false;
   int enumerations = 0;

@@ -19,6 +19,16 @@ namespace {
 // PKEY_Device_FriendlyName, defined here so no import library has to provide it.
 const PROPERTYKEY FriendlyNameKey = {
     {0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}}, 14};
+// PKEY_AudioEngine_DeviceFormat and PKEY_AudioEndpoint_PhysicalSpeakers: a new format or speaker
+// setup may change the endpoint's channels.
+const PROPERTYKEY DeviceFormatKey = {
+    {0xf19f064d, 0x082c, 0x4e27, {0xbc, 0x73, 0x68, 0x82, 0xa1, 0xbb, 0x8e, 0x4c}}, 0};
+const PROPERTYKEY SpeakersKey = {
+    {0x1da5d803, 0xd492, 0x4edd, {0x8c, 0x23, 0xe0, 0xc0, 0xff, 0xee, 0x7f, 0x0e}}, 3};
+
+bool SameKey(const PROPERTYKEY& a, const PROPERTYKEY& b) {
+  return a.fmtid == b.fmtid && a.pid == b.pid;
+}
 
 // More endpoints than this are not believed, so a wild count cannot keep the start busy.
 constexpr UINT MaxEndpointsPerFlow = 256;
@@ -67,9 +77,10 @@ HRESULT DeviceNotificationClient::OnDefaultDeviceChanged(EDataFlow, ERole role, 
 }
 
 HRESULT DeviceNotificationClient::OnPropertyValueChanged(LPCWSTR, const PROPERTYKEY key) {
-  // Many properties change all the time; only the name is shown.
-  const bool name = key.fmtid == FriendlyNameKey.fmtid && key.pid == FriendlyNameKey.pid;
-  return name ? Changed() : S_OK;
+  // Many properties change all the time; only the name and the channels are shown.
+  const bool shown =
+      SameKey(key, FriendlyNameKey) || SameKey(key, DeviceFormatKey) || SameKey(key, SpeakersKey);
+  return shown ? Changed() : S_OK;
 }
 
 CoreAudioEndpointSource::CoreAudioEndpointSource(IMMDeviceEnumerator* enumerator,
@@ -121,8 +132,8 @@ std::unique_ptr<mixer::AudioEndpoint> CoreAudioEndpointSource::Open(
       FAILED(volume->GetMasterVolumeLevelScalar(&level))) {
     return nullptr;
   }
-  IMMDevice* renderDevice = endpoint.Flow == mixer::EndpointFlow::Render ? device.Get() : nullptr;
-  return std::make_unique<CoreAudioEndpoint>(volume.Detach(), renderDevice, target_);
+  const bool render = endpoint.Flow == mixer::EndpointFlow::Render;
+  return std::make_unique<CoreAudioEndpoint>(volume.Detach(), *device.Get(), render, target_);
 }
 
 bool CoreAudioEndpointSource::AddFlow(EDataFlow flow,

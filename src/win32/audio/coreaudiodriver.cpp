@@ -151,6 +151,11 @@ void CoreAudioMixerDriver::DevicesReported() {
   SetTimer(window_, SettleTimer, DeviceSettleMilliseconds, nullptr);
 }
 
+void CoreAudioMixerDriver::RefreshSoon() {
+  // As a device notification would: read after the settle time, from the message loop.
+  target_->PostDevicesChanged();
+}
+
 void CoreAudioMixerDriver::Settled() {
   target_->DevicesTaken();
   const bool changed = Refresh();

@@ -47,6 +47,8 @@ class CoreAudioMixerDriver : public mixer::EndpointMixerDriver {
                        std::shared_ptr<CoreAudioNotifyTarget> target,
                        IMMDeviceEnumerator* enumerator);
 
+  void RefreshSoon() override;
+
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void Reported(WPARAM watch);
   void DevicesReported();

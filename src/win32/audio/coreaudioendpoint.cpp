@@ -24,16 +24,42 @@ class VolumeCallback final : public ComCallback<IAudioEndpointVolumeCallback> {
   MergedReports reports_;
 };
 
-CoreAudioEndpoint::CoreAudioEndpoint(IAudioEndpointVolume* volume, IMMDevice* renderDevice,
+namespace {
+
+ComRef<IAudioEndpointVolume> Adopt(IAudioEndpointVolume* volume) {
+  ComRef<IAudioEndpointVolume> result;
+  *result.Put() = volume;
+  return result;
+}
+
+}  // namespace
+
+CoreAudioEndpoint::CoreAudioEndpoint(IAudioEndpointVolume* volume, IMMDevice& device, bool render,
                                      std::shared_ptr<CoreAudioNotifyTarget> target)
-    : volume_(volume), target_(std::move(target)) {
-  if (renderDevice) sessions_.Open(*renderDevice);
+    : device_(Share(&device)), volume_(Adopt(volume)), target_(std::move(target)) {
+  if (render) sessions_.Open(device);
 }
 
 CoreAudioEndpoint::~CoreAudioEndpoint() {
   StopWatching();
   sessions_.End();
-  volume_->Release();
+}
+
+bool CoreAudioEndpoint::Reopen() {
+  ComRef<IAudioEndpointVolume> fresh;
+  if (FAILED(device_->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_ALL, nullptr,
+                               fresh.PutVoid())) ||
+      !fresh) {
+    return false;
+  }
+  if (fresh.Get() == volume_.Get()) return true;
+  // The watch's reports keep their number, so nothing in flight is lost or told twice.
+  if (callback_) {
+    if (FAILED(fresh->RegisterControlChangeNotify(callback_))) return false;
+    volume_->UnregisterControlChangeNotify(callback_);
+  }
+  volume_ = std::move(fresh);
+  return true;
 }
 
 bool CoreAudioEndpoint::GetChannelCount(std::uint32_t& count) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mixer/endpointmixer.h"
+#include "win32/audio/comref.h"
 #include "win32/audio/coreaudionotify.h"
 #include "win32/audio/coreaudiosessions.h"
 
@@ -21,9 +22,9 @@ class VolumeCallback;
 
 class CoreAudioEndpoint final : public mixer::AudioEndpoint {
  public:
-  // Takes over the caller's reference to the volume. A render endpoint's device gives its
-  // programs' sessions; a capture endpoint has none (renderDevice null).
-  CoreAudioEndpoint(IAudioEndpointVolume* volume, IMMDevice* renderDevice,
+  // Takes over the caller's reference to the volume, activated from the device. A render
+  // endpoint's device gives its programs' sessions; a capture endpoint has none.
+  CoreAudioEndpoint(IAudioEndpointVolume* volume, IMMDevice& device, bool render,
                     std::shared_ptr<CoreAudioNotifyTarget> target);
   ~CoreAudioEndpoint() override;
 
@@ -40,6 +41,8 @@ class CoreAudioEndpoint final : public mixer::AudioEndpoint {
 
   bool StartWatching() override;
   void StopWatching() override;
+  // The volume activated again from the device; the watch moves to it.
+  bool Reopen() override;
 
   // The watch under way, 0 if none; a post naming another is stale.
   WPARAM Watch() const { return watch_; }
@@ -58,7 +61,8 @@ class CoreAudioEndpoint final : public mixer::AudioEndpoint {
  private:
   static const GUID& Context() { return CoreAudioEventContext(); }
 
-  IAudioEndpointVolume* const volume_;
+  const ComRef<IMMDevice> device_;
+  ComRef<IAudioEndpointVolume> volume_;
   const std::shared_ptr<CoreAudioNotifyTarget> target_;
   VolumeCallback* callback_ = nullptr;
   WPARAM watch_ = 0;

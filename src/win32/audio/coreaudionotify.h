@@ -22,32 +22,49 @@ const GUID& CoreAudioEventContext();
 // Where the COM callbacks post to: the driver's hidden window while it exists.
 class CoreAudioNotifyTarget {
  public:
+  // A device or session notification that could not be posted (the driver's first reading of
+  // the list follows sessions before its window exists) is posted once the window is there.
   void Attach(HWND window) {
     std::lock_guard<std::mutex> guard(lock_);
     window_ = window;
+    if (window_ && devicesMissed_) PostDevices();
   }
   void Detach() { Attach(nullptr); }
   // Any thread. Once detached, nothing is posted, so a window handle reused later is never hit.
-  void Post(WPARAM watch) {
+  // False when nothing was posted: the caller's report is not waiting anywhere.
+  bool Post(WPARAM watch) {
     std::lock_guard<std::mutex> guard(lock_);
-    if (window_) PostMessageW(window_, ChangedMessage, watch, 0);
+    return window_ && PostMessageW(window_, ChangedMessage, watch, 0);
   }
-  // Any thread. One post stands for every device notification until the list is read again.
+  // Any thread. One post stands for every device notification until the list is read again;
+  // only a post that went out is waited for.
   void PostDevicesChanged() {
-    if (devicesPending_.exchange(true)) return;
     std::lock_guard<std::mutex> guard(lock_);
-    if (window_) PostMessageW(window_, DevicesMessage, 0, 0);
+    if (devicesPending_) return;
+    devicesMissed_ = true;
+    if (window_) PostDevices();
   }
   // User-interface thread, just before the list is read: later notifications post again.
-  void DevicesTaken() { devicesPending_ = false; }
+  void DevicesTaken() {
+    std::lock_guard<std::mutex> guard(lock_);
+    devicesPending_ = false;
+  }
   // User-interface thread only.
   WPARAM NewWatch() { return ++lastWatch_; }
 
  private:
+  // With the lock held.
+  void PostDevices() {
+    devicesPending_ = PostMessageW(window_, DevicesMessage, 0, 0) != FALSE;
+    devicesMissed_ = !devicesPending_;
+  }
+
   std::mutex lock_;
   HWND window_ = nullptr;
   WPARAM lastWatch_ = 0;
-  std::atomic<bool> devicesPending_{false};
+  bool devicesPending_ = false;
+  // A notification came that no post stands for yet.
+  bool devicesMissed_ = false;
 };
 
 // Reports of one watch, made by the audio service on threads of its own: they only post, naming
@@ -62,7 +79,8 @@ class MergedReports {
   // Any thread; context is the one the change was made with, if told.
   void Report(const GUID* context) {
     if (!context || *context != CoreAudioEventContext()) foreign_ = true;
-    if (!pending_.exchange(true)) target_->Post(watch_);
+    // A post that could not go out is waited for by nobody: the next report tries again.
+    if (!pending_.exchange(true) && !target_->Post(watch_)) pending_ = false;
   }
 
   // User-interface thread, before the values are read: reports from now on post again. True

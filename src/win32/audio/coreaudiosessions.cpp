@@ -1,6 +1,7 @@
 #include "win32/audio/coreaudiosessions.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <iterator>
 #include <new>
 #include <utility>
@@ -15,6 +16,8 @@ namespace {
 
 // More sessions than this on one endpoint are not believed.
 constexpr UINT MaxSessionsPerEndpoint = 512;
+// An instance identifier holds the endpoint's id and the program's path; longer is not believed.
+constexpr std::size_t MaxIdentifierScan = 4096;
 
 // The object's identity by COM's rules: its IUnknown.
 IUnknown* Identity(IUnknown* object) {
@@ -26,6 +29,24 @@ IUnknown* Identity(IUnknown* object) {
 }
 
 }  // namespace
+
+CoreAudioSessions::SessionIdentity CoreAudioSessions::IdentityOf(IAudioSessionControl2& session) {
+  SessionIdentity identity;
+  identity.Unknown = Share(Identity(&session));
+  LPWSTR instance = nullptr;
+  if (SUCCEEDED(session.GetSessionInstanceIdentifier(&instance)) && instance) {
+    identity.Instance.assign(instance, wcsnlen(instance, MaxIdentifierScan));
+    CoTaskMemFree(instance);
+  }
+  return identity;
+}
+
+// The audio service may hand out another object for a session than the one it told of; the
+// session's instance identifier names it either way.
+bool CoreAudioSessions::SameSession(const SessionIdentity& a, const SessionIdentity& b) {
+  if (a.Unknown.Get() == b.Unknown.Get()) return true;
+  return !a.Instance.empty() && a.Instance == b.Instance;
+}
 
 void CoreAudioSessions::Open(IMMDevice& device) {
   if (FAILED(device.Activate(__uuidof(IAudioSessionManager2), CLSCTX_ALL, nullptr,
@@ -56,6 +77,7 @@ void CoreAudioSessions::Open(IMMDevice& device) {
 }
 
 void CoreAudioSessions::End() {
+  told_.clear();
   if (created_) {
     created_->End();
     manager_->UnregisterSessionNotification(created_);
@@ -69,12 +91,14 @@ void CoreAudioSessions::End() {
 bool CoreAudioSessions::List(std::vector<mixer::SessionListing>& sessions) {
   sessions.clear();
   if (!manager_) return false;
+  TakeTold();
   ComRef<IAudioSessionEnumerator> enumerator;
   if (FAILED(manager_->GetSessionEnumerator(enumerator.Put())) || !enumerator) return false;
   int count = 0;
   if (FAILED(enumerator->GetCount(&count))) return false;
   count = std::clamp(count, 0, static_cast<int>(MaxSessionsPerEndpoint));
   std::vector<Program> programs;
+  std::vector<SessionIdentity> listed;
   for (int i = 0; i < count; ++i) {
     ComRef<IAudioSessionControl> control;
     if (FAILED(enumerator->GetSession(i, control.Put())) || !control) continue;
@@ -83,39 +107,72 @@ bool CoreAudioSessions::List(std::vector<mixer::SessionListing>& sessions) {
         !session) {
       continue;
     }
-    AudioSessionState state = AudioSessionStateExpired;
-    if (FAILED(session->GetState(&state)) || state == AudioSessionStateExpired) continue;
-    std::string id;
-    std::string programName;
-    if (session->IsSystemSoundsSession() == S_OK) {
-      id = mixer::SystemSoundsId;
-      programName = "System Sounds";  // only where Windows gives it no name of its own
-    } else {
-      DWORD processId = 0;
-      if (FAILED(session->GetProcessId(&processId))) continue;
-      const std::wstring image = RunningImage(processId);
-      id = ProgramId(image);
-      if (id.empty()) continue;
-      programName = ProgramName(image);
-    }
-    std::string name = DisplayName(*session.Get());
-    auto program = std::find_if(programs.begin(), programs.end(),
-                                [&](const Program& p) { return p.Listing.Id == id; });
-    if (program == programs.end()) {
-      programs.push_back(Program{{id, std::move(programName)}, false, {}});
-      program = std::prev(programs.end());
-    }
-    // The first session with a name of its own names the program.
-    if (!program->Named && !name.empty()) {
-      program->Listing.Name = std::move(name);
-      program->Named = true;
-    }
-    program->Sessions.push_back(std::move(session));
+    listed.push_back(IdentityOf(*session.Get()));
+    Add(programs, std::move(session));
   }
+  // A session told of that the enumerator lists now is counted once, as listed; the others
+  // are added as long as they play.
+  std::erase_if(told_, [&](ComRef<IAudioSessionControl2>& session) {
+    const SessionIdentity identity = IdentityOf(*session.Get());
+    const bool isListed = std::any_of(listed.begin(), listed.end(), [&](const auto& other) {
+      return SameSession(identity, other);
+    });
+    return isListed || !Add(programs, Share(session.Get()));
+  });
   Follow(programs);
   programs_ = std::move(programs);
   for (const Program& program : programs_) sessions.push_back(program.Listing);
   return true;
+}
+
+bool CoreAudioSessions::Add(std::vector<Program>& programs, ComRef<IAudioSessionControl2> session) {
+  AudioSessionState state = AudioSessionStateExpired;
+  if (FAILED(session->GetState(&state)) || state == AudioSessionStateExpired) return false;
+  std::string id;
+  std::string programName;
+  if (session->IsSystemSoundsSession() == S_OK) {
+    id = mixer::SystemSoundsId;
+    programName = "System Sounds";  // only where Windows gives it no name of its own
+  } else {
+    DWORD processId = 0;
+    if (FAILED(session->GetProcessId(&processId))) return false;
+    const std::wstring image = RunningImage(processId);
+    id = ProgramId(image);
+    if (id.empty()) return false;
+    programName = ProgramName(image);
+  }
+  std::string name = DisplayName(*session.Get());
+  auto program = std::find_if(programs.begin(), programs.end(),
+                              [&](const Program& p) { return p.Listing.Id == id; });
+  if (program == programs.end()) {
+    programs.push_back(Program{{id, std::move(programName)}, false, {}});
+    program = std::prev(programs.end());
+  }
+  // The first session with a name of its own names the program.
+  if (!program->Named && !name.empty()) {
+    program->Listing.Name = std::move(name);
+    program->Named = true;
+  }
+  program->Sessions.push_back(std::move(session));
+  return true;
+}
+
+void CoreAudioSessions::TakeTold() {
+  if (!created_) return;
+  for (IAudioSessionControl* control : created_->Take()) {
+    ComRef<IAudioSessionControl> taken;
+    *taken.Put() = control;  // the reference the sink took for it
+    ComRef<IAudioSessionControl2> session;
+    if (FAILED(control->QueryInterface(__uuidof(IAudioSessionControl2), session.PutVoid())) ||
+        !session) {
+      continue;
+    }
+    const SessionIdentity identity = IdentityOf(*session.Get());
+    const bool known = std::any_of(told_.begin(), told_.end(), [&](const auto& other) {
+      return SameSession(identity, IdentityOf(*other.Get()));
+    });
+    if (!known && told_.size() < MaxSessionsPerEndpoint) told_.push_back(std::move(session));
+  }
 }
 
 std::unique_ptr<mixer::AudioVolume> CoreAudioSessions::OpenProgram(
@@ -131,15 +188,9 @@ std::unique_ptr<mixer::AudioVolume> CoreAudioSessions::OpenProgram(
   std::vector<CoreAudioSessionVolume::Member> members;
   for (const auto& session : program->Sessions) {
     CoreAudioSessionVolume::Member member;
-    if (FAILED(session->QueryInterface(__uuidof(ISimpleAudioVolume), member.Simple.PutVoid())) ||
-        !member.Simple) {
-      continue;
+    if (CoreAudioSessionVolume::Member::Reach(*session.Get(), member)) {
+      members.push_back(std::move(member));
     }
-    if (FAILED(session->QueryInterface(__uuidof(IChannelAudioVolume), member.Channels.PutVoid()))) {
-      member.Channels.Reset();
-    }
-    member.Session = Share(session.Get());
-    members.push_back(std::move(member));
   }
   if (members.empty()) return nullptr;
   return std::make_unique<CoreAudioSessionVolume>(std::move(members), target_, sessionWatches_);

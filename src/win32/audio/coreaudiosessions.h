@@ -57,6 +57,19 @@ class CoreAudioSessions {
     SessionListSink* Sink;
   };
 
+  // Which session an object stands for.
+  struct SessionIdentity {
+    ComRef<IUnknown> Unknown;
+    std::wstring Instance;
+  };
+  static SessionIdentity IdentityOf(IAudioSessionControl2& session);
+  static bool SameSession(const SessionIdentity& a, const SessionIdentity& b);
+
+  // Adds a session that still plays to its program's; false when it is left out (expired, its
+  // process ended or unknown).
+  static bool Add(std::vector<Program>& programs, ComRef<IAudioSessionControl2> session);
+  // Keeps the sessions told of since the last reading.
+  void TakeTold();
   // Follows the events of the sessions listed now, and no longer those of the others.
   void Follow(const std::vector<Program>& programs);
   const Program* FindProgram(const std::string& id) const;
@@ -66,6 +79,8 @@ class CoreAudioSessions {
   SessionCreatedSink* created_ = nullptr;
   std::vector<Program> programs_;
   std::vector<Followed> followed_;
+  // Sessions told of that no enumeration has listed yet.
+  std::vector<ComRef<IAudioSessionControl2>> told_;
   const std::shared_ptr<SessionWatches> sessionWatches_ = std::make_shared<SessionWatches>();
 };
 

@@ -7,8 +7,12 @@
 #include <audiopolicy.h>
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <utility>
+#include <vector>
 
 #include "win32/audio/comcallback.h"
 #include "win32/audio/coreaudionotify.h"
@@ -80,21 +84,59 @@ class SessionVolumeSink final : public SessionEventsSink {
   MergedReports reports_;
 };
 
-// A session started on the endpoint: the list is read again.
+// A session started on the endpoint: kept, since an enumeration made soon after may not list it
+// yet, and the list is read again.
 class SessionCreatedSink final : public ComCallback<IAudioSessionNotification> {
  public:
   explicit SessionCreatedSink(std::shared_ptr<CoreAudioNotifyTarget> target)
       : target_(std::move(target)) {}
 
-  HRESULT STDMETHODCALLTYPE OnSessionCreated(IAudioSessionControl*) override {
-    if (!ended_) target_->PostDevicesChanged();
+  // Any thread of the audio service.
+  HRESULT STDMETHODCALLTYPE OnSessionCreated(IAudioSessionControl* session) override {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (ended_) return S_OK;
+      if (session && created_.size() < MaxKept) {
+        // No exception may leave a COM call; a session that cannot be kept is listed when it is.
+        try {
+          created_.push_back(session);
+          session->AddRef();
+        } catch (const std::bad_alloc&) {
+        }
+      }
+    }
+    target_->PostDevicesChanged();
     return S_OK;
   }
 
-  void End() { ended_ = true; }
+  // User-interface thread: the sessions told since the last call, each with the reference taken
+  // for it, which the caller now holds.
+  std::vector<IAudioSessionControl*> Take() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return std::exchange(created_, {});
+  }
+
+  // User-interface thread, once unregistered: a call still under way keeps nothing.
+  void End() {
+    for (IAudioSessionControl* session : Ended()) session->Release();
+  }
+
+ protected:
+  ~SessionCreatedSink() override { End(); }
 
  private:
-  std::atomic<bool> ended_{false};
+  // More sessions than this waiting to be read are not believed.
+  static constexpr std::size_t MaxKept = 512;
+
+  std::vector<IAudioSessionControl*> Ended() {
+    std::lock_guard<std::mutex> guard(lock_);
+    ended_ = true;
+    return std::exchange(created_, {});
+  }
+
+  std::mutex lock_;
+  bool ended_ = false;
+  std::vector<IAudioSessionControl*> created_;
   const std::shared_ptr<CoreAudioNotifyTarget> target_;
 };
 

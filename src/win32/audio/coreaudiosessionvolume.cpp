@@ -16,6 +16,27 @@ float Level(float value) {
 
 }  // namespace
 
+bool CoreAudioSessionVolume::Member::Reach(IAudioSessionControl2& session, Member& member) {
+  if (FAILED(session.QueryInterface(__uuidof(ISimpleAudioVolume), member.Simple.PutVoid())) ||
+      !member.Simple) {
+    return false;
+  }
+  if (FAILED(session.QueryInterface(__uuidof(IChannelAudioVolume), member.Channels.PutVoid()))) {
+    member.Channels.Reset();
+  }
+  member.Session = Share(&session);
+  return true;
+}
+
+bool CoreAudioSessionVolume::Reopen() {
+  std::vector<Member> fresh(members_.size());
+  for (std::size_t i = 0; i < members_.size(); ++i) {
+    if (!Member::Reach(*members_[i].Session.Get(), fresh[i])) return false;
+  }
+  members_ = std::move(fresh);
+  return true;
+}
+
 bool CoreAudioSessionVolume::GetChannelCount(std::uint32_t& count) {
   Levels levels;
   if (!Read(members_.front(), levels)) return false;

@@ -34,6 +34,9 @@ class CoreAudioSessionVolume final : public mixer::AudioVolume {
     ComRef<ISimpleAudioVolume> Simple;
     // Null where the session has no channel levels: then it is one channel, its master level.
     ComRef<IChannelAudioVolume> Channels;
+
+    // The session's volume objects; false when it has no simple volume.
+    static bool Reach(IAudioSessionControl2& session, Member& member);
   };
 
   CoreAudioSessionVolume(std::vector<Member> members, std::shared_ptr<CoreAudioNotifyTarget> target,
@@ -54,6 +57,9 @@ class CoreAudioSessionVolume final : public mixer::AudioVolume {
 
   bool StartWatching() override;
   void StopWatching() override;
+  // Every session's volume objects taken again (a program that opened its stream again may
+  // have other channels); the watch stays on the sessions themselves.
+  bool Reopen() override;
 
   // See MergedReports::Take.
   bool TakeReport();
