@@ -26,6 +26,18 @@ class MainWindow : public WindowTest {
     WindowTest::SetUp();
     LangStrings[19] = "";  // the window puts the built-in texts in itself
   }
+
+  // Opens the window with a start-up that leaves the Run keys alone, then empties them, so that a
+  // case sets them as it needs.
+  TMainWindow& OpenLeavingTheKeys(bool launchAtStartup) {
+    registry = fakes::FakeRegistry{};
+    Settings.LaunchAtStartup = launchAtStartup;
+    registry.localMachine.readOnly = true;
+    registry.currentUser.refused = true;
+    TMainWindow& f = Open();
+    registry = fakes::FakeRegistry{};
+    return f;
+  }
 };
 
 TEST_F(MainWindow, TreeShowsEveryLineByPosition) {
@@ -428,12 +440,7 @@ TEST_F(MainWindow, AutostartKeepsOneValue) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    registry = fakes::FakeRegistry{};
-    Settings.LaunchAtStartup = !c.switchOn;
-    registry.localMachine.readOnly = true;  // the start-up leaves the keys as they are set next
-    registry.currentUser.refused = true;
-    TMainWindow& f = Open();
-    registry = fakes::FakeRegistry{};
+    TMainWindow& f = OpenLeavingTheKeys(!c.switchOn);
     registry.localMachine.readOnly = c.standardUser;
     if (c.machine) registry.localMachine.values["Lorvanquil"] = *c.machine;
     if (c.user) registry.currentUser.values["Lorvanquil"] = *c.user;
@@ -661,12 +668,7 @@ TEST_F(MainWindow, AutostartFromTheMenuFollowsWindowsSwitch) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    registry = fakes::FakeRegistry{};
-    Settings.LaunchAtStartup = !c.switchOn;
-    registry.localMachine.readOnly = true;  // the start-up leaves the keys as they are set next
-    registry.currentUser.refused = true;
-    TMainWindow& f = Open();
-    registry = fakes::FakeRegistry{};
+    TMainWindow& f = OpenLeavingTheKeys(!c.switchOn);
     registry.localMachine.readOnly = registry.localMachineApproval.readOnly = c.standardUser;
     if (c.machine) registry.localMachine.values["Lorvanquil"] = *c.machine;
     if (c.user) registry.currentUser.values["Lorvanquil"] = *c.user;

@@ -56,6 +56,15 @@ class SettingsFile : public ::testing::Test {
     std::memcpy(bytes.data() + offset, &value, 4);
   }
 
+  // A whole record of the defaults with another volume, its folder made first.
+  static void WriteRecordWithVolume(const std::filesystem::path& file, std::int32_t volume) {
+    std::filesystem::create_directories(file.parent_path());
+    Bytes b = DefaultBytes();
+    PutInt(b, 0x00C, volume);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  }
+
   fakes::TempFolder folder;
 };
 
@@ -547,13 +556,7 @@ TEST_F(SettingsFile, ARecordThatCannotBeWrittenSendsTheSaveToTheUsersFolder) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(folder.Path());
     std::filesystem::create_directories(program);
-    const auto write = [](const std::filesystem::path& file, std::int32_t volume) {
-      std::filesystem::create_directories(file.parent_path());
-      Bytes b = DefaultBytes();
-      PutInt(b, 0x00C, volume);
-      std::ofstream(file, std::ios::binary)
-          .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    };
+    const auto write = WriteRecordWithVolume;
     const auto read = [](const std::filesystem::path& file) {
       std::ifstream in(file, std::ios::binary);
       return Bytes(std::istreambuf_iterator<char>(in), {});
@@ -642,13 +645,7 @@ TEST_F(SettingsFile, AProgramFolderThatCannotBeWrittenMovesTheSettingsToTheUsers
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(folder.Path());
     std::filesystem::create_directories(program);
-    const auto write = [](const std::filesystem::path& file, std::int32_t volume) {
-      std::filesystem::create_directories(file.parent_path());
-      Bytes b = DefaultBytes();
-      PutInt(b, 0x00C, volume);
-      std::ofstream(file, std::ios::binary)
-          .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    };
+    const auto write = WriteRecordWithVolume;
     if (c.programFile) write(program / "lorvanquil.ini", 11);
     if (c.userFile) write(user / "lorvanquil.ini", 22);
     const auto before = [&](const std::filesystem::path& file) {

@@ -28,20 +28,15 @@ std::wstring BoxText(HWND box) {
   return L"";
 }
 
-class StandardUserAutostart : public NativeWindowTest<sim::SimMixerDriver> {
+// The program over Run keys of the test's own, made before the window starts so that the start-up
+// meets them too.
+class AutostartOverStandInKeys : public NativeWindowTest<sim::SimMixerDriver> {
  protected:
   void PrepareDriver() override { driver.Devices = {sim::ClassicCodec()}; }
-  // The keys are in place before the window starts: the start-up meets them too.
-  void PrepareSettings() override {
-    keys = std::make_unique<StandInRunKeys>(StartingMachineValue(), StartingUserValue(), true);
-    ASSERT_TRUE(keys->Ready());
-  }
   void TearDown() override {
     NativeWindowTest::TearDown();
     keys.reset();
   }
-  virtual std::optional<std::wstring> StartingMachineValue() = 0;
-  virtual std::optional<std::wstring> StartingUserValue() = 0;
 
   std::wstring Quoted() { return L'"' + location.ExecutablePath().wstring() + L'"'; }
 
@@ -57,6 +52,16 @@ class StandardUserAutostart : public NativeWindowTest<sim::SimMixerDriver> {
   }
 
   std::unique_ptr<StandInRunKeys> keys;
+};
+
+class StandardUserAutostart : public AutostartOverStandInKeys {
+ protected:
+  void PrepareSettings() override {
+    keys = std::make_unique<StandInRunKeys>(StartingMachineValue(), StartingUserValue(), true);
+    ASSERT_TRUE(keys->Ready());
+  }
+  virtual std::optional<std::wstring> StartingMachineValue() = 0;
+  virtual std::optional<std::wstring> StartingUserValue() = 0;
 };
 
 // Written by an elevated run: it cannot be removed, so it keeps the program starting.
@@ -104,32 +109,14 @@ const StandInRunKeys::Bytes SwitchedOff = {3,    0,    0,    0,    0xd4, 0x0d,
 
 // The value switched off in Windows for the machine (Task Manager run as an administrator), and
 // the program started with Launch at Startup on in its settings.
-class SwitchedOffInWindows : public NativeWindowTest<sim::SimMixerDriver> {
+class SwitchedOffInWindows : public AutostartOverStandInKeys {
  protected:
-  void PrepareDriver() override { driver.Devices = {sim::ClassicCodec()}; }
   void PrepareSettings() override {
     Settings.LaunchAtStartup = true;
     keys = std::make_unique<StandInRunKeys>(Quoted(), std::nullopt, StandardUser(), SwitchedOff);
     ASSERT_TRUE(keys->Ready());
   }
-  void TearDown() override {
-    NativeWindowTest::TearDown();
-    keys.reset();
-  }
   virtual bool StandardUser() const { return false; }
-  std::wstring Quoted() { return L'"' + location.ExecutablePath().wstring() + L'"'; }
-
-  std::wstring ChooseLaunchAtStartup() {
-    std::wstring text;
-    StepsInside answer(SystemDialog(), [&text](HWND box) {
-      text = BoxText(box);
-      PostMessageW(box, WM_COMMAND, IDOK, 0);
-    });
-    form->mnLaunch.Click();
-    return text;
-  }
-
-  std::unique_ptr<StandInRunKeys> keys;
 };
 
 TEST_F(SwitchedOffInWindows, TheMenuSaysOffAndChoosingItSwitchesItOnInWindows) {
