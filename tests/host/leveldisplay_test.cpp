@@ -199,6 +199,14 @@ TEST_F(LevelDisplayTest, NamesTheDeviceForItsOwnLineAndTheLineBesideItsDevice) {
   EXPECT_EQ(Shown().Detail, "Sim Codec 97");
 }
 
+// A line that answers nothing has no level to show.
+TEST_F(LevelDisplayTest, NotForALineThatIsMissing) {
+  line.Control({0, 7, -1, "Sim Codec 97", "", ""});
+  ASSERT_TRUE(line.LineMissing());
+  line.StepVolume(1, LineSource::HotKey);
+  EXPECT_FALSE(display.Window.Visible());
+}
+
 TEST_F(LevelDisplayTest, ItsPlaceIsTheOptions) {
   display.SetOptions({true, false, ui::OsdPlace::BesideTray});
   EXPECT_EQ(display.Window.Place(), ui::OsdPlace::BesideTray);

@@ -25,6 +25,10 @@ namespace {
 
 const TxMixerControls MasterLine{0, 0, -1, "Sim Codec 97", "Volume Control", "Master Volume"};
 
+struct Codec : sim::SimMixerDriver {
+  Codec() { Devices = {sim::ClassicCodec()}; }
+};
+
 class DisplayForm : public ui::Form {
  public:
   explicit DisplayForm(TLineModel& line) : ui::Form("DisplayForm"), Display(*this, line) {}
@@ -38,7 +42,6 @@ class NativeLevelDisplay : public ::testing::Test {
   void SetUp() override {
     ui::App().Reset();
     ui::App().SetBackend(&backend);
-    driver.Devices = {sim::ClassicCodec()};
     line.Control(MasterLine);
     form = std::make_unique<DisplayForm>(line);
     ui::App().CreateForm(*form);
@@ -54,7 +57,7 @@ class NativeLevelDisplay : public ::testing::Test {
 
   // Brings the display up as a hot key does.
   HWND ShowByHotKey() {
-    line.StepVolume(line.Volume() < 100 ? 1 : -1, LineSource::HotKey);
+    line.SetVolume(line.Volume() == 50 ? 60 : 50, LineSource::HotKey);
     PumpPending();
     return win32::HandleOf(form->Display.Window);
   }
@@ -63,7 +66,7 @@ class NativeLevelDisplay : public ::testing::Test {
   }
 
   win32::Win32Backend backend{GetModuleHandleW(nullptr)};
-  sim::SimMixerDriver driver;
+  Codec driver;
   mixer::TAudioMixer mixer{nullptr, "AudioMixer", driver};
   TLineModel line{mixer};
   std::unique_ptr<DisplayForm> form;
@@ -76,8 +79,9 @@ TEST_F(NativeLevelDisplay, AQuietTopmostWindowThatClicksGoThrough) {
   ASSERT_NE(hwnd, nullptr);
   EXPECT_TRUE(IsWindowVisible(hwnd));
   const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
-  for (const DWORD style :
-       {WS_EX_NOACTIVATE, WS_EX_TOOLWINDOW, WS_EX_TOPMOST, WS_EX_TRANSPARENT, WS_EX_LAYERED}) {
+  const DWORD styles[] = {WS_EX_NOACTIVATE, WS_EX_TOOLWINDOW, WS_EX_TOPMOST, WS_EX_TRANSPARENT,
+                          WS_EX_LAYERED};
+  for (const DWORD style : styles) {
     EXPECT_EQ(exStyle & style, style) << std::hex << style;
   }
   EXPECT_EQ(exStyle & WS_EX_APPWINDOW, 0u) << "not in the taskbar";
@@ -90,6 +94,42 @@ TEST_F(NativeLevelDisplay, AQuietTopmostWindowThatClicksGoThrough) {
   ASSERT_TRUE(GetLayeredWindowAttributes(hwnd, nullptr, &alpha, &flags));
   EXPECT_EQ(flags & LWA_ALPHA, static_cast<DWORD>(LWA_ALPHA));
   EXPECT_EQ(alpha, win32::OsdWindowPeer::Opacity);
+}
+
+// A window below the display, which counts the clicks it gets.
+LRESULT CALLBACK BelowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_LBUTTONDOWN) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, GetWindowLongPtrW(hwnd, GWLP_USERDATA) + 1);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(NativeLevelDisplay, AClickOnItReachesTheWindowBelow) {
+  const HWND hwnd = ShowByHotKey();
+  RECT r{};
+  ASSERT_TRUE(GetWindowRect(hwnd, &r));
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &BelowProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"LevelDisplayTest.Below";
+  RegisterClassW(&wc);
+  const HWND below = CreateWindowExW(
+      0, wc.lpszClassName, L"below", WS_POPUP | WS_VISIBLE, r.left - 20, r.top - 20,
+      r.right - r.left + 40, r.bottom - r.top + 40, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(below, nullptr);
+  SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  EXPECT_EQ(WindowFromPoint(centre), below);
+  SetCursorPos(centre.x, centre.y);
+  INPUT clicks[2] = {};
+  clicks[0].type = clicks[1].type = INPUT_MOUSE;
+  clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  ASSERT_EQ(SendInput(2, clicks, sizeof(INPUT)), 2u);
+  EXPECT_TRUE(PumpUntil([&] { return GetWindowLongPtrW(below, GWLP_USERDATA) == 1; }));
+  EXPECT_NE(GetForegroundWindow(), hwnd);
+  DestroyWindow(below);
 }
 
 TEST_F(NativeLevelDisplay, ShowingAndUpdatingItLeaveTheForegroundAndTheFocusAlone) {
@@ -105,7 +145,7 @@ TEST_F(NativeLevelDisplay, ShowingAndUpdatingItLeaveTheForegroundAndTheFocusAlon
 
   const HWND hwnd = ShowByHotKey();
   ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(hwnd) != FALSE; }));
-  line.StepVolume(-1, LineSource::Wheel);  // updated in place
+  line.SetVolume(line.Volume() + 1, LineSource::Wheel);  // updated in place
   PumpPending();
   EXPECT_EQ(GetForegroundWindow(), front);
   EXPECT_EQ(GetActiveWindow(), front);
