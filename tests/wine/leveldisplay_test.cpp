@@ -153,6 +153,22 @@ TEST_F(NativeLevelDisplay, ShowingAndUpdatingItLeaveTheForegroundAndTheFocusAlon
   DestroyWindow(front);
 }
 
+// When the active window hides, the system activates another window; never the display.
+TEST_F(NativeLevelDisplay, NotActivatedInPlaceOfAWindowThatHides) {
+  const HWND front =
+      CreateWindowExW(0, L"STATIC", L"front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200,
+                      nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetForegroundWindow(front);
+  ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == front; }));
+  const HWND hwnd = ShowByHotKey();
+  ASSERT_TRUE(IsWindowVisible(hwnd));
+  ShowWindow(front, SW_HIDE);
+  PumpPending();
+  EXPECT_NE(GetForegroundWindow(), hwnd);
+  EXPECT_NE(GetActiveWindow(), hwnd);
+  DestroyWindow(front);
+}
+
 // The native timer counts the time: nothing but the window's messages is needed to hide it.
 TEST_F(NativeLevelDisplay, TheTimerHidesItAndStops) {
   const HWND hwnd = ShowByHotKey();
