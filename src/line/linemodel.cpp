@@ -21,8 +21,8 @@ constexpr const char* NoDeviceText = "no device";
 
 TLineModel::TLineModel(mixer::TAudioMixer& mixer) : mixer_(mixer) {
   // Any control of the open device that changes re-reads the line under control.
-  mixer_.OnControlChange = [this](mixer::TAudioMixer&, std::int32_t, std::int32_t) {
-    Read(LineSource::Report);
+  mixer_.OnControlChange = [this](mixer::TAudioMixer& sender, std::int32_t, std::int32_t) {
+    Read(LineSource::Report, sender.Driver().NotifiedOrigin());
   };
 }
 
@@ -103,8 +103,13 @@ void TLineModel::Write() {
 }
 
 void TLineModel::Read(LineSource source) {
+  Read(source, mixer::ChangeOrigin::Unknown);
+}
+
+void TLineModel::Read(LineSource source, mixer::ChangeOrigin origin) {
   if (writing_) return;
   reading_ = true;
+  const TLineState before = state_;
   if (mixer_.MixerId() != current_.Mixer) mixer_.SetMixerId(current_.Mixer);
   mixer::LineVolume line;
   mixer_.ReadLineVolume(current_.Destination, current_.Connection, line);
@@ -120,6 +125,14 @@ void TLineModel::Read(LineSource source) {
   if (positions.HasBalance) state_.Balance = std::clamp(positions.Balance, 0, MaxBalance);
   // A line without any switch shows as switched on.
   state_.Mute = line.MuteValue != 0;
+  // Decided before the subscribers are told, so that they can ask. Where the driver cannot say
+  // who made the change, a read that finds the values held is the echo of a write.
+  if (source == LineSource::Report) {
+    changedElsewhere_ = origin == mixer::ChangeOrigin::Unknown
+                            ? state_.Volume != before.Volume || state_.Balance != before.Balance ||
+                                  state_.Mute != before.Mute
+                            : origin == mixer::ChangeOrigin::OtherProgram;
+  }
   Tell(source);
   reading_ = false;
 }

@@ -91,6 +91,11 @@ class TLineModel {
   // write runs (a report arriving during a write).
   void Read(LineSource source);
 
+  // The last Report read shows a change that another program or Windows made, not this program's
+  // own write read back: as the driver tells it, or, where it cannot tell, because the values
+  // read differ from those the model held (an echo reads back what was written).
+  bool ChangedElsewhere() const { return changedElsewhere_; }
+
   // The line under control, by list positions and with the names the tree gives it.
   const TxMixerControls& CurrentLine() const { return current_; }
   // Puts line under control and reads it.
@@ -124,6 +129,8 @@ class TLineModel {
  private:
   void Write();
   void Tell(LineSource source);
+  // A read for a change the driver says origin made.
+  void Read(LineSource source, mixer::ChangeOrigin origin);
   // Whether the line exists on the devices listed now (the open device is kept).
   bool IsValidLine(std::int32_t mixerIndex, std::int32_t destination, std::int32_t connection);
 
@@ -137,6 +144,7 @@ class TLineModel {
   // Re-entrance guards: a read does not write back, and a report during a write is dropped.
   bool reading_ = false;
   bool writing_ = false;
+  bool changedElsewhere_ = false;
   std::vector<LineObserver*> observers_;
   // Depth of Tell: a subscriber leaving meanwhile is blanked, and removed afterwards.
   int telling_ = 0;

@@ -60,6 +60,7 @@ TMainWindow::TMainWindow(platform::Services& services)
       Line(AudioMixer),
       Panel(Line, VolumeSlider, BalanceSlider, MuteBox, pmnMuteSelect),
       Tray(*this, *this, Line, Skins, *services.Keys),
+      Display(*this, Line, TOsdSettings()),
       Skins(*services.Skins, ImageList, FirstSkinImage, mnSkins),
       Languages(*services.Languages, mnLanguage),
       HotKeys(*services.HotKeys, *this, *this, Line) {

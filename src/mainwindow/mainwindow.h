@@ -9,6 +9,7 @@
 #include "line/linemodel.h"
 #include "mainwindow/panel.h"
 #include "mixer/audiomixer.h"
+#include "osd/leveldisplay.h"
 #include "platform/services.h"
 #include "prefs/preferenceshost.h"
 #include "settings/settings.h"
@@ -81,11 +82,13 @@ class TMainWindow : public ui::Form, public TrayHost, public PreferencesHost, pu
 
   mixer::TAudioMixer AudioMixer;
   // The line under control, its values and the user's choice. Its subscribers are told in this
-  // order: the panel, the tray icons, the window's title and the tray hint.
+  // order: the panel, the tray icons, the on-screen display, the window's title and the tray hint.
   TLineModel Line;
   TLinePanel Panel;
   // Tray1, Tray2 and the ramp's Timer.
   TTrayIcons Tray;
+  // The on-screen level display, with the defaults until the options file fills them.
+  TLevelDisplay Display;
 
   TSkinSet Skins;
   TLanguageMenu Languages;

@@ -239,7 +239,7 @@ EndpointMixerDriver::MuteState EndpointMixerDriver::ReadMute(AudioVolume& volume
   return muted ? MuteState::On : MuteState::Off;
 }
 
-void EndpointMixerDriver::EndpointChanged(std::size_t endpointIndex) {
+void EndpointMixerDriver::EndpointChanged(std::size_t endpointIndex, ChangeOrigin origin) {
   if (endpointIndex >= entries_.size() || !entries_[endpointIndex]->Watched) return;
   Entry* entry = entries_[endpointIndex].get();
   const MuteState before = entry->LastMute;
@@ -257,7 +257,7 @@ void EndpointMixerDriver::EndpointChanged(std::size_t endpointIndex) {
   for (const MixerHandle handle : targets) {
     const auto it = open_.find(handle);
     if (it == open_.end() || !it->second.Notify || it->second.Target != entry) continue;
-    Notify(MM_MIXM_CONTROL_CHANGE, handle, id);
+    Notify(MM_MIXM_CONTROL_CHANGE, handle, id, origin);
   }
 }
 

@@ -145,8 +145,8 @@ class EndpointMixerDriver : public MixerDriver {
 
   // Called on the user-interface thread when a watched endpoint, or a watched program's volume on
   // it, reported a change: tells every handle open with notifications on the endpoint, naming the
-  // mute control if the endpoint's mute state changed.
-  void EndpointChanged(std::size_t endpointIndex);
+  // mute control if the endpoint's mute state changed, and passing on who made the change.
+  void EndpointChanged(std::size_t endpointIndex, ChangeOrigin origin = ChangeOrigin::Unknown);
 
   std::uint32_t GetNumDevs() override;
   MMResult Open(std::uint32_t device, bool notify, MixerHandle& handle) override;

@@ -31,7 +31,7 @@ LoggedMixerDriver::LoggedMixerDriver(std::unique_ptr<MixerDriver> inner)
     if (message == MixerDevicesChanged) {
       diag::Log([&] { return "mixer: devices changed, " + std::to_string(inner_->GetNumDevs()); });
     }
-    Notify(message, handle, id);
+    Notify(message, handle, id, inner_->NotifiedOrigin());
   });
 }
 

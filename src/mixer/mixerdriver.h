@@ -153,6 +153,10 @@ struct ControlDetails {
   std::uint32_t cMultipleItems = 0;
 };
 
+// Who made the change a control-change notification reports, where the driver can tell (Core
+// Audio passes an event context with every write; winmm tells nothing).
+enum class ChangeOrigin { Unknown, ThisProgram, OtherProgram };
+
 class MixerDriver {
  public:
   // Receives the two notifications (message number, device handle, line or control id) on the
@@ -200,13 +204,23 @@ class MixerDriver {
 
   void SetNotifySink(NotifySink sink) { sink_ = std::move(sink); }
 
+  // While the sink is told of a control change: who made it. Unknown at any other time.
+  ChangeOrigin NotifiedOrigin() const { return notifiedOrigin_; }
+
  protected:
-  void Notify(std::uint32_t message, MixerHandle handle, std::uint32_t id) {
-    if (sink_) sink_(message, handle, id);
+  void Notify(std::uint32_t message, MixerHandle handle, std::uint32_t id,
+              ChangeOrigin origin = ChangeOrigin::Unknown) {
+    if (!sink_) return;
+    // The sink may cause another notification meanwhile; each sees its own origin.
+    const ChangeOrigin outer = notifiedOrigin_;
+    notifiedOrigin_ = origin;
+    sink_(message, handle, id);
+    notifiedOrigin_ = outer;
   }
 
  private:
   NotifySink sink_;
+  ChangeOrigin notifiedOrigin_ = ChangeOrigin::Unknown;
 };
 
 }  // namespace mixer

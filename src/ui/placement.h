@@ -24,4 +24,25 @@ inline constexpr int CaptionGrabWidth = 64;
 Rect KeepCaptionReachable(const Rect& window, const Rect& caption, int grabWidth,
                           std::span<const Rect> workAreas);
 
+// Where the on-screen level display stands.
+enum class OsdPlace {
+  BottomCentre,  // of the work area of the monitor with the pointer
+  TopCentre,     // likewise
+  BesideTray,    // in the corner of the primary monitor's work area by the notification area
+};
+
+// The edge of its monitor the taskbar is docked to.
+enum class TaskbarEdge { Left, Top, Right, Bottom };
+
+// The edge a monitor's work area leaves the most room at: where the taskbar is. Bottom, where
+// Windows docks it, when the work area is the whole monitor (a taskbar that hides itself).
+TaskbarEdge TaskbarEdgeOf(const Rect& monitor, const Rect& work);
+
+// The display of width x height in the work area, margin pixels from the edges it is placed at:
+// centred at the bottom or the top, or in the corner where the taskbar's notification area is
+// (the right end of a horizontal taskbar, the bottom end of a vertical one). A display larger
+// than the work area keeps its top-left corner inside.
+Rect PlaceOsd(const Rect& work, TaskbarEdge taskbar, int width, int height, int margin,
+              OsdPlace place);
+
 }  // namespace ui

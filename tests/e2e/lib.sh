@@ -139,11 +139,11 @@ new_program_folder_with_skins() {
   echo "$dir"
 }
 
-# start_program <folder>: starts the exe in the background; its pid is then in $!, as for any
+# start_program <folder> [argument...]: starts the exe in the background; its pid is then in $!, as for any
 # background job. It must stay a child of the scenario's shell, which alone can learn its exit
 # code, so this cannot run in a $(...) subshell to print the pid.
 start_program() {
-  wine "$1/lorvanquil.exe" >/dev/null 2>&1 &
+  wine "$1/lorvanquil.exe" "${@:2}" >/dev/null 2>&1 &
   E2E_PIDS+=("$!")
 }
 
@@ -209,12 +209,12 @@ wait_started_up() {
   retry 30 tray_slots_drawn "$tray" "$1"
 }
 
-# Starts the program in folder and waits until it has started up, its tray icons after those of
-# copies already running; the pid is then in $!.
+# start_and_wait <folder> [argument...]: starts the program in folder and waits until it has
+# started up, its tray icons after those of copies already running; the pid is then in $!.
 start_and_wait() {
   local icons
   icons=$(($(drawn_tray_slots) + $(mode_icons "$1")))
-  start_program "$1"
+  start_program "$@"
   wait_started_up "$icons"
 }
 

@@ -1,4 +1,4 @@
-// Where a window that is on no monitor is moved to be seen.
+// Where a window that is on no monitor is moved to be seen, and where the level display stands.
 #include <gtest/gtest.h>
 
 #include "ui/placement.h"
@@ -73,6 +73,108 @@ TEST(Placement, NothingToGrabOrNowhereToGoLeavesTheWindow) {
   EXPECT_EQ(ui::KeepCaptionReachable(window, {30, 3, 0, 23}, 64, areas), window);
   EXPECT_EQ(ui::KeepCaptionReachable(window, {30, 3, 200, 0}, 64, areas), window);
   EXPECT_EQ(ui::KeepCaptionReachable(window, {30, 3, 200, 23}, 64, {}), window);
+}
+
+TEST(Placement, TheTaskbarIsWhereTheWorkAreaLeavesTheMostRoom) {
+  const ui::Rect monitor{1920, 0, 1920, 1080};
+  struct Case {
+    ui::Rect work;
+    ui::TaskbarEdge want;
+  };
+  for (const Case& c : {
+           Case{{1920, 0, 1920, 1040}, ui::TaskbarEdge::Bottom},
+           Case{{1920, 40, 1920, 1040}, ui::TaskbarEdge::Top},
+           Case{{1982, 0, 1858, 1080}, ui::TaskbarEdge::Left},
+           Case{{1920, 0, 1858, 1080}, ui::TaskbarEdge::Right},
+           Case{{1920, 0, 1920, 1080}, ui::TaskbarEdge::Bottom},  // hides itself
+           // Another bar beside the taskbar: the wider inset wins.
+           Case{{1940, 0, 1900, 1000}, ui::TaskbarEdge::Bottom},
+           // A work area larger than its monitor (bad figures) leaves no room anywhere.
+           Case{{1800, -50, 2200, 1200}, ui::TaskbarEdge::Bottom},
+       }) {
+    EXPECT_EQ(ui::TaskbarEdgeOf(monitor, c.work), c.want) << c.work.Left << ',' << c.work.Top;
+  }
+}
+
+TEST(Placement, TheLevelDisplayStandsWhereItIsAskedFor) {
+  using ui::OsdPlace;
+  using ui::TaskbarEdge;
+  const ui::Rect work{1920, 0, 1920, 1040};  // a second monitor, taskbar below
+  struct Case {
+    ui::Rect work;
+    TaskbarEdge taskbar;
+    int width, height, margin;
+    OsdPlace place;
+    ui::Rect want;
+  };
+  for (const Case& c : {
+           Case{work,
+                TaskbarEdge::Bottom,
+                300,
+                84,
+                48,
+                OsdPlace::BottomCentre,
+                {2730, 908, 300, 84}},
+           Case{work, TaskbarEdge::Bottom, 300, 84, 48, OsdPlace::TopCentre, {2730, 48, 300, 84}},
+           Case{work, TaskbarEdge::Bottom, 300, 84, 48, OsdPlace::BesideTray, {3492, 908, 300, 84}},
+           Case{{0, 40, 1920, 1040},
+                TaskbarEdge::Top,
+                300,
+                84,
+                48,
+                OsdPlace::BesideTray,
+                {1572, 88, 300, 84}},
+           Case{{62, 0, 1858, 1080},
+                TaskbarEdge::Left,
+                300,
+                84,
+                48,
+                OsdPlace::BesideTray,
+                {110, 948, 300, 84}},
+           Case{{0, 0, 1858, 1080},
+                TaskbarEdge::Right,
+                300,
+                84,
+                48,
+                OsdPlace::BesideTray,
+                {1510, 948, 300, 84}},
+           // At 192 DPI the sizes double; the centre stays the centre.
+           Case{{0, 0, 3840, 2080},
+                TaskbarEdge::Bottom,
+                600,
+                168,
+                96,
+                OsdPlace::BottomCentre,
+                {1620, 1816, 600, 168}},
+           // A work area left of and above the primary monitor's origin.
+           Case{{-1280, -1024, 1280, 984},
+                TaskbarEdge::Bottom,
+                300,
+                84,
+                48,
+                OsdPlace::BottomCentre,
+                {-790, -172, 300, 84}},
+           // Smaller than the display and its margin: inside, its top-left corner first.
+           Case{{0, 0, 320, 100},
+                TaskbarEdge::Bottom,
+                300,
+                84,
+                48,
+                OsdPlace::BottomCentre,
+                {10, 0, 300, 84}},
+           Case{{0, 0, 200, 60},
+                TaskbarEdge::Bottom,
+                300,
+                84,
+                48,
+                OsdPlace::BesideTray,
+                {0, 0, 300, 84}},
+           // Nonsense sizes are taken as nothing.
+           Case{work, TaskbarEdge::Bottom, -5, -5, -1, OsdPlace::TopCentre, {2880, 0, 0, 0}},
+       }) {
+    EXPECT_EQ(ui::PlaceOsd(c.work, c.taskbar, c.width, c.height, c.margin, c.place), c.want)
+        << c.work.Left << ',' << c.work.Top << " place " << static_cast<int>(c.place);
+  }
 }
 
 }  // namespace

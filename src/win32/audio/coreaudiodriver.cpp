@@ -141,7 +141,8 @@ void CoreAudioMixerDriver::Reported(WPARAM watch) {
       return "Core Audio: " + std::string(what) + std::to_string(i) + " changed by " +
              (foreign ? "another program" : "this program");
     });
-    EndpointChanged(i);
+    EndpointChanged(i,
+                    foreign ? mixer::ChangeOrigin::OtherProgram : mixer::ChangeOrigin::ThisProgram);
     return;
   }
 }

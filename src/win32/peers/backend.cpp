@@ -26,6 +26,7 @@
 #include "win32/peers/labelpeer.h"
 #include "win32/peers/listviewpeer.h"
 #include "win32/peers/menupeer.h"
+#include "win32/peers/osdwindowpeer.h"
 #include "win32/peers/pagecontrolpeer.h"
 #include "win32/peers/radiobuttonpeer.h"
 #include "win32/peers/sliderpeer.h"
@@ -61,6 +62,7 @@ Win32Backend::Win32Backend(HINSTANCE instance) : instance_(instance) {
   Register<ui::FileNameEdit, FileNameEditPeer>();
   Register<ui::ComboBox, ComboBoxPeer>();
   Register<ui::ListView, ListViewPeer>();
+  Register<ui::OsdWindow, OsdWindowPeer>();
 }
 
 Win32Backend::~Win32Backend() = default;

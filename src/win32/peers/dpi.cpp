@@ -38,6 +38,23 @@ UINT ForWindow(HWND window) {
   return SystemDpi();
 }
 
+UINT ForMonitor(HMONITOR monitor) {
+  // shcore is a system library; loaded from the system folder only.
+  using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  static const auto getDpiForMonitor = [] {
+    HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return shcore ? reinterpret_cast<GetDpiForMonitorFn>(
+                        reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
+                  : nullptr;
+  }();
+  UINT x = 0;
+  UINT y = 0;
+  // 0: MDT_EFFECTIVE_DPI, the DPI the monitor's windows are drawn at.
+  if (getDpiForMonitor && monitor && SUCCEEDED(getDpiForMonitor(monitor, 0, &x, &y)) && y > 0)
+    return y;
+  return ForSystem();
+}
+
 void AdjustRect(RECT& rect, DWORD style, DWORD exStyle, bool menu, UINT dpi) {
   using AdjustFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
   static const auto adjustForDpi = Lookup<AdjustFn>("AdjustWindowRectExForDpi");

@@ -9,6 +9,8 @@ namespace win32::dpi {
 constexpr UINT Base = 96;
 
 UINT ForWindow(HWND window);
+// The DPI of a monitor (Windows 8.1 and later), else the system's.
+UINT ForMonitor(HMONITOR monitor);
 // The DPI of the system: the primary monitor's at logon, at which the taskbar is drawn.
 UINT ForSystem();
 // Outer window rectangle for a client rectangle at the given DPI.

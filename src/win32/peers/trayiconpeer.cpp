@@ -336,12 +336,14 @@ void TrayIconPeer::Listen() {
   }
   TrayIconPeer* previous = listener_;
   listener_ = this;
+  diag::Log([id = id_] { return "tray: listening for the wheel over icon " + std::to_string(id); });
   if (previous) previous->tray_.MouseLeave();
 }
 
 void TrayIconPeer::StopListening(bool tell) {
   if (!Listening()) return;
   listener_ = nullptr;
+  diag::Log([] { return std::string("tray: no longer listening for the wheel"); });
   RAWINPUTDEVICE mouse{};
   mouse.usUsagePage = HidUsagePageGeneric;
   mouse.usUsage = HidUsageMouse;

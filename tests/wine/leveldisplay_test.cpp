@@ -1,0 +1,263 @@
+// The on-screen level display's window for real: its styles, that it leaves the foreground and the
+// focus alone, its place and size for a monitor's DPI, its colours under high contrast, the native
+// timer that hides it; and, through the real Core Audio layer, that the program's own writes
+// reported back never show it as another program's change.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "coreaudiostandins.h"
+#include "mixer/audiomixer.h"
+#include "osd/leveldisplay.h"
+#include "support/linerecorder.h"
+#include "support/simmixer.h"
+#include "ui/application.h"
+#include "ui/form.h"
+#include "ui/placement.h"
+#include "win32/peers/backend.h"
+#include "win32/peers/osdwindowpeer.h"
+
+#include "wine/messageloop.h"
+
+namespace {
+
+const TxMixerControls MasterLine{0, 0, -1, "Sim Codec 97", "Volume Control", "Master Volume"};
+
+struct Codec : sim::SimMixerDriver {
+  Codec() { Devices = {sim::ClassicCodec()}; }
+};
+
+class DisplayForm : public ui::Form {
+ public:
+  explicit DisplayForm(TLineModel& line) : ui::Form("DisplayForm"), Display(*this, line) {}
+  ~DisplayForm() override { Destroying(); }
+
+  TLevelDisplay Display;
+};
+
+class NativeLevelDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::App().Reset();
+    ui::App().SetBackend(&backend);
+    line.Control(MasterLine);
+    form = std::make_unique<DisplayForm>(line);
+    ui::App().CreateForm(*form);
+    // The pointer where Wine and the X server agree on it.
+    SetCursorPos(100, 100);
+  }
+  void TearDown() override {
+    form.reset();
+    ui::App().Reset();
+    win32::OsdWindowPeer::MonitorDpi = standardDpi;
+    win32::OsdWindowPeer::HighContrast = &win32::OsdWindowPeer::SystemHighContrast;
+  }
+
+  // Brings the display up as a hot key does.
+  HWND ShowByHotKey() {
+    line.SetVolume(line.Volume() == 50 ? 60 : 50, LineSource::HotKey);
+    PumpPending();
+    return win32::HandleOf(form->Display.Window);
+  }
+  win32::OsdWindowPeer& Peer() {
+    return dynamic_cast<win32::OsdWindowPeer&>(*form->Display.Window.GetPeer());
+  }
+
+  win32::Win32Backend backend{GetModuleHandleW(nullptr)};
+  Codec driver;
+  mixer::TAudioMixer mixer{nullptr, "AudioMixer", driver};
+  TLineModel line{mixer};
+  std::unique_ptr<DisplayForm> form;
+  const win32::OsdWindowPeer::MonitorDpiFunction standardDpi = win32::OsdWindowPeer::MonitorDpi;
+};
+
+TEST_F(NativeLevelDisplay, AQuietTopmostWindowThatClicksGoThrough) {
+  EXPECT_EQ(win32::HandleOf(form->Display.Window), nullptr) << "made when first shown";
+  const HWND hwnd = ShowByHotKey();
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_TRUE(IsWindowVisible(hwnd));
+  const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
+  const DWORD styles[] = {WS_EX_NOACTIVATE, WS_EX_TOOLWINDOW, WS_EX_TOPMOST, WS_EX_TRANSPARENT,
+                          WS_EX_LAYERED};
+  for (const DWORD style : styles) {
+    EXPECT_EQ(exStyle & style, style) << std::hex << style;
+  }
+  EXPECT_EQ(exStyle & WS_EX_APPWINDOW, 0u) << "not in the taskbar";
+  EXPECT_EQ(GetWindow(hwnd, GW_OWNER), nullptr);
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)) & WS_CAPTION, 0u);
+  EXPECT_EQ(SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(5, 5)), HTTRANSPARENT);
+  EXPECT_EQ(SendMessageW(hwnd, WM_MOUSEACTIVATE, 0, 0), MA_NOACTIVATE);
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  ASSERT_TRUE(GetLayeredWindowAttributes(hwnd, nullptr, &alpha, &flags));
+  EXPECT_EQ(flags & LWA_ALPHA, static_cast<DWORD>(LWA_ALPHA));
+  EXPECT_EQ(alpha, win32::OsdWindowPeer::Opacity);
+}
+
+// A window below the display, which counts the clicks it gets.
+LRESULT CALLBACK BelowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_LBUTTONDOWN) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, GetWindowLongPtrW(hwnd, GWLP_USERDATA) + 1);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(NativeLevelDisplay, AClickOnItReachesTheWindowBelow) {
+  const HWND hwnd = ShowByHotKey();
+  RECT r{};
+  ASSERT_TRUE(GetWindowRect(hwnd, &r));
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &BelowProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"LevelDisplayTest.Below";
+  RegisterClassW(&wc);
+  const HWND below = CreateWindowExW(
+      0, wc.lpszClassName, L"below", WS_POPUP | WS_VISIBLE, r.left - 20, r.top - 20,
+      r.right - r.left + 40, r.bottom - r.top + 40, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(below, nullptr);
+  SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  EXPECT_EQ(WindowFromPoint(centre), below);
+  SetCursorPos(centre.x, centre.y);
+  INPUT clicks[2] = {};
+  clicks[0].type = clicks[1].type = INPUT_MOUSE;
+  clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  ASSERT_EQ(SendInput(2, clicks, sizeof(INPUT)), 2u);
+  EXPECT_TRUE(PumpUntil([&] { return GetWindowLongPtrW(below, GWLP_USERDATA) == 1; }));
+  EXPECT_NE(GetForegroundWindow(), hwnd);
+  DestroyWindow(below);
+}
+
+TEST_F(NativeLevelDisplay, ShowingAndUpdatingItLeaveTheForegroundAndTheFocusAlone) {
+  const HWND front =
+      CreateWindowExW(0, L"STATIC", L"front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200,
+                      nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  const HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 24, front,
+                                    nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(edit, nullptr);
+  SetForegroundWindow(front);
+  SetFocus(edit);
+  ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == front && GetFocus() == edit; }));
+
+  const HWND hwnd = ShowByHotKey();
+  ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(hwnd) != FALSE; }));
+  line.SetVolume(line.Volume() + 1, LineSource::Wheel);  // updated in place
+  PumpPending();
+  EXPECT_EQ(GetForegroundWindow(), front);
+  EXPECT_EQ(GetActiveWindow(), front);
+  EXPECT_EQ(GetFocus(), edit);
+  DestroyWindow(front);
+}
+
+// When the active window hides, the system activates another window; never the display.
+TEST_F(NativeLevelDisplay, NotActivatedInPlaceOfAWindowThatHides) {
+  const HWND front =
+      CreateWindowExW(0, L"STATIC", L"front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200,
+                      nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetForegroundWindow(front);
+  ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == front; }));
+  const HWND hwnd = ShowByHotKey();
+  ASSERT_TRUE(IsWindowVisible(hwnd));
+  ShowWindow(front, SW_HIDE);
+  PumpPending();
+  EXPECT_NE(GetForegroundWindow(), hwnd);
+  EXPECT_NE(GetActiveWindow(), hwnd);
+  DestroyWindow(front);
+}
+
+// The native timer counts the time: nothing but the window's messages is needed to hide it.
+TEST_F(NativeLevelDisplay, TheTimerHidesItAndStops) {
+  const HWND hwnd = ShowByHotKey();
+  ASSERT_TRUE(IsWindowVisible(hwnd));
+  ASSERT_TRUE(PumpUntil([&] { return !form->Display.Window.Visible(); }));
+  EXPECT_FALSE(IsWindowVisible(hwnd));
+  EXPECT_FALSE(form->Display.Timer.Enabled());
+  // Shown again, the same window comes back.
+  EXPECT_EQ(ShowByHotKey(), hwnd);
+  EXPECT_TRUE(IsWindowVisible(hwnd));
+}
+
+TEST_F(NativeLevelDisplay, SizedAndPlacedForTheDpiOfItsMonitor) {
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  const ui::Rect area{work.left, work.top, work.right - work.left, work.bottom - work.top};
+  for (const UINT dpi : {96u, 144u, 192u}) {
+    SCOPED_TRACE(dpi);
+    static UINT asked;
+    asked = dpi;
+    win32::OsdWindowPeer::MonitorDpi = [](HMONITOR) { return asked; };
+    form->Display.Window.Hide();
+    const HWND hwnd = ShowByHotKey();
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_EQ(Peer().Dpi(), dpi);
+    RECT r{};
+    ASSERT_TRUE(GetWindowRect(hwnd, &r));
+    const int width = MulDiv(ui::OsdWindow::Width, static_cast<int>(dpi), 96);
+    const int height = MulDiv(ui::OsdWindow::Height, static_cast<int>(dpi), 96);
+    const ui::Rect want = ui::PlaceOsd(area, ui::TaskbarEdge::Bottom, width, height,
+                                       MulDiv(ui::OsdWindow::Margin, static_cast<int>(dpi), 96),
+                                       ui::OsdPlace::BottomCentre);
+    EXPECT_EQ((ui::Rect{r.left, r.top, r.right - r.left, r.bottom - r.top}), want);
+  }
+}
+
+TEST_F(NativeLevelDisplay, OpaqueUnderHighContrast) {
+  win32::OsdWindowPeer::HighContrast = [] { return true; };
+  const HWND hwnd = ShowByHotKey();
+  BYTE alpha = 0;
+  ASSERT_TRUE(GetLayeredWindowAttributes(hwnd, nullptr, &alpha, nullptr));
+  EXPECT_EQ(alpha, 255);
+  // Off again, the next appearance is translucent.
+  win32::OsdWindowPeer::HighContrast = [] { return false; };
+  form->Display.Window.Hide();
+  ShowByHotKey();
+  ASSERT_TRUE(GetLayeredWindowAttributes(hwnd, nullptr, &alpha, nullptr));
+  EXPECT_EQ(alpha, win32::OsdWindowPeer::Opacity);
+}
+
+// Core Audio says who made each change by the context a write passes: the program's own write
+// reported back is never another program's, even when the endpoint keeps another level.
+class CoreAudioDisplay : public standin::CoreAudio {};
+
+TEST_F(CoreAudioDisplay, TheProgramsOwnWritesReportedBackDoNotShowIt) {
+  standin::FakeVolume* speakers = AddDevice(L"Speakers", eRender);
+  ASSERT_TRUE(Create());
+  mixer::TAudioMixer audio{nullptr, "AudioMixer", *driver};
+  TLineModel model{audio};
+  model.Control(TxMixerControls{2, 0, -1, "Speakers", "Playback", "Master Volume"});
+  ui::Form window{"Window"};
+  TLevelDisplay display{window, model, {false, true, ui::OsdPlace::BottomCentre}};
+  fakes::LineRecorder recorder;
+  model.Subscribe(recorder);
+  const auto reports = [&] {
+    return std::count_if(recorder.told.begin(), recorder.told.end(),
+                         [](const fakes::Told& t) { return t.Source == LineSource::Report; });
+  };
+
+  model.SetVolume(40, LineSource::Panel);
+  ASSERT_FALSE(speakers->contexts.empty());
+  // The endpoint keeps a step of its own near the level written (the stand-in keeps the master
+  // and the channels apart).
+  speakers->master = 0.41f;
+  speakers->levels = {0.41f, 0.41f};
+  speakers->ReportFromAnotherThread(speakers->contexts.back());
+  ASSERT_TRUE(PumpUntil([&] { return reports() == 1; }));
+  EXPECT_EQ(model.Volume(), 41);
+  EXPECT_FALSE(model.ChangedElsewhere());
+  EXPECT_FALSE(display.Window.Visible());
+
+  speakers->master = 0.7f;
+  speakers->levels = {0.7f, 0.7f};
+  speakers->ReportFromAnotherThread(GUID_NULL);
+  ASSERT_TRUE(PumpUntil([&] { return reports() == 2; }));
+  EXPECT_TRUE(model.ChangedElsewhere());
+  EXPECT_TRUE(display.Window.Visible());
+  EXPECT_EQ(display.Window.Content().Value, "70%");
+  model.Unsubscribe(recorder);
+}
+
+}  // namespace
