@@ -4,6 +4,7 @@
 
 #include "base/diaglog.h"
 #include "mainwindow/mainwindow.h"
+#include "settings/options.h"
 #include "settings/settings.h"
 #include "ui/application.h"
 
@@ -15,6 +16,7 @@ void PrepareSettings() {
   const bool loaded = LoadSettings(buffer);
   if (loaded) std::memcpy(&Settings, buffer.data(), sizeof Settings);
   ClampSettings();
+  LoadOptions();
   diag::Log([&] {
     return (loaded ? "settings read from " : "settings: defaults, none readable at ") +
            SettingsReadPath().string() + "; saved to " + SettingsPath().string();

@@ -150,7 +150,8 @@ void TMainWindow::StartUp() {
   Skins.LoadSkin(Settings.SkinName.Str());
 
   Line.LoadChoice(Settings.LineMixer, Settings.LineDestination, Settings.LineConnection,
-                  LoadLineIdentity());
+                  Options.Line);
+  ApplyDisplayOptions();
   ShowChosenLine(Settings.LineMixer);
   // A saved line that does not exist is replaced in the record too.
   Settings.LineMixer = Line.CurrentLine().Mixer;
@@ -205,4 +206,19 @@ TLiveSettings TMainWindow::LiveSettings() const {
 void TMainWindow::SaveSettings() {
   if (!StartedUp) return;
   ::SaveSettings(LiveSettings(), Line.LineIdentity());
+}
+
+void TMainWindow::ApplyDisplayOptions() {
+  ui::OsdPlace place = ui::OsdPlace::BottomCentre;
+  switch (Options.Display.Place) {
+    case DisplayPlace::BottomCentre:
+      break;
+    case DisplayPlace::TopCentre:
+      place = ui::OsdPlace::TopCentre;
+      break;
+    case DisplayPlace::BesideTray:
+      place = ui::OsdPlace::BesideTray;
+      break;
+  }
+  Display.SetOptions({Options.Display.ShowForInput, Options.Display.ShowForOtherPrograms, place});
 }

@@ -12,6 +12,7 @@
 #include "osd/leveldisplay.h"
 #include "platform/services.h"
 #include "prefs/preferenceshost.h"
+#include "settings/options.h"
 #include "settings/settings.h"
 #include "skins/skinset.h"
 #include "tray/hotkeys.h"
@@ -109,6 +110,7 @@ class TMainWindow : public ui::Form, public TrayHost, public PreferencesHost, pu
   // The window's live values: position, line, volume and balance.
   TLiveSettings LiveSettings() const;
   void SaveSettings() override;
+  void ApplyDisplayOptions() override;
 
   // The line tree.
   void BuildMixerTree();

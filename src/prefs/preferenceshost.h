@@ -16,6 +16,8 @@ class PreferencesHost {
   // The hot key with identifier id, as Settings now holds it.
   virtual bool RegisterHotKeyEntry(int id) = 0;
   virtual void UnregisterHotKeyEntry(int id) = 0;
+  // Shows the on-screen display as Options.Display now asks.
+  virtual void ApplyDisplayOptions() = 0;
   // Writes the settings file with the main window's live values.
   virtual void SaveSettings() = 0;
 };

@@ -1,23 +1,20 @@
 #include "settings/lineidentity.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 
 #include "base/atomicfile.h"
 #include "base/diaglog.h"
+#include "settings/keyvaluetext.h"
 #include "settings/settings.h"
 
 namespace {
 
 constexpr std::string_view Header = "Lorvanquil line 1";
 
-// A value is one line of printable text: control characters would end or bend the line.
 std::string Clean(std::string_view text) {
-  std::string result;
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 32 && c != 127) result += c;
-  }
-  return result;
+  return PrintableText(text);
 }
 
 bool ParseNumber(std::string_view text, std::int32_t& value) {
@@ -50,40 +47,23 @@ std::string Numbers(std::initializer_list<std::int32_t> values) {
 
 }  // namespace
 
-std::string FormatLineIdentity(const TLineIdentity& identity) {
-  std::string text(Header);
-  text += "\r\nrecord=" +
-          Numbers({identity.RecordMixer, identity.RecordDestination, identity.RecordConnection});
-  text += "\r\ndevice=" + Clean(identity.Device);
-  text += "\r\nname=" + Clean(identity.DeviceName);
-  text += "\r\nline=" + Numbers({identity.Destination, identity.Connection});
-  if (!Clean(identity.Program).empty()) text += "\r\nprogram=" + Clean(identity.Program);
-  if (!Clean(identity.ProgramName).empty()) {
-    text += "\r\nprogram name=" + Clean(identity.ProgramName);
-  }
-  text += "\r\n";
-  return text;
+std::vector<TextEntry> LineIdentityEntries(const TLineIdentity& identity) {
+  std::vector<TextEntry> entries{
+      {"record",
+       Numbers({identity.RecordMixer, identity.RecordDestination, identity.RecordConnection})},
+      {"device", Clean(identity.Device)},
+      {"name", Clean(identity.DeviceName)},
+      {"line", Numbers({identity.Destination, identity.Connection})}};
+  if (!Clean(identity.Program).empty()) entries.push_back({"program", Clean(identity.Program)});
+  if (!Clean(identity.ProgramName).empty())
+    entries.push_back({"program name", Clean(identity.ProgramName)});
+  return entries;
 }
 
-std::optional<TLineIdentity> ParseLineIdentity(std::string_view text) {
-  if (text.size() > MaxLineIdentityFileSize) return std::nullopt;
+std::optional<TLineIdentity> LineIdentityFrom(const std::vector<TextEntry>& entries) {
   TLineIdentity identity;
-  bool header = false, record = false, device = false, line = false;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view entry = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!entry.empty() && entry.back() == '\r') entry.remove_suffix(1);
-    if (!header) {
-      if (entry != Header) return std::nullopt;
-      header = true;
-      continue;
-    }
-    if (entry.empty()) continue;
-    const std::size_t equals = entry.find('=');
-    if (equals == std::string_view::npos) return std::nullopt;
-    const std::string_view key = entry.substr(0, equals);
-    const std::string_view value = entry.substr(equals + 1);
+  bool record = false, device = false, line = false;
+  for (const auto& [key, value] : entries) {
     if (key == "record") {
       std::int32_t numbers[3];
       if (record || !ParseNumbers(value, numbers, 3)) return std::nullopt;
@@ -110,8 +90,32 @@ std::optional<TLineIdentity> ParseLineIdentity(std::string_view text) {
       line = true;
     }
   }
-  if (!header || !record || !device || !line) return std::nullopt;
+  if (!record || !device || !line) return std::nullopt;
   return identity;
+}
+
+std::string FormatLineIdentity(const TLineIdentity& identity) {
+  return FormatTextEntries(Header, LineIdentityEntries(identity));
+}
+
+std::optional<TLineIdentity> ParseLineIdentity(std::string_view text) {
+  const auto entries = ParseTextEntries(text, Header, MaxLineIdentityFileSize);
+  if (!entries) return std::nullopt;
+  // Every line after the first is an entry or blank: anything else is not this program's file.
+  std::size_t keyed = 0;
+  for (std::string_view rest = text.substr(std::min(text.find('\n'), text.size()));
+       !rest.empty();) {
+    rest.remove_prefix(1);
+    const std::string_view line = rest.substr(0, rest.find('\n'));
+    rest.remove_prefix(line.size());
+    if (line.find('=') != std::string_view::npos) {
+      ++keyed;
+    } else if (!line.empty() && line != "\r") {
+      return std::nullopt;
+    }
+  }
+  if (keyed != entries->size()) return std::nullopt;
+  return LineIdentityFrom(*entries);
 }
 
 std::filesystem::path LineIdentityReadPath() {

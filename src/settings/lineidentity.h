@@ -10,6 +10,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "settings/keyvaluetext.h"
 
 inline constexpr const char* LineIdentityFileName = "lorvanquil.line";
 // A longer file is not one this program wrote.
@@ -33,6 +36,12 @@ struct TLineIdentity {
 
   bool operator==(const TLineIdentity&) const = default;
 };
+
+// The identity as entries keyed "record", "device", "name", "line", "program" and "program name",
+// and back; nothing when an entry is malformed or twice, or record, device or line is missing.
+// Other keys are passed over.
+std::vector<TextEntry> LineIdentityEntries(const TLineIdentity& identity);
+std::optional<TLineIdentity> LineIdentityFrom(const std::vector<TextEntry>& entries);
 
 // The file's text: a first line naming the format, then one "key=value" per line.
 std::string FormatLineIdentity(const TLineIdentity& identity);

@@ -6,6 +6,7 @@
 
 #include "base/atomicfile.h"
 #include "base/diaglog.h"
+#include "settings/options.h"
 
 TSettings Settings{};
 
@@ -139,13 +140,12 @@ bool WriteSettingsFile(const TSettings& settings) {
 
 namespace {
 
-// First the identity, then the record it names: when the second write fails, the identity no
-// longer matches the record left behind and is ignored.
-bool WriteIdentityAndRecord(const std::optional<TLineIdentity>& identity) {
-  if (identity) {
-    MakeSettingsFolder();
-    WriteLineIdentityFile(*identity);
-  }
+// First the options with the line's identity, then the record it names: when the second write
+// fails, the identity no longer matches the record left behind and is ignored.
+bool WriteOptionsAndRecord(const std::optional<TLineIdentity>& identity) {
+  if (identity) Options.Line = identity;
+  MakeSettingsFolder();
+  SaveOptions();
   return WriteSettingsFile(Settings);
 }
 
@@ -175,8 +175,8 @@ bool SaveSettings(const TLiveSettings& live, std::optional<TLineIdentity> identi
   Settings.LineConnection = live.LineConnection;
   Settings.Volume = live.Volume;
   Settings.Balance = live.Balance;
-  if (!WriteIdentityAndRecord(identity) && MoveSettingsToTheUsersFolder())
-    WriteIdentityAndRecord(identity);
+  if (!WriteOptionsAndRecord(identity) && MoveSettingsToTheUsersFolder())
+    WriteOptionsAndRecord(identity);
   return true;
 }
 
@@ -184,6 +184,7 @@ void RemoveLeftSaves() {
   const Folders& folders = FolderStorage();
   for (const std::filesystem::path& folder : {folders.settings, folders.program}) {
     RemoveLeftTemporaries(folder / SettingsFileName);
+    RemoveLeftTemporaries(folder / OptionsFileName);
     RemoveLeftTemporaries(folder / LineIdentityFileName);
     if (folders.settings == folders.program) break;
   }

@@ -132,14 +132,15 @@ struct TLiveSettings {
   std::int32_t Balance;
 };
 
-// Copies the live values into Settings and writes the file, and first the line's identity file
-// when there is an identity (its record line is taken from live). When the program folder's file
-// can be neither replaced nor written, both go to the user's folder instead, for the rest of the
-// session. Always true; a failed write is silent and leaves the old file.
+// Copies the live values into Settings and writes the file, and first the options file (see
+// Options), with the line's identity when there is one (its record line is taken from live). When
+// the program folder's file can be neither replaced nor written, both go to the user's folder
+// instead, for the rest of the session. Always true; a failed write is silent and leaves the old
+// file.
 bool SaveSettings(const TLiveSettings& live, std::optional<TLineIdentity> identity = std::nullopt);
 // Writes the record as it stands, making the user's settings folder when it is the place and
 // is missing. The file is replaced atomically: a failed write keeps the old file.
 bool WriteSettingsFile(const TSettings& settings);
-// Removes the temporary files that saves killed half-way left beside the settings file and the
-// line's identity file, in the settings folder and the program folder.
+// Removes the temporary files that saves killed half-way left beside the settings file, the
+// options file and an older program's line file, in the settings folder and the program folder.
 void RemoveLeftSaves();

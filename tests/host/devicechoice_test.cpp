@@ -120,7 +120,7 @@ TEST_F(DeviceChoice, WhileTheChosenEndpointIsAbsentTheDefaultOutputStandsIn) {
   EXPECT_NEAR(speakers->master, 0.7f, 1e-3);
   // Saved meanwhile, the choice is still the headset.
   f.SaveSettings();
-  const auto identity = LoadLineIdentity();
+  const auto identity = SavedLine();
   ASSERT_TRUE(identity);
   EXPECT_EQ(identity->Device, headset->id);
   EXPECT_EQ(identity->RecordMixer, 0);
@@ -279,7 +279,7 @@ TEST_F(DeviceChoice, AChosenProgramIsControlledAndKeptWhileItComesAndGoes) {
   EXPECT_TRUE(f.Line.LineAbsent());
   EXPECT_NE(Hint().find("Player: not playing"), std::string::npos) << Hint();
   f.SaveSettings();
-  const auto identity = LoadLineIdentity();
+  const auto identity = SavedLine();
   ASSERT_TRUE(identity);
   EXPECT_EQ(identity->Program, player->id);
 
@@ -351,15 +351,18 @@ TEST(LineIdentityFile, ReadsWhatItWritesAndNothingDamaged) {
 class NumberedDevices : public WindowTest {};
 
 TEST_F(NumberedDevices, ADriverThatCannotIdentifyDevicesKeepsTheRecordAlone) {
-  // winmm numbers its devices and nothing more: no identity file is written or read.
+  // winmm numbers its devices and nothing more: a saved identity is not read, and none is written.
+  {
+    TMainWindow& f = Open();
+    f.SaveSettings();
+    EXPECT_TRUE(std::filesystem::exists(OptionsPath()));
+    EXPECT_FALSE(SavedLine().has_value());
+  }
   std::ofstream(LineIdentityReadPath(), std::ios::binary)
       << "Lorvanquil line 1\nrecord=0,0,-1\ndevice=x\nline=1,0\n";
   TMainWindow& f = Open();
   EXPECT_EQ(f.Line.CurrentLine().Destination, 0);
   EXPECT_EQ(f.Line.CurrentLine().Connection, -1);
-  std::filesystem::remove(LineIdentityPath());
-  f.SaveSettings();
-  EXPECT_FALSE(std::filesystem::exists(LineIdentityPath()));
 }
 
 }  // namespace

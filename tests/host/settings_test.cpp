@@ -12,6 +12,7 @@
 
 #include "base/atomicfile.h"
 #include "settings/lineidentity.h"
+#include "settings/options.h"
 #include "settings/settings.h"
 #include "support/fakes.h"
 
@@ -43,6 +44,7 @@ class SettingsFile : public ::testing::Test {
     SetDefaultSettings();
     if (LoadSettings(buffer)) std::memcpy(&Settings, buffer.data(), sizeof Settings);
     ClampSettings();
+    LoadOptions();
   }
 
   static Bytes DefaultBytes() {
@@ -583,14 +585,14 @@ TEST_F(SettingsFile, ARecordThatCannotBeWrittenSendsTheSaveToTheUsersFolder) {
     EXPECT_EQ(IntAt(read(userIni), 0x00C), 33);
     EXPECT_EQ(read(userIni).size(), 1528u);
     // The line's identity went with the record it names.
-    EXPECT_TRUE(std::filesystem::exists(user / "lorvanquil.line"));
+    EXPECT_TRUE(std::filesystem::exists(user / "lorvanquil.options"));
     // The next start, with the record still locked, finds the settings and the line there.
     SetProgramFolder(program);
     ChooseSettingsFolder(user);
     EXPECT_EQ(SettingsReadPath(), userIni);
     StartUp();
     EXPECT_EQ(Settings.Volume, 33);
-    const auto loaded = LoadLineIdentity();
+    const auto loaded = Options.Line;
     ASSERT_TRUE(loaded.has_value());
     EXPECT_EQ(loaded->Device, identity.Device);
   }

@@ -6,11 +6,16 @@
 
 #include <cstddef>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/treepictures.h"
+#include "settings/options.h"
 #include "settings/settings.h"
 #include "support/processfakes.h"
 #include "ui/application.h"
@@ -22,6 +27,7 @@ class WindowTest : public ::testing::Test, protected ProcessFakes {
     ui::App().SetBackend(&backend);
     std::memset(&Settings, 0, sizeof Settings);
     SetDefaultSettings();
+    Options = {};
     SetProgramFolder(folder.Path());
     driver.Devices = {sim::ClassicCodec()};
     services = WireFakes();
@@ -32,9 +38,17 @@ class WindowTest : public ::testing::Test, protected ProcessFakes {
   }
 
   TMainWindow& Open() {
+    LoadOptions();
     form = std::make_unique<TMainWindow>(services);
     ui::App().CreateForm(*form);
     return *form;
+  }
+
+  // The line's identity in the options file as saved.
+  static std::optional<TLineIdentity> SavedLine() {
+    std::ifstream in(OptionsPath(), std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return ParseOptions(text).Line;
   }
 
   // The line tree's node at path: child positions from the root.

@@ -1,0 +1,142 @@
+#include "settings/options.h"
+
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "base/atomicfile.h"
+#include "base/diaglog.h"
+#include "settings/settings.h"
+
+TOptions Options;
+
+namespace {
+
+constexpr std::string_view Header = "Lorvanquil options 1";
+
+// The line's entries are the identity's, each under "line ".
+constexpr std::string_view LinePrefix = "line ";
+constexpr std::string_view ShowForInputKey = "display for input";
+constexpr std::string_view ShowForOthersKey = "display for other programs";
+constexpr std::string_view PlaceKey = "display place";
+
+constexpr std::pair<DisplayPlace, std::string_view> PlaceNames[] = {
+    {DisplayPlace::BottomCentre, "bottom centre"},
+    {DisplayPlace::TopCentre, "top centre"},
+    {DisplayPlace::BesideTray, "beside the tray"},
+};
+
+std::optional<bool> ParseSwitch(std::string_view value) {
+  if (value == "on") return true;
+  if (value == "off") return false;
+  return std::nullopt;
+}
+
+const char* SwitchText(bool on) {
+  return on ? "on" : "off";
+}
+
+// The older program's line file waiting to be carried over, once the options hold its line.
+bool& LineFileToCarry() {
+  static bool carry = false;
+  return carry;
+}
+
+std::optional<std::string> ReadWhole(const std::filesystem::path& file, std::size_t maxSize) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text(maxSize + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return text;
+}
+
+}  // namespace
+
+TOptions ParseOptions(std::string_view text) {
+  TOptions options;
+  const auto entries = ParseTextEntries(text, Header, MaxOptionsFileSize);
+  if (!entries) return options;
+  std::vector<TextEntry> line;
+  for (const TextEntry& entry : *entries) {
+    const std::string_view key = entry.Key;
+    if (key.starts_with(LinePrefix)) {
+      line.push_back({std::string(key.substr(LinePrefix.size())), entry.Value});
+    } else if (key == ShowForInputKey) {
+      options.Display.ShowForInput =
+          ParseSwitch(entry.Value).value_or(TDisplayOptions{}.ShowForInput);
+    } else if (key == ShowForOthersKey) {
+      options.Display.ShowForOtherPrograms =
+          ParseSwitch(entry.Value).value_or(TDisplayOptions{}.ShowForOtherPrograms);
+    } else if (key == PlaceKey) {
+      options.Display.Place = TDisplayOptions{}.Place;
+      for (const auto& [place, name] : PlaceNames)
+        if (entry.Value == name) options.Display.Place = place;
+    } else {
+      options.Unknown.push_back(entry);
+    }
+  }
+  if (!line.empty()) options.Line = LineIdentityFrom(line);
+  return options;
+}
+
+std::string FormatOptions(const TOptions& options) {
+  std::vector<TextEntry> entries;
+  if (options.Line) {
+    for (TextEntry entry : LineIdentityEntries(*options.Line)) {
+      entry.Key.insert(0, LinePrefix);
+      entries.push_back(std::move(entry));
+    }
+  }
+  entries.push_back({std::string(ShowForInputKey), SwitchText(options.Display.ShowForInput)});
+  entries.push_back(
+      {std::string(ShowForOthersKey), SwitchText(options.Display.ShowForOtherPrograms)});
+  for (const auto& [place, name] : PlaceNames)
+    if (options.Display.Place == place)
+      entries.push_back({std::string(PlaceKey), std::string(name)});
+  entries.insert(entries.end(), options.Unknown.begin(), options.Unknown.end());
+  return FormatTextEntries(Header, entries);
+}
+
+std::filesystem::path OptionsReadPath() {
+  return SettingsReadPath().parent_path() / OptionsFileName;
+}
+
+std::filesystem::path OptionsPath() {
+  return SettingsPath().parent_path() / OptionsFileName;
+}
+
+void LoadOptions() {
+  Options = {};
+  LineFileToCarry() = false;
+  if (const auto text = ReadWhole(OptionsReadPath(), MaxOptionsFileSize)) {
+    Options = ParseOptions(*text);
+    if (ParseTextEntries(*text, Header, MaxOptionsFileSize) == std::nullopt) {
+      diag::Log([] { return "settings: " + OptionsReadPath().string() + " ignored, damaged"; });
+    }
+  }
+  if (!Options.Line) {
+    std::error_code ec;
+    if (std::filesystem::exists(LineIdentityReadPath(), ec)) {
+      Options.Line = LoadLineIdentity();
+      LineFileToCarry() = Options.Line.has_value();
+    }
+  }
+}
+
+bool SaveOptions() {
+  const std::string text = FormatOptions(Options);
+  const auto* bytes = reinterpret_cast<const std::byte*>(text.data());
+  if (!WriteFileAtomically(OptionsPath(), {bytes, text.size()})) {
+    diag::Log([] { return "settings: saving to " + OptionsPath().string() + " failed"; });
+    return false;
+  }
+  if (LineFileToCarry()) {
+    // Carried over: the older file would otherwise be read again while the options lack a line.
+    std::error_code ec;
+    std::filesystem::remove(LineIdentityReadPath(), ec);
+    std::filesystem::remove(LineIdentityPath(), ec);
+    LineFileToCarry() = false;
+  }
+  return true;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The options the settings record cannot hold, in one plain text file beside it: the chosen line's
+// identity and the on-screen display's switches. The file is written under the record's folder
+// rule and in the same atomic way. Entries it does not know (a later program's) are kept when it
+// is rewritten; a value that does not read gives that option's default; a missing or damaged file
+// gives the defaults and breaks nothing.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "settings/keyvaluetext.h"
+#include "settings/lineidentity.h"
+
+inline constexpr const char* OptionsFileName = "lorvanquil.options";
+// A longer file is not one this program wrote.
+inline constexpr std::size_t MaxOptionsFileSize = 64 * 1024;
+
+// Where the on-screen display stands.
+enum class DisplayPlace : std::int32_t {
+  BottomCentre,  // of the work area of the monitor with the pointer
+  TopCentre,     // likewise
+  BesideTray,    // by the notification area
+};
+
+struct TDisplayOptions {
+  // Changes by a hot key, the wheel over a tray icon or the held-button ramp.
+  bool ShowForInput = true;
+  // Changes that another program or Windows made.
+  bool ShowForOtherPrograms = false;
+  DisplayPlace Place = DisplayPlace::BottomCentre;
+  bool operator==(const TDisplayOptions&) const = default;
+};
+
+struct TOptions {
+  // The line under control by what its device stands for (see TLineIdentity); none when the
+  // program has not chosen one yet.
+  std::optional<TLineIdentity> Line;
+  TDisplayOptions Display;
+  // Entries of the file this program does not know, in their order, written back as they were.
+  std::vector<TextEntry> Unknown;
+  bool operator==(const TOptions&) const = default;
+};
+
+// The options the text holds, each known entry read on its own.
+TOptions ParseOptions(std::string_view text);
+std::string FormatOptions(const TOptions& options);
+
+// The process-wide options, as read at start-up and changed since.
+extern TOptions Options;
+
+// Beside the settings file that is read, and beside the one that is written.
+std::filesystem::path OptionsReadPath();
+std::filesystem::path OptionsPath();
+
+// Reads Options from the file beside the settings that were read. While the options hold no line,
+// an older program's line file there is read instead, once: the next save carries it over and
+// removes it.
+void LoadOptions();
+// Writes Options atomically; false when the file could not be written (the old one then stays).
+bool SaveOptions();
