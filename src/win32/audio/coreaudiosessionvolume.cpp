@@ -87,32 +87,33 @@ bool CoreAudioSessionVolume::Reopen() {
 }
 
 void CoreAudioSessionVolume::Follow(const std::vector<ComRef<IAudioSessionControl2>>& sessions) {
-  // What the program's line is at now, before the sessions change.
-  Levels levels;
-  const bool leveled = ReadAny(levels);
-  bool muted = false;
-  const bool known = GetMute(muted);
-
   std::vector<SessionIdentity> listed;
   for (const auto& session : sessions) listed.push_back(IdentifySession(*session.Get()));
-  std::vector<Member> kept;
-  for (Member& member : members_) {
+  std::erase_if(members_, [&](Member& member) {
     const bool stays = std::any_of(listed.begin(), listed.end(), [&](const auto& identity) {
       return SameSession(member.Identity, identity);
     });
-    if (stays) {
-      kept.push_back(std::move(member));
-    } else {
-      Unwatch(member);
-    }
-  }
+    if (!stays) Unwatch(member);
+    return !stays;
+  });
+  // What the program's line is at now, taken by the sessions that join.
+  Levels levels;
+  bool leveled = false;
+  bool muted = false;
+  bool known = false;
+  bool read = false;
   for (std::size_t i = 0; i < sessions.size(); ++i) {
-    const bool member = std::any_of(kept.begin(), kept.end(), [&](const Member& m) {
+    const bool member = std::any_of(members_.begin(), members_.end(), [&](const Member& m) {
       return SameSession(m.Identity, listed[i]);
     });
     if (member) continue;
     Member joining;
     if (!Member::Reach(*sessions[i].Get(), joining)) continue;
+    if (!read) {
+      read = true;
+      leveled = ReadAny(levels);
+      known = GetMute(muted);
+    }
     // The program's line is one level: the new session takes it, unless nothing told it.
     bool answered = false;
     if (leveled) WriteMember(joining, levels, answered);
@@ -126,9 +127,8 @@ void CoreAudioSessionVolume::Follow(const std::vector<ComRef<IAudioSessionContro
         diag::Log([] { return std::string("Core Audio: a program's new session is not watched"); });
       }
     }
-    kept.push_back(std::move(joining));
+    members_.push_back(std::move(joining));
   }
-  members_ = std::move(kept);
 }
 
 bool CoreAudioSessionVolume::GetChannelCount(std::uint32_t& count) {
