@@ -699,6 +699,198 @@ TEST_F(CoreAudioSessions, NothingIsToldOnceTheDriverIsGone) {
   for (IAudioSessionEvents* sink : sinks) EXPECT_EQ(sink->Release(), 0u);
 }
 
+// A second session of a listed program (a browser's new tab, a second copy of the program) is
+// controlled and watched with the first: the program's line is one level, which it takes.
+TEST_F(CoreAudioSessions, ASessionThatJoinsItsProgramTakesTheLinesLevelAndIsWatched) {
+  const std::uint32_t control = mixer::EndpointMixerDriver::SessionControlBase;
+  for (const bool told : {true, false}) {
+    SCOPED_TRACE(told ? "told of" : "found at the next reading");
+    driver.reset();
+    notices.clear();
+    sessions->Clear();
+    FakeSession* first = sessions->Add(selfId, L"Test Music");
+    first->master = 0.25f;
+    first->channels = {1.0f, 0.5f};
+    first->muted = TRUE;
+    ASSERT_TRUE(Create());
+    const MixerHandle handle = Open(2, true);
+    ASSERT_EQ(ProgramLines(), 1u);
+
+    FakeSession* second = nullptr;
+    if (told) {
+      second = sessions->AddUnlisted(selfId);
+      const int before = enumerator->listReadings;
+      ASSERT_TRUE(sessions->CreatedFromAnotherThread(second));
+      ASSERT_TRUE(PumpUntil([&] { return enumerator->listReadings > before; }));
+    } else {
+      second = sessions->Add(selfId);
+      EXPECT_FALSE(driver->Refresh()) << "the program's line changed";
+    }
+    EXPECT_EQ(second->master, 0.25f);
+    EXPECT_FALSE(second->contexts.empty());
+    EXPECT_EQ(second->channels, (std::vector<float>{1.0f, 0.5f}));
+    EXPECT_EQ(second->muted, TRUE);
+    EXPECT_EQ(second->contexts, std::vector<GUID>(second->contexts.size(),
+                                                  win32::CoreAudioMixerDriver::EventContext()));
+    EXPECT_EQ(second->SinkCount(), 2u) << "its end and its volume are not both followed";
+
+    // The line's writes reach both sessions.
+    const std::uint32_t full = 65535;
+    const std::uint32_t on = 0;
+    ASSERT_EQ(driver->SetValues(handle, ControlDetails{control, 1, 0}, &full), MMSYSERR_NOERROR);
+    ASSERT_EQ(driver->SetValues(handle, ControlDetails{control + 1, 1, 0}, &on), MMSYSERR_NOERROR);
+    for (FakeSession* session : {first, second}) {
+      EXPECT_EQ(session->master, 1.0f);
+      EXPECT_EQ(session->muted, FALSE);
+    }
+    // Another program's change of the new session is told on the line's device.
+    notices.clear();
+    second->EventFromAnotherThread([](auto& e) { e.OnSimpleVolumeChanged(0.5f, FALSE, nullptr); });
+    ASSERT_TRUE(PumpUntil([&] { return !notices.empty(); }));
+    EXPECT_EQ(notices, (std::vector<Notice>{{MM_MIXM_CONTROL_CHANGE, handle, 0}}));
+  }
+}
+
+// A session of the program that ends, the first or another: the line keeps serving through the
+// rest before the list is read again, and then lets go of it.
+TEST_F(CoreAudioSessions, ASessionOfTheProgramThatEndsIsDroppedAndTheRestServe) {
+  const std::uint32_t control = mixer::EndpointMixerDriver::SessionControlBase;
+  for (const std::size_t ends : {0u, 1u}) {
+    SCOPED_TRACE(ends == 0 ? "the first ends" : "the second ends");
+    driver.reset();
+    sessions->Clear();
+    sessions->Add(selfId, L"Test Music");
+    sessions->Add(selfId, L"Test Music");
+    FakeSession* ended = sessions->sessions[ends];
+    FakeSession* rest = sessions->sessions[1 - ends];
+    ended->AddRef();  // the test's own, to see the driver let go of it
+    ASSERT_TRUE(Create());
+    const MixerHandle handle = Open(2, true);
+    ASSERT_EQ(ProgramLines(), 1u);
+
+    // The service no longer answers for it.
+    ended->volumeFails = true;
+    ended->state = AudioSessionStateExpired;
+    std::uint32_t value = 0;
+    ASSERT_EQ(driver->GetValues(handle, ControlDetails{control, 1, 0}, &value), MMSYSERR_NOERROR);
+    EXPECT_EQ(value, 65535u);
+    const std::uint32_t half = 32768;
+    ASSERT_EQ(driver->SetValues(handle, ControlDetails{control, 1, 0}, &half), MMSYSERR_NOERROR);
+    EXPECT_NEAR(rest->master, 0.5f, 1e-4);
+
+    // Told of its end, the list is read again: the session is let go of, the line stays.
+    ended->EventFromAnotherThread([](auto& e) { e.OnStateChanged(AudioSessionStateExpired); });
+    ASSERT_TRUE(PumpUntil([&] { return ended->SinkCount() == 0; })) << "the session is kept";
+    EXPECT_EQ(ProgramLines(), 1u);
+    const std::uint32_t mute = 1;
+    ASSERT_EQ(driver->SetValues(handle, ControlDetails{control + 1, 1, 0}, &mute),
+              MMSYSERR_NOERROR);
+    EXPECT_EQ(rest->muted, TRUE);
+    sessions->Clear();
+    EXPECT_EQ(ended->Release(), 0u) << "the driver still holds the session that ended";
+  }
+}
+
+// Nothing tells of a program's end but its process: it leaves its device's lines at once.
+TEST_F(CoreAudioSessions, AProgramWhoseProcessEndsLeavesAtOnce) {
+  RunningProgram player(SystemFile(L"notepad.exe"));
+  RunningProgram gone(SystemFile(L"cmd.exe"));
+  ASSERT_TRUE(player.Started() && gone.Started());
+  sessions->Add(player.Id(), L"Player");
+  FakeSession* unlisted = sessions->Add(gone.Id(), L"Console");
+  ASSERT_TRUE(Create());
+  ASSERT_EQ(ProgramLines(), 2u);
+  // A program no longer listed is no longer watched.
+  std::erase(sessions->sessions, unlisted);
+  unlisted->Release();
+  EXPECT_TRUE(driver->Refresh());
+  ASSERT_EQ(ProgramLines(), 1u);
+  gone.End();
+  EXPECT_EQ(ReadingsAfterSettling(0), 0) << "the end of a program no longer listed was told";
+
+  notices.clear();
+  player.End();
+  ASSERT_TRUE(PumpUntil([&] { return DevicesChangedTold(); })) << "the end was not seen";
+  EXPECT_EQ(ProgramLines(), 0u);
+}
+
+// A process id that an ended program had may name another process later: that is another
+// program, looked up anew.
+TEST_F(CoreAudioSessions, AReusedProcessIdIsANewProgram) {
+  StandInProcesses processes;
+  RunningProgram player(SystemFile(L"notepad.exe"));
+  RunningProgram console(SystemFile(L"cmd.exe"));
+  ASSERT_TRUE(player.Started() && console.Started());
+  constexpr DWORD Reused = 0x4441;  // no real process has an odd id
+  processes.standsFor[Reused] = player.Id();
+  sessions->Add(Reused, L"");
+  ASSERT_TRUE(Create());
+  EXPECT_EQ(List(), (std::vector<SessionListing>{{player.ProgramId(), "notepad"}}));
+
+  player.End();
+  ASSERT_TRUE(PumpUntil([&] { return DevicesChangedTold(); }));
+  EXPECT_TRUE(List().empty()) << "a session of the ended process still lists it";
+  sessions->Clear();  // the session expires with its process
+  EXPECT_TRUE(List().empty());
+
+  processes.standsFor[Reused] = console.Id();
+  sessions->Add(Reused, L"");
+  notices.clear();
+  EXPECT_TRUE(driver->Refresh());
+  EXPECT_EQ(List(), (std::vector<SessionListing>{{console.ProgramId(), "cmd"}}));
+  EXPECT_EQ(processes.Openings(Reused), 2);
+}
+
+// An elevated or protected program's process refuses to be opened: its line is named by its
+// session, or by its process id, and controls its volume all the same.
+TEST_F(CoreAudioSessions, AProcessThatCannotBeOpenedKeepsANamedLine) {
+  StandInProcesses processes;
+  constexpr DWORD Elevated = 0x5551;
+  processes.refused.insert(Elevated);
+  ASSERT_TRUE(Create());
+  struct Case {
+    std::wstring displayName;
+    std::string name;
+  };
+  for (const Case& c : {Case{L"Admin Tool", "Admin Tool"}, Case{L"", "Process 21841"}}) {
+    SCOPED_TRACE(c.name);
+    sessions->Clear();
+    FakeSession* session = sessions->Add(Elevated, c.displayName);
+    EXPECT_EQ(List(), (std::vector<SessionListing>{{"process 21841", c.name}}));
+    const auto volume = Speakers().OpenSession({"process 21841", c.name});
+    ASSERT_NE(volume, nullptr);
+    ASSERT_TRUE(volume->SetMasterLevel(0.5f));
+    EXPECT_EQ(session->master, 0.5f);
+  }
+  // Asked with limited rights, then with the right to query alone.
+  ASSERT_GE(processes.openings.size(), 2u);
+  using Opening = StandInProcesses::Opening;
+  EXPECT_EQ(processes.openings[0],
+            (Opening{PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, Elevated}));
+  EXPECT_EQ(processes.openings[1], (Opening{PROCESS_QUERY_LIMITED_INFORMATION, Elevated}));
+
+  // Once its id names no process, it has ended.
+  processes.refused.clear();
+  EXPECT_TRUE(List().empty());
+}
+
+TEST_F(CoreAudioSessions, EachProcessIsOpenedAndLookedUpOnceWhileItPlays) {
+  StandInProcesses processes;
+  RunningProgram player(SystemFile(L"notepad.exe"));
+  ASSERT_TRUE(player.Started());
+  sessions->Add(selfId, L"Test Music");
+  sessions->Add(selfId, L"Test Effects");
+  sessions->Add(player.Id());
+  ASSERT_TRUE(Create());
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(driver->Refresh());
+    EXPECT_EQ(List().size(), 2u);
+  }
+  EXPECT_EQ(processes.Openings(selfId), 1);
+  EXPECT_EQ(processes.Openings(player.Id()), 1);
+  EXPECT_EQ(processes.openings.front().rights, PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE);
+}
+
 TEST_F(CoreAudioSessions, SessionNotificationsHaveAMultithreadedApartmentToArriveIn) {
   // Another test of this process may have left one behind.
   const bool before = NewThreadsFindAMultithreadedApartment();

@@ -18,8 +18,10 @@
 #include <cstring>
 #include <cwchar>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -28,6 +30,7 @@
 #include "support/mixernotice.h"
 #include "win32/audio/comcallback.h"
 #include "win32/audio/coreaudiodriver.h"
+#include "win32/audio/coreaudioprograms.h"
 #include "wine/messageloop.h"
 
 namespace standin {
@@ -653,6 +656,57 @@ class FakeEnumerator : public FakeUnknown<IMMDeviceEnumerator> {
       }
     }
     return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+  }
+};
+
+// What the driver's processes are opened with while it lives: the system's OpenProcess, through
+// which a test lets an id stand for a real process of its choice (as a reused id would) or be
+// refused (an elevated or protected process), and sees every opening.
+class StandInProcesses {
+ public:
+  StandInProcesses() {
+    Current() = this;
+    win32::SystemProcesses::OpenCall = &Open;
+  }
+  ~StandInProcesses() {
+    win32::SystemProcesses::OpenCall = &OpenProcess;
+    Current() = nullptr;
+  }
+  StandInProcesses(const StandInProcesses&) = delete;
+  StandInProcesses& operator=(const StandInProcesses&) = delete;
+
+  struct Opening {
+    DWORD rights;
+    DWORD processId;
+    bool operator==(const Opening&) const = default;
+  };
+
+  // How often the id was asked for.
+  int Openings(DWORD processId) const {
+    return static_cast<int>(std::count_if(openings.begin(), openings.end(), [&](const Opening& o) {
+      return o.processId == processId;
+    }));
+  }
+
+  // An id the test made up, standing for a real process's.
+  std::map<DWORD, DWORD> standsFor;
+  std::set<DWORD> refused;
+  std::vector<Opening> openings;
+
+ private:
+  static StandInProcesses*& Current() {
+    static StandInProcesses* current = nullptr;
+    return current;
+  }
+  static HANDLE WINAPI Open(DWORD rights, BOOL inherit, DWORD processId) {
+    StandInProcesses& self = *Current();
+    self.openings.push_back({rights, processId});
+    if (self.refused.count(processId)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return nullptr;
+    }
+    const auto real = self.standsFor.find(processId);
+    return OpenProcess(rights, inherit, real == self.standsFor.end() ? processId : real->second);
   }
 };
 

@@ -3,7 +3,9 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cwchar>
+#include <string>
 #include <utility>
 
 #include "win32/audio/coreaudiotext.h"
@@ -49,29 +51,90 @@ std::string DisplayName(IAudioSessionControl2& session) {
   return result;
 }
 
-std::wstring RunningImage(DWORD processId) {
-  if (processId == 0) return {};
-  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
-  if (!process) return {};
-  std::wstring path;
-  DWORD exitCode = 0;
-  if (GetExitCodeProcess(process, &exitCode) && exitCode == STILL_ACTIVE) {
-    // Most paths fit the short buffer; a long one is asked for again with room for any.
-    for (const DWORD capacity : {static_cast<DWORD>(MAX_PATH), MaxPathLength}) {
-      std::wstring buffer(capacity, L'\0');
-      DWORD size = capacity;
-      if (QueryFullProcessImageNameW(process, 0, buffer.data(), &size)) {
-        buffer.resize(std::min(size, capacity));
-        path = std::move(buffer);
-        break;
-      }
-      if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
-        break;
-      }
-    }
+mixer::ProcessSystem::Opening SystemProcesses::Open(std::uint32_t processId, Opened& opened) {
+  if (processId == 0) return Opening::Gone;
+  HANDLE process = OpenCall(Rights, FALSE, processId);
+  if (!process && GetLastError() == ERROR_ACCESS_DENIED) {
+    // A process that lets itself be queried but not waited for: its end is seen at a reading.
+    process = OpenCall(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
   }
-  CloseHandle(process);
-  return path;
+  if (!process) {
+    // Windows refuses an id that names no process with an invalid parameter.
+    return GetLastError() == ERROR_ACCESS_DENIED ? Opening::Denied : Opening::Gone;
+  }
+  FILETIME created = {};
+  FILETIME exited = {};
+  FILETIME kernel = {};
+  FILETIME user = {};
+  opened.Handle = process;
+  opened.Created = 0;
+  if (GetProcessTimes(process, &created, &exited, &kernel, &user)) {
+    opened.Created =
+        (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+  }
+  if (HasEnded(process)) {
+    CloseHandle(process);
+    opened = {};
+    return Opening::Gone;
+  }
+  return Opening::Opened;
+}
+
+void SystemProcesses::LookUp(void* handle, std::string& programId, std::string& name) {
+  std::wstring path;
+  // Most paths fit the short buffer; a long one is asked for again with room for any.
+  for (const DWORD capacity : {static_cast<DWORD>(MAX_PATH), MaxPathLength}) {
+    std::wstring buffer(capacity, L'\0');
+    DWORD size = capacity;
+    if (QueryFullProcessImageNameW(handle, 0, buffer.data(), &size)) {
+      buffer.resize(std::min(size, capacity));
+      path = std::move(buffer);
+      break;
+    }
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
+  }
+  programId = ProgramId(path);
+  name = path.empty() ? std::string() : ProgramName(path);
+}
+
+bool SystemProcesses::HasEnded(void* handle) {
+  const DWORD waited = WaitForSingleObject(handle, 0);
+  if (waited == WAIT_OBJECT_0) return true;
+  if (waited == WAIT_TIMEOUT) return false;
+  // Opened without the right to wait: the exit code tells, but for a program that exits with
+  // the code that means still running.
+  DWORD exitCode = 0;
+  return GetExitCodeProcess(handle, &exitCode) && exitCode != STILL_ACTIVE;
+}
+
+void* SystemProcesses::Watch(void* handle) {
+  // Opened without the right to wait: its end is seen at a reading.
+  if (WaitForSingleObject(handle, 0) == WAIT_FAILED) return nullptr;
+  HANDLE wait = nullptr;
+  if (!RegisterWaitForSingleObject(&wait, handle, &SystemProcesses::Ended, target_.get(), INFINITE,
+                                   WT_EXECUTEONLYONCE)) {
+    return nullptr;
+  }
+  return wait;
+}
+
+void SystemProcesses::Close(void* handle, void* wait) {
+  // Returns once a callback under way has finished: the target it was given stays alive until
+  // then, as this object holds it.
+  if (wait) UnregisterWaitEx(wait, INVALID_HANDLE_VALUE);
+  if (handle) CloseHandle(handle);
+}
+
+VOID CALLBACK SystemProcesses::Ended(PVOID context, BOOLEAN) {
+  static_cast<CoreAudioNotifyTarget*>(context)->PostDevicesChanged();
+}
+
+std::string UnnamedProgramId(DWORD processId) {
+  return "process " + std::to_string(processId);
+}
+
+std::string UnnamedProgramName(DWORD processId) {
+  return "Process " + std::to_string(processId);
 }
 
 std::string ProgramId(std::wstring path) {

@@ -5,7 +5,13 @@
 
 #include <audiopolicy.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
+
+#include "mixer/programprocesses.h"
+#include "win32/audio/coreaudionotify.h"
 
 namespace win32 {
 
@@ -13,9 +19,35 @@ namespace win32 {
 // names. Empty when the session has none, or the resource cannot be found.
 std::string DisplayName(IAudioSessionControl2& session);
 
-// The full path of a running program's executable; empty when the process cannot be opened or
-// has ended.
-std::wstring RunningImage(DWORD processId);
+// The processes of the programs, opened with limited query rights, enough to read the image's
+// path and to wait for the end. The end of a process is told as session news are: the list is
+// read again.
+class SystemProcesses final : public mixer::ProcessSystem {
+ public:
+  explicit SystemProcesses(std::shared_ptr<CoreAudioNotifyTarget> target)
+      : target_(std::move(target)) {}
+
+  // OpenProcess; the Windows tests put a stand-in here to play refusals and reused ids.
+  using OpenFunction = HANDLE(WINAPI*)(DWORD, BOOL, DWORD);
+  static inline OpenFunction OpenCall = &OpenProcess;
+  static constexpr DWORD Rights = PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE;
+
+  Opening Open(std::uint32_t processId, Opened& opened) override;
+  void LookUp(void* handle, std::string& programId, std::string& name) override;
+  bool HasEnded(void* handle) override;
+  void* Watch(void* handle) override;
+  void Close(void* handle, void* wait) override;
+
+ private:
+  static VOID CALLBACK Ended(PVOID context, BOOLEAN timedOut);
+
+  const std::shared_ptr<CoreAudioNotifyTarget> target_;
+};
+
+// The identity of a program whose process cannot be looked up (no path looks so), and its name
+// where its sessions give none.
+std::string UnnamedProgramId(DWORD processId);
+std::string UnnamedProgramName(DWORD processId);
 
 // The program's identity: its path in lower case, as UTF-8 (the ANSI code page cannot hold
 // every path).

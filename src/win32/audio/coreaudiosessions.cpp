@@ -16,8 +16,6 @@ namespace {
 
 // More sessions than this on one endpoint are not believed.
 constexpr UINT MaxSessionsPerEndpoint = 512;
-// An instance identifier holds the endpoint's id and the program's path; longer is not believed.
-constexpr std::size_t MaxIdentifierScan = 4096;
 
 // The object's identity by COM's rules: its IUnknown.
 IUnknown* Identity(IUnknown* object) {
@@ -29,24 +27,6 @@ IUnknown* Identity(IUnknown* object) {
 }
 
 }  // namespace
-
-CoreAudioSessions::SessionIdentity CoreAudioSessions::IdentityOf(IAudioSessionControl2& session) {
-  SessionIdentity identity;
-  identity.Unknown = Share(Identity(&session));
-  LPWSTR instance = nullptr;
-  if (SUCCEEDED(session.GetSessionInstanceIdentifier(&instance)) && instance) {
-    identity.Instance.assign(instance, wcsnlen(instance, MaxIdentifierScan));
-    CoTaskMemFree(instance);
-  }
-  return identity;
-}
-
-// The audio service may hand out another object for a session than the one it told of; the
-// session's instance identifier names it either way.
-bool CoreAudioSessions::SameSession(const SessionIdentity& a, const SessionIdentity& b) {
-  if (a.Unknown.Get() == b.Unknown.Get()) return true;
-  return !a.Instance.empty() && a.Instance == b.Instance;
-}
 
 void CoreAudioSessions::Open(IMMDevice& device) {
   if (FAILED(device.Activate(__uuidof(IAudioSessionManager2), CLSCTX_ALL, nullptr,
@@ -85,6 +65,7 @@ void CoreAudioSessions::End() {
   }
   Follow({});
   programs_.clear();
+  processes_.Clear();
   manager_.Reset();
 }
 
@@ -99,6 +80,7 @@ bool CoreAudioSessions::List(std::vector<mixer::SessionListing>& sessions) {
   count = std::clamp(count, 0, static_cast<int>(MaxSessionsPerEndpoint));
   std::vector<Program> programs;
   std::vector<SessionIdentity> listed;
+  processes_.StartReading();
   for (int i = 0; i < count; ++i) {
     ComRef<IAudioSessionControl> control;
     if (FAILED(enumerator->GetSession(i, control.Put())) || !control) continue;
@@ -107,21 +89,30 @@ bool CoreAudioSessions::List(std::vector<mixer::SessionListing>& sessions) {
         !session) {
       continue;
     }
-    listed.push_back(IdentityOf(*session.Get()));
+    listed.push_back(IdentifySession(*session.Get()));
     Add(programs, std::move(session));
   }
   // A session told of that the enumerator lists now is counted once, as listed; the others
   // are added as long as they play.
   std::erase_if(told_, [&](ComRef<IAudioSessionControl2>& session) {
-    const SessionIdentity identity = IdentityOf(*session.Get());
+    const SessionIdentity identity = IdentifySession(*session.Get());
     const bool isListed = std::any_of(listed.begin(), listed.end(), [&](const auto& other) {
       return SameSession(identity, other);
     });
     return isListed || !Add(programs, Share(session.Get()));
   });
+  // Processes no session names now are no longer watched.
+  processes_.EndReading();
   Follow(programs);
   programs_ = std::move(programs);
   for (const Program& program : programs_) sessions.push_back(program.Listing);
+  // The open program volumes take their programs' sessions as listed now.
+  const std::vector<ComRef<IAudioSessionControl2>> none;
+  const std::vector<CoreAudioSessionVolume*> open = volumes_->Open;
+  for (CoreAudioSessionVolume* volume : open) {
+    const Program* program = FindProgram(volume->Program());
+    volume->Follow(program ? program->Sessions : none);
+  }
   return true;
 }
 
@@ -136,10 +127,17 @@ bool CoreAudioSessions::Add(std::vector<Program>& programs, ComRef<IAudioSession
   } else {
     DWORD processId = 0;
     if (FAILED(session->GetProcessId(&processId))) return false;
-    const std::wstring image = RunningImage(processId);
-    id = ProgramId(image);
-    if (id.empty()) return false;
-    programName = ProgramName(image);
+    using State = mixer::ProgramProcesses::Process::State;
+    mixer::ProgramProcesses::Process process = processes_.Find(processId);
+    if (process.Now == State::Ended) return false;
+    if (process.Now == State::Running) {
+      id = std::move(process.ProgramId);
+      programName = std::move(process.Name);
+    } else {
+      // An elevated or protected process: a line of its own, named by its sessions if they can.
+      id = UnnamedProgramId(processId);
+      programName = UnnamedProgramName(processId);
+    }
   }
   std::string name = DisplayName(*session.Get());
   auto program = std::find_if(programs.begin(), programs.end(),
@@ -167,9 +165,9 @@ void CoreAudioSessions::TakeTold() {
         !session) {
       continue;
     }
-    const SessionIdentity identity = IdentityOf(*session.Get());
+    const SessionIdentity identity = IdentifySession(*session.Get());
     const bool known = std::any_of(told_.begin(), told_.end(), [&](const auto& other) {
-      return SameSession(identity, IdentityOf(*other.Get()));
+      return SameSession(identity, IdentifySession(*other.Get()));
     });
     if (!known && told_.size() < MaxSessionsPerEndpoint) told_.push_back(std::move(session));
   }
@@ -193,11 +191,12 @@ std::unique_ptr<mixer::AudioVolume> CoreAudioSessions::OpenProgram(
     }
   }
   if (members.empty()) return nullptr;
-  return std::make_unique<CoreAudioSessionVolume>(std::move(members), target_, sessionWatches_);
+  return std::make_unique<CoreAudioSessionVolume>(listing.Id, std::move(members), target_,
+                                                  volumes_);
 }
 
 CoreAudioSessionVolume* CoreAudioSessions::Watched(WPARAM watch) const {
-  for (const auto& [number, volume] : *sessionWatches_) {
+  for (const auto& [number, volume] : volumes_->Watched) {
     if (number == watch) return volume;
   }
   return nullptr;

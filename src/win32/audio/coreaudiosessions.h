@@ -1,6 +1,7 @@
 #pragma once
 // The programs' sessions of one render endpoint: listed by program, followed while listed, and
-// opened as one volume per program.
+// opened as one volume per program, which follows the program's sessions as they come and go.
+// The processes of the listed programs are watched: one that ends has the list read again.
 
 #include <windows.h>
 
@@ -13,8 +14,10 @@
 #include <vector>
 
 #include "mixer/endpointmixer.h"
+#include "mixer/programprocesses.h"
 #include "win32/audio/comref.h"
 #include "win32/audio/coreaudionotify.h"
+#include "win32/audio/coreaudioprograms.h"
 #include "win32/audio/coreaudiosessionvolume.h"
 
 namespace win32 {
@@ -33,7 +36,7 @@ class CoreAudioSessions {
 
   // Starts on the device's session manager; without one, nothing is listed.
   void Open(IMMDevice& device);
-  // Lets go of the manager and of every session followed.
+  // Lets go of the manager, of every session followed and of every process watched.
   void End();
 
   // See mixer::AudioEndpoint::ListSessions and OpenSession.
@@ -57,17 +60,9 @@ class CoreAudioSessions {
     SessionListSink* Sink;
   };
 
-  // Which session an object stands for.
-  struct SessionIdentity {
-    ComRef<IUnknown> Unknown;
-    std::wstring Instance;
-  };
-  static SessionIdentity IdentityOf(IAudioSessionControl2& session);
-  static bool SameSession(const SessionIdentity& a, const SessionIdentity& b);
-
-  // Adds a session that still plays to its program's; false when it is left out (expired, its
-  // process ended or unknown).
-  static bool Add(std::vector<Program>& programs, ComRef<IAudioSessionControl2> session);
+  // Adds a session that still plays to its program's; false when it is left out (expired, or
+  // its process ended).
+  bool Add(std::vector<Program>& programs, ComRef<IAudioSessionControl2> session);
   // Keeps the sessions told of since the last reading.
   void TakeTold();
   // Follows the events of the sessions listed now, and no longer those of the others.
@@ -75,13 +70,16 @@ class CoreAudioSessions {
   const Program* FindProgram(const std::string& id) const;
 
   const std::shared_ptr<CoreAudioNotifyTarget> target_;
+  // Declared before what uses it: every wait has ended before it goes.
+  SystemProcesses system_{target_};
+  mixer::ProgramProcesses processes_{system_};
   ComRef<IAudioSessionManager2> manager_;
   SessionCreatedSink* created_ = nullptr;
   std::vector<Program> programs_;
   std::vector<Followed> followed_;
   // Sessions told of that no enumeration has listed yet.
   std::vector<ComRef<IAudioSessionControl2>> told_;
-  const std::shared_ptr<SessionWatches> sessionWatches_ = std::make_shared<SessionWatches>();
+  const std::shared_ptr<SessionVolumes> volumes_ = std::make_shared<SessionVolumes>();
 };
 
 }  // namespace win32

@@ -1,13 +1,18 @@
 #include "win32/audio/coreaudiosessionvolume.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <new>
 
+#include "base/diaglog.h"
 #include "win32/audio/coreaudiosessionsinks.h"
 
 namespace win32 {
 
 namespace {
+
+// An instance identifier holds the endpoint's id and the program's path; longer is not believed.
+constexpr std::size_t MaxIdentifierScan = 4096;
 
 // A level from the system, as a level: NaN and values outside 0..1 are not believed.
 float Level(float value) {
@@ -15,6 +20,25 @@ float Level(float value) {
 }
 
 }  // namespace
+
+SessionIdentity IdentifySession(IAudioSessionControl2& session) {
+  SessionIdentity identity;
+  // The object's identity by COM's rules: its IUnknown.
+  if (FAILED(session.QueryInterface(__uuidof(IUnknown), identity.Unknown.PutVoid()))) {
+    identity.Unknown = Share(static_cast<IUnknown*>(&session));
+  }
+  LPWSTR instance = nullptr;
+  if (SUCCEEDED(session.GetSessionInstanceIdentifier(&instance)) && instance) {
+    identity.Instance.assign(instance, wcsnlen(instance, MaxIdentifierScan));
+    CoTaskMemFree(instance);
+  }
+  return identity;
+}
+
+bool SameSession(const SessionIdentity& a, const SessionIdentity& b) {
+  if (a.Unknown.Get() == b.Unknown.Get()) return true;
+  return !a.Instance.empty() && a.Instance == b.Instance;
+}
 
 bool CoreAudioSessionVolume::Member::Reach(IAudioSessionControl2& session, Member& member) {
   if (FAILED(session.QueryInterface(__uuidof(ISimpleAudioVolume), member.Simple.PutVoid())) ||
@@ -25,35 +49,105 @@ bool CoreAudioSessionVolume::Member::Reach(IAudioSessionControl2& session, Membe
     member.Channels.Reset();
   }
   member.Session = Share(&session);
+  member.Identity = IdentifySession(session);
   return true;
 }
 
+CoreAudioSessionVolume::CoreAudioSessionVolume(std::string program, std::vector<Member> members,
+                                               std::shared_ptr<CoreAudioNotifyTarget> target,
+                                               std::shared_ptr<SessionVolumes> volumes)
+    : program_(std::move(program)),
+      members_(std::move(members)),
+      target_(std::move(target)),
+      volumes_(std::move(volumes)) {
+  volumes_->Open.push_back(this);
+}
+
+CoreAudioSessionVolume::~CoreAudioSessionVolume() {
+  StopWatching();
+  std::erase(volumes_->Open, this);
+}
+
 bool CoreAudioSessionVolume::Reopen() {
-  std::vector<Member> fresh(members_.size());
+  std::vector<Member> fresh;
+  std::vector<std::size_t> lost;
   for (std::size_t i = 0; i < members_.size(); ++i) {
-    if (!Member::Reach(*members_[i].Session.Get(), fresh[i])) return false;
+    Member again;
+    if (!Member::Reach(*members_[i].Session.Get(), again)) {
+      lost.push_back(i);
+      continue;
+    }
+    again.Watched = members_[i].Watched;
+    fresh.push_back(std::move(again));
   }
+  if (fresh.empty()) return false;
+  for (const std::size_t i : lost) Unwatch(members_[i]);
   members_ = std::move(fresh);
   return true;
 }
 
+void CoreAudioSessionVolume::Follow(const std::vector<ComRef<IAudioSessionControl2>>& sessions) {
+  std::vector<SessionIdentity> listed;
+  for (const auto& session : sessions) listed.push_back(IdentifySession(*session.Get()));
+  std::erase_if(members_, [&](Member& member) {
+    const bool stays = std::any_of(listed.begin(), listed.end(), [&](const auto& identity) {
+      return SameSession(member.Identity, identity);
+    });
+    if (!stays) Unwatch(member);
+    return !stays;
+  });
+  // What the program's line is at now, taken by the sessions that join.
+  Levels levels;
+  bool leveled = false;
+  bool muted = false;
+  bool known = false;
+  bool read = false;
+  for (std::size_t i = 0; i < sessions.size(); ++i) {
+    const bool member = std::any_of(members_.begin(), members_.end(), [&](const Member& m) {
+      return SameSession(m.Identity, listed[i]);
+    });
+    if (member) continue;
+    Member joining;
+    if (!Member::Reach(*sessions[i].Get(), joining)) continue;
+    if (!read) {
+      read = true;
+      leveled = ReadAny(levels);
+      known = GetMute(muted);
+    }
+    // The program's line is one level: the new session takes it, unless nothing told it.
+    bool answered = false;
+    if (leveled) WriteMember(joining, levels, answered);
+    BOOL now = FALSE;
+    if (known && SUCCEEDED(joining.Simple->GetMute(&now)) && (now != FALSE) != muted) {
+      joining.Simple->SetMute(muted ? TRUE : FALSE, &Context());
+    }
+    if (sink_) {
+      joining.Watched = SUCCEEDED(joining.Session->RegisterAudioSessionNotification(sink_));
+      if (!joining.Watched) {
+        diag::Log([] { return std::string("Core Audio: a program's new session is not watched"); });
+      }
+    }
+    members_.push_back(std::move(joining));
+  }
+}
+
 bool CoreAudioSessionVolume::GetChannelCount(std::uint32_t& count) {
   Levels levels;
-  if (!Read(members_.front(), levels)) return false;
+  if (!ReadAny(levels)) return false;
   count = levels.Channels.empty() ? 1 : static_cast<std::uint32_t>(levels.Channels.size());
   return true;
 }
 
 bool CoreAudioSessionVolume::GetMasterLevel(float& level) {
   Levels levels;
-  if (!Read(members_.front(), levels)) return false;
+  if (!ReadAny(levels)) return false;
   level = levels.Master * levels.Loudest();
   return true;
 }
 
 bool CoreAudioSessionVolume::GetChannelLevel(std::uint32_t channel, float& level) {
   Levels levels;
-  if (!Read(members_.front(), levels)) return false;
+  if (!ReadAny(levels)) return false;
   if (levels.Channels.empty()) {
     if (channel != 0) return false;
     level = levels.Master;
@@ -67,7 +161,7 @@ bool CoreAudioSessionVolume::GetChannelLevel(std::uint32_t channel, float& level
 bool CoreAudioSessionVolume::SetMasterLevel(float level) {
   if (!(level >= 0.0f && level <= 1.0f)) return false;
   Levels levels;
-  if (!Read(members_.front(), levels)) return false;
+  if (!ReadAny(levels)) return false;
   const float loudest = levels.Loudest();
   if (loudest > 0.0f && level <= loudest) {
     levels.Master = level / loudest;
@@ -82,7 +176,7 @@ bool CoreAudioSessionVolume::SetMasterLevel(float level) {
 bool CoreAudioSessionVolume::SetChannelLevel(std::uint32_t channel, float level) {
   if (!(level >= 0.0f && level <= 1.0f)) return false;
   Levels levels;
-  if (!Read(members_.front(), levels)) return false;
+  if (!ReadAny(levels)) return false;
   if (levels.Channels.empty()) return channel == 0 && SetMasterLevel(level);
   if (channel >= levels.Channels.size()) return false;
   if (level == 0.0f) {
@@ -100,20 +194,31 @@ bool CoreAudioSessionVolume::SetChannelLevel(std::uint32_t channel, float level)
 }
 
 bool CoreAudioSessionVolume::GetMute(bool& muted) {
-  BOOL value = FALSE;
-  if (FAILED(members_.front().Simple->GetMute(&value))) return false;
-  muted = value != FALSE;
-  return true;
+  for (Member& member : members_) {
+    BOOL value = FALSE;
+    if (FAILED(member.Simple->GetMute(&value))) continue;  // a session that ended
+    muted = value != FALSE;
+    return true;
+  }
+  return false;
 }
 
 bool CoreAudioSessionVolume::SetMute(bool muted) {
-  bool written = true;
-  for (std::size_t i = 0; i < members_.size(); ++i) {
+  bool answered = false;
+  bool written = false;
+  for (Member& member : members_) {
     BOOL now = FALSE;
-    ISimpleAudioVolume& simple = *members_[i].Simple.Get();
-    if (SUCCEEDED(simple.GetMute(&now)) && (now != FALSE) == muted) continue;
+    ISimpleAudioVolume& simple = *member.Simple.Get();
+    const bool known = SUCCEEDED(simple.GetMute(&now));
+    if (known && (now != FALSE) == muted) {
+      if (!answered) written = true;
+      answered = true;
+      continue;
+    }
     const bool done = SUCCEEDED(simple.SetMute(muted ? TRUE : FALSE, &Context()));
-    if (i == 0) written = done;
+    // The session read back decides; one that no longer answers does not fail the program.
+    if (known && !answered) written = done;
+    answered = answered || known;
   }
   return written;
 }
@@ -135,18 +240,25 @@ bool CoreAudioSessionVolume::StartWatching() {
     sink->Release();
     return false;
   }
+  for (Member& member : members_) member.Watched = true;
   sink_ = sink;
   watch_ = watch;
-  watches_->emplace_back(watch, this);
+  volumes_->Watched.emplace_back(watch, this);
   return true;
 }
 
 void CoreAudioSessionVolume::StopWatching() {
   if (!sink_) return;
-  for (Member& member : members_) member.Session->UnregisterAudioSessionNotification(sink_);
+  for (Member& member : members_) Unwatch(member);
   std::exchange(sink_, nullptr)->Release();
-  std::erase_if(*watches_, [&](const auto& entry) { return entry.second == this; });
+  std::erase_if(volumes_->Watched, [&](const auto& entry) { return entry.second == this; });
   watch_ = 0;
+}
+
+void CoreAudioSessionVolume::Unwatch(Member& member) {
+  if (!member.Watched) return;
+  member.Session->UnregisterAudioSessionNotification(sink_);
+  member.Watched = false;
 }
 
 bool CoreAudioSessionVolume::TakeReport() {
@@ -177,25 +289,39 @@ bool CoreAudioSessionVolume::Read(Member& member, Levels& levels) {
   return true;
 }
 
+bool CoreAudioSessionVolume::ReadAny(Levels& levels) {
+  // A session that ended answers nothing until the list read again lets go of it.
+  return std::any_of(members_.begin(), members_.end(),
+                     [&](Member& member) { return Read(member, levels); });
+}
+
+bool CoreAudioSessionVolume::WriteMember(Member& member, const Levels& wanted, bool& known) {
+  Levels now;
+  known = Read(member, now);
+  bool done = true;
+  for (std::size_t channel = 0; channel < wanted.Channels.size() && member.Channels; ++channel) {
+    if (known && channel >= now.Channels.size()) break;
+    if (known && now.Channels[channel] == wanted.Channels[channel]) continue;
+    done = SUCCEEDED(member.Channels->SetChannelVolume(static_cast<UINT>(channel),
+                                                       wanted.Channels[channel], &Context())) &&
+           done;
+  }
+  if (!known || now.Master != wanted.Master) {
+    done = SUCCEEDED(member.Simple->SetMasterVolume(wanted.Master, &Context())) && done;
+  }
+  return done;
+}
+
 bool CoreAudioSessionVolume::Write(const Levels& wanted) {
-  bool written = true;
-  for (std::size_t i = 0; i < members_.size(); ++i) {
-    Member& member = members_[i];
-    Levels now;
-    const bool known = Read(member, now);
-    bool done = true;
-    for (std::size_t channel = 0; channel < wanted.Channels.size() && member.Channels; ++channel) {
-      if (known && channel >= now.Channels.size()) break;
-      if (known && now.Channels[channel] == wanted.Channels[channel]) continue;
-      done = SUCCEEDED(member.Channels->SetChannelVolume(static_cast<UINT>(channel),
-                                                         wanted.Channels[channel], &Context())) &&
-             done;
-    }
-    if (!known || now.Master != wanted.Master) {
-      done = SUCCEEDED(member.Simple->SetMasterVolume(wanted.Master, &Context())) && done;
-    }
-    // The first session is the one read back; the others follow as far as they can.
-    if (i == 0) written = done;
+  bool answered = false;
+  bool written = false;
+  for (Member& member : members_) {
+    bool known = false;
+    const bool done = WriteMember(member, wanted, known);
+    // The session read back decides; the others follow as far as they can, and one that no
+    // longer answers does not fail the program.
+    if (known && !answered) written = done;
+    answered = answered || known;
   }
   return written;
 }
