@@ -75,6 +75,8 @@ class CoreAudioSessions {
   const Program* FindProgram(const std::string& id) const;
 
   const std::shared_ptr<CoreAudioNotifyTarget> target_;
+  // The endpoint's id, which the news of its sessions names.
+  std::string endpoint_;
   ComRef<IAudioSessionManager2> manager_;
   SessionCreatedSink* created_ = nullptr;
   std::vector<Program> programs_;
