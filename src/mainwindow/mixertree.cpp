@@ -27,18 +27,26 @@ std::string EntryList(const TMainWindow::TreeEntry& entry) {
   return text;
 }
 
+// A key of a prefix and a text, appended rather than prefixed: GCC 12 at -O3 warns falsely of an
+// overlapping copy in '"#" + std::to_string(n)'.
+std::string KeyOf(char prefix, const std::string& text) {
+  std::string key(1, prefix);
+  key += text;
+  return key;
+}
+
 // What each node stands for, so that a reading of the devices finds it again: a device by its
 // identity (its number where the driver gives none), a destination by its number, a line by the
 // program it is (its number otherwise).
 std::string DeviceKey(mixer::MixerDriver& driver, std::int32_t m) {
   const std::string identity = driver.DeviceIdentity(static_cast<std::uint32_t>(m));
-  return identity.empty() ? "#" + std::to_string(m) : "=" + identity;
+  return identity.empty() ? KeyOf('#', std::to_string(m)) : KeyOf('=', identity);
 }
 
 std::string LineKey(mixer::MixerDriver& driver, std::int32_t m, std::int32_t d, std::int32_t c) {
   const std::string identity =
       driver.LineIdentity(static_cast<std::uint32_t>(m), static_cast<std::uint32_t>(d), c);
-  return identity.empty() ? "#" + std::to_string(c) : "=" + identity;
+  return identity.empty() ? KeyOf('#', std::to_string(c)) : KeyOf('=', identity);
 }
 
 // Makes parent's children those of wanted, in its order: nodes that stand for the same keep
@@ -91,7 +99,7 @@ TMainWindow::TreeEntry TMainWindow::ReadMixerTree() {
                          : d == 1 ? LangStrings[TextId::RecordingDestination]
                                   : mixer::GetText(destination.LineInfo.szName);
       TreeEntry& node = device.Children.emplace_back(
-          TreeEntry{"#" + std::to_string(d), text, ImageDestination, d, {}});
+          TreeEntry{KeyOf('#', std::to_string(d)), text, ImageDestination, d, {}});
       if (d == 0) {
         node.Children.push_back(
             TreeEntry{"#-1", LangStrings[TextId::MasterVolume], ImageLine, -1, {}});
