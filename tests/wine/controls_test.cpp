@@ -353,7 +353,10 @@ TEST_F(NativeControls, CollapsingTheParentOfTheSelectionKeepsBothSidesAlike) {
 // Nodes added, removed and renamed change just their items: the control is never cleared, so
 // the items that stay keep their handles, their expansion, the selection and the view.
 TEST_F(NativeControls, NodesAddedAndRemovedLeaveTheOtherItemsAsTheyWere) {
-  form->Fill({"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"});
+  // Twenty top-level nodes, A to T, so that the items fill more than the control shows.
+  std::vector<std::string> names;
+  for (char name = 'A'; name <= 'T'; ++name) names.emplace_back(1, name);
+  form->Fill(names);
   ui::TreeView& t = form->Tree;
   auto top = [&](std::size_t i) -> ui::TreeNode& { return *t.Items()[i]; };
   ui::TreeNode& c = top(2);
@@ -366,7 +369,7 @@ TEST_F(NativeControls, NodesAddedAndRemovedLeaveTheOtherItemsAsTheyWere) {
   TreeView_SelectItem(tree, ItemOf(h1));
   TreeView_Select(tree, ItemOf(top(0)), TVGN_FIRSTVISIBLE);
   for (int line = 0; line < 6; ++line) SendMessageW(tree, WM_VSCROLL, SB_LINEDOWN, 0);
-  ASSERT_EQ(TreeView_GetFirstVisible(tree), ItemOf(e));
+  ASSERT_EQ(TreeView_GetFirstVisible(tree), ItemOf(e)) << ItemText(TreeView_GetFirstVisible(tree));
   EXPECT_EQ(t.Selected(), &h1);
   EXPECT_EQ(t.TopItem(), &e);
   std::vector<std::pair<std::uint64_t, HTREEITEM>> items;
@@ -389,15 +392,18 @@ TEST_F(NativeControls, NodesAddedAndRemovedLeaveTheOtherItemsAsTheyWere) {
         << node->Text();
   }
   for (const auto& [id, item] : items) {
-    if (const ui::TreeNode* node = t.Find(id)) EXPECT_EQ(ItemOf(*node), item) << node->Text();
+    if (const ui::TreeNode* node = t.Find(id)) {
+      EXPECT_EQ(ItemOf(*node), item) << node->Text();
+    }
   }
   EXPECT_EQ(ItemText(ItemOf(top(3))), L"D renamed");
-  EXPECT_EQ(TreeView_GetCount(tree), 29u);
+  EXPECT_EQ(TreeView_GetCount(tree), 59u);
   std::vector<std::wstring> shownTops;
   for (HTREEITEM item = TreeView_GetRoot(tree); item; item = TreeView_GetNextSibling(tree, item))
     shownTops.push_back(ItemText(item));
-  EXPECT_EQ(shownTops, (std::vector<std::wstring>{L"New", L"A", L"C", L"D renamed", L"E", L"F",
-                                                  L"G", L"H", L"I", L"J"}));
+  std::vector<std::wstring> expectedTops = {L"New", L"A", L"C", L"D renamed"};
+  for (wchar_t name = L'E'; name <= L'T'; ++name) expectedTops.emplace_back(1, name);
+  EXPECT_EQ(shownTops, expectedTops);
   EXPECT_EQ(ItemText(TreeView_GetChild(tree, ItemOf(h))), L"H 1");
   EXPECT_EQ(ItemText(TreeView_GetNextSibling(
                 tree, TreeView_GetNextSibling(tree, TreeView_GetChild(tree, ItemOf(h))))),
