@@ -4,6 +4,8 @@
 // set, the language menu). Hidden at start, shown on request, closed to end the program.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "i18n/languagemenu.h"
 #include "line/linemodel.h"
@@ -112,11 +114,26 @@ class TMainWindow : public ui::Form, public TrayHost, public PreferencesHost, pu
   void SaveSettings() override;
   void ApplyDisplayOptions() override;
 
-  // The line tree.
+  // The line tree. A node as a reading of the devices wants it: Key is what it stands for.
+  struct TreeEntry {
+    std::string Key;
+    std::string Text;
+    int Image = 0;
+    std::int32_t Data = 0;
+    std::vector<TreeEntry> Children;
+  };
+  // Every device with its destinations and lines; leaves the last device open.
+  TreeEntry ReadMixerTree();
+  // The tree made like a new reading by adding, removing and renaming nodes; the nodes added.
+  std::vector<ui::TreeNode*> UpdateMixerTree();
+  // The tree made anew with the root open.
   void BuildMixerTree();
   void RefreshMixerTree(std::int32_t mixerIndex, std::int32_t destination, std::int32_t connection);
   void ClearLineMarker();
   ui::TreeNode* FindMarkedNode() const;
+  // The node of a line; null when the tree has none.
+  ui::TreeNode* LineNode(std::int32_t mixerIndex, std::int32_t destination,
+                         std::int32_t connection) const;
   void GetSelectedLine(std::int32_t& mixerIndex, std::int32_t& destination,
                        std::int32_t& connection) const;
   // Puts the line under control with the names of its marked node, and reads it.

@@ -95,16 +95,11 @@ bool EndpointMixerDriver::Refresh() {
 
   Snapshot snapshot;
   for (const auto& entry : entries) {
-    ListSessions(*entry);
     snapshot.Endpoints.push_back(entry->Listing);
     Describe(*entry->Endpoint, entry->LineShape);
     std::vector<SessionListing> sessions;
     std::vector<std::uint32_t> channels{entry->LineShape.Channels};
-    for (SessionEntry& session : entry->Sessions) {
-      sessions.push_back(session.Listing);
-      Describe(*session.Volume, session.LineShape);
-      channels.push_back(session.LineShape.Channels);
-    }
+    ReadPrograms(*entry, sessions, channels);
     snapshot.Sessions.push_back(std::move(sessions));
     snapshot.Channels.push_back(std::move(channels));
   }
@@ -133,6 +128,46 @@ bool EndpointMixerDriver::Refresh() {
   if (!changed) return false;
   Notify(MixerDevicesChanged, 0, 0);
   return true;
+}
+
+bool EndpointMixerDriver::Refresh(const News& news) {
+  if (news.Devices) return Refresh();
+  std::vector<std::size_t> named;
+  for (const std::string& id : news.Sessions) {
+    const auto it = std::find_if(entries_.begin(), entries_.end(),
+                                 [&](const auto& entry) { return entry->Listing.Id == id; });
+    // News of an endpoint not listed (yet): the list may know more.
+    if (id.empty() || it == entries_.end()) return Refresh();
+    const auto index = static_cast<std::size_t>(it - entries_.begin());
+    if (std::find(named.begin(), named.end(), index) == named.end()) named.push_back(index);
+  }
+  bool changed = false;
+  for (const std::size_t index : named) {
+    Entry& entry = *entries_[index];
+    std::vector<SessionListing> sessions;
+    // The endpoint's own line keeps its description; only its programs are read.
+    std::vector<std::uint32_t> channels{entry.LineShape.Channels};
+    ReadPrograms(entry, sessions, channels);
+    if (sessions != snapshot_.Sessions[index] || channels != snapshot_.Channels[index]) {
+      changed = true;
+      snapshot_.Sessions[index] = std::move(sessions);
+      snapshot_.Channels[index] = std::move(channels);
+    }
+  }
+  SyncWatches();
+  if (!changed) return false;
+  Notify(MixerDevicesChanged, 0, 0);
+  return true;
+}
+
+void EndpointMixerDriver::ReadPrograms(Entry& entry, std::vector<SessionListing>& sessions,
+                                       std::vector<std::uint32_t>& channels) {
+  ListSessions(entry);
+  for (SessionEntry& session : entry.Sessions) {
+    sessions.push_back(session.Listing);
+    Describe(*session.Volume, session.LineShape);
+    channels.push_back(session.LineShape.Channels);
+  }
 }
 
 void EndpointMixerDriver::ListSessions(Entry& entry) {

@@ -139,6 +139,18 @@ class EndpointMixerDriver : public MixerDriver {
   // MixerDevicesChanged and the answer is true. A list that cannot be read changes nothing.
   bool Refresh();
 
+  // What asks for a reading: news of the devices (an endpoint came, went or changed, another
+  // default) reads the whole list; news of programs that started, ended or were renamed on
+  // endpoints reads only those endpoints' programs.
+  struct News {
+    bool Devices = false;
+    // The endpoints' ids, each once.
+    std::vector<std::string> Sessions;
+  };
+  // Reads what the news calls for; an endpoint that is not listed (or has no id) reads the
+  // whole list. True when the sink was told MixerDevicesChanged, as for Refresh.
+  bool Refresh(const News& news);
+
   // The usable endpoints, in device order (device FirstEndpointDevice + index).
   std::size_t EndpointCount() const { return entries_.size(); }
   AudioEndpoint& Endpoint(std::size_t index) const { return *entries_[index]->Endpoint; }
@@ -228,6 +240,9 @@ class EndpointMixerDriver : public MixerDriver {
   const OpenDevice* Find(MixerHandle handle) const;
   // The sessions of a render endpoint read again, those still there kept.
   void ListSessions(Entry& entry);
+  // The programs of the entry read again and described; what they are now, for the snapshot.
+  void ReadPrograms(Entry& entry, std::vector<SessionListing>& sessions,
+                    std::vector<std::uint32_t>& channels);
   // The line a value request names, and what is known of it so far.
   struct Request {
     AudioVolume* Volume = nullptr;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/control.h"
@@ -27,11 +29,19 @@ class TreeNode {
   TreeNode& operator=(const TreeNode&) = delete;
 
   const std::string& Text() const { return text_; }
+  void SetText(std::string text);
   int ImageIndex() const { return image_; }
   int SelectedIndex() const { return selectedImage_; }
   // Picture shown normally and while selected.
   void SetImages(int image, int selectedImage);
   std::int32_t Data() const { return data_; }
+  void SetData(std::int32_t data) { data_ = data; }
+  // What the node stands for, so that its owner finds it again; never shown.
+  const std::string& Key() const { return key_; }
+  void SetKey(std::string key) { key_ = std::move(key); }
+  // Unique among every node the tree ever held, so that a node made later at the same address
+  // is never taken for this one.
+  std::uint64_t Id() const { return id_; }
   TreeNode* Parent() const { return parent_; }
   const std::vector<std::unique_ptr<TreeNode>>& Children() const { return children_; }
   bool Expanded() const { return expanded_; }
@@ -47,6 +57,8 @@ class TreeNode {
   int image_;
   int selectedImage_;
   std::int32_t data_;
+  std::string key_;
+  std::uint64_t id_ = 0;
   bool expanded_ = false;
   std::vector<std::unique_ptr<TreeNode>> children_;
 };
@@ -58,7 +70,16 @@ class TreeView : public Control {
   const std::vector<std::unique_ptr<TreeNode>>& Items() const { return roots_; }
   // Adds a node as the last child of parent (a top-level node when parent is null).
   TreeNode& Add(TreeNode* parent, std::string text, int image, std::int32_t data);
+  // Adds a node at position among parent's children (at the end when past them).
+  TreeNode& Insert(TreeNode* parent, std::size_t position, std::string text, int image,
+                   std::int32_t data);
+  // Removes the node with its children. A selection among them moves to the node's parent (or
+  // to nothing for a top-level node); a top item among them to the node shown after them, else
+  // the one before.
+  void Remove(TreeNode& node);
   void Clear();
+  // The node of an id while it is in the tree; null once it is gone.
+  TreeNode* Find(std::uint64_t id) const;
   // Every node in the tree's order: each node, then its children.
   void ForEach(const std::function<void(TreeNode&)>& visit) const;
 
@@ -69,8 +90,12 @@ class TreeView : public Control {
   void BeginUpdate() { ++updating_; }
   void EndUpdate();
 
+  // The first node in view, as the user scrolled; null when unknown.
+  TreeNode* TopItem() const { return top_; }
+
   // The user's actions, from the native side or a test.
   void UserSelect(TreeNode* node) { selected_ = node; }
+  void UserScroll(TreeNode* node) { top_ = node; }
   void UserExpand(TreeNode& node, bool expanded) { node.expanded_ = expanded; }
   void DoubleClick();
   void KeyUp(int virtualKey);
@@ -95,11 +120,15 @@ class TreeView : public Control {
 
  private:
   std::vector<std::unique_ptr<TreeNode>> roots_;
+  std::unordered_map<std::uint64_t, TreeNode*> byId_;
+  std::uint64_t lastId_ = 0;
   TreeNode* selected_ = nullptr;
+  TreeNode* top_ = nullptr;
   int updating_ = 0;
   bool pending_ = false;
   std::uint64_t generation_ = 0;
   void Notify();
+  void Forget(const TreeNode& node);
 };
 
 }  // namespace ui

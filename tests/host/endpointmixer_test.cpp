@@ -1127,6 +1127,66 @@ TEST_F(EndpointMixer, ProgramsAreWatchedWithTheirDevice) {
   ASSERT_EQ(Driver().Close(plain), mixer::MMSYSERR_NOERROR);
 }
 
+// News of programs names their endpoint: only its programs are read again, and the list itself
+// only for news of the devices or of an endpoint the driver does not know.
+TEST_F(EndpointMixer, NewsOfProgramsReadsOnlyTheirEndpoint) {
+  auto speakers = Add("Speakers");
+  auto headset = Add("Headset");
+  Add("Microphone", EndpointFlow::Capture);
+  system->defaultOutput = speakers->id;
+  auto player = Program("c:\\player.exe", "Player");
+  auto browser = Program("c:\\browser.exe", "Browser");
+  speakers->sessions = {player};
+  const MixerHandle watched = OpenDevice(First, true);
+  using News = EndpointMixerDriver::News;
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    News news;
+    bool wholeList;
+    int speakersReads;
+    int headsetReads;
+    bool told;
+  };
+  const std::vector<Case> cases = {
+      {"a program starts", [&] { speakers->sessions.push_back(browser); },
+       News{false, {speakers->id}}, false, 1, 0, true},
+      {"nothing changed", [] {}, News{false, {speakers->id}}, false, 1, 0, false},
+      {"named twice", [] {}, News{false, {speakers->id, speakers->id}}, false, 1, 0, false},
+      {"a program starts on the other",
+       [&] { headset->sessions = {Program("c:\\game.exe", "Game")}; },
+       News{false, {speakers->id, headset->id}}, false, 1, 1, true},
+      {"a program ends", [&] { speakers->sessions = {browser}; }, News{false, {speakers->id}},
+       false, 1, 0, true},
+      {"an endpoint not listed", [] {}, News{false, {"{0.0.0.00000000}.{99}"}}, true, 1, 1, false},
+      {"no endpoint named", [] {}, News{false, {""}}, true, 1, 1, false},
+      {"news of the devices too", [] {}, News{true, {speakers->id}}, true, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    const int lists = system->lists;
+    const int speakersReads = speakers->sessionReads;
+    const int headsetReads = headset->sessionReads;
+    notices.clear();
+    EXPECT_EQ(Driver().Refresh(c.news), c.told);
+    EXPECT_EQ(system->lists - lists, c.wholeList ? 1 : 0);
+    EXPECT_EQ(speakers->sessionReads - speakersReads, c.speakersReads);
+    EXPECT_EQ(headset->sessionReads - headsetReads, c.headsetReads);
+    EXPECT_EQ(notices.size(), c.told ? 1u : 0u);
+  }
+  // What was read is what the devices show, the default output's included, and watched as its
+  // device is.
+  EXPECT_EQ(Driver().LineIdentity(First, 0, 0), browser->id);
+  EXPECT_EQ(Driver().LineIdentity(First, 0, 1), "");
+  EXPECT_EQ(Driver().LineIdentity(DefaultOutput, 0, 0), browser->id);
+  EXPECT_EQ(Driver().LineIdentity(First + 1, 0, 0), "c:\\game.exe");
+  EXPECT_TRUE(browser->watching);
+  EXPECT_FALSE(player->watching);
+  EXPECT_EQ(player->watchStops, 1);
+  ASSERT_EQ(Driver().Close(watched), mixer::MMSYSERR_NOERROR);
+}
+
 // --- A change of format ----------------------------------------------------------------------
 
 // Another speaker setup, or a program that opened its stream again, gives a line other channels

@@ -54,6 +54,8 @@ struct EndpointState {
   // The programs playing through it, as listed (an endpoint's only); id is the program's path.
   std::vector<std::shared_ptr<EndpointState>> sessions;
   bool sessionsFail = false;
+  // How often the programs were listed.
+  int sessionReads = 0;
   // Programs listed whose volume cannot be reached.
   std::set<std::string> unreachable;
 };
@@ -156,6 +158,7 @@ class FakeEndpoint : public FakeVolume<AudioEndpoint> {
 
   bool ListSessions(std::vector<mixer::SessionListing>& sessions) override {
     sessions.clear();
+    ++this->s_->sessionReads;
     if (this->s_->sessionsFail) return false;
     for (const auto& session : this->s_->sessions) sessions.push_back({session->id, session->name});
     return true;
@@ -180,6 +183,8 @@ struct SourceState {
   // Listed, but their volume cannot be reached.
   std::set<std::string> unreachable;
   int opens = 0;
+  // How often the list was read.
+  int lists = 0;
 };
 
 class FakeSource : public mixer::EndpointSource {
@@ -187,6 +192,7 @@ class FakeSource : public mixer::EndpointSource {
   explicit FakeSource(std::shared_ptr<SourceState> state) : s_(std::move(state)) {}
 
   bool List(std::vector<mixer::EndpointListing>& endpoints) override {
+    ++s_->lists;
     if (s_->listFails) return false;
     endpoints.clear();
     for (const auto& e : s_->endpoints) endpoints.push_back({e->id, e->flow, e->name});

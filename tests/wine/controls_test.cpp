@@ -350,6 +350,79 @@ TEST_F(NativeControls, CollapsingTheParentOfTheSelectionKeepsBothSidesAlike) {
   EXPECT_EQ(speakers.Expanded(), false);
 }
 
+// Nodes added, removed and renamed change just their items: the control is never cleared, so
+// the items that stay keep their handles, their expansion, the selection and the view.
+TEST_F(NativeControls, NodesAddedAndRemovedLeaveTheOtherItemsAsTheyWere) {
+  // Twenty top-level nodes, A to T, so that the items fill more than the control shows.
+  std::vector<std::string> names;
+  for (char name = 'A'; name <= 'T'; ++name) names.emplace_back(1, name);
+  form->Fill(names);
+  ui::TreeView& t = form->Tree;
+  auto top = [&](std::size_t i) -> ui::TreeNode& { return *t.Items()[i]; };
+  ui::TreeNode& c = top(2);
+  ui::TreeNode& e = top(4);
+  ui::TreeNode& h = top(7);
+  c.Expand();
+  h.Expand();
+  ui::TreeNode& h1 = *h.Children()[0];
+  // The user selects H 1 and scrolls E to the top: A, B, C, C 1, C 2 and D go out of view.
+  TreeView_SelectItem(tree, ItemOf(h1));
+  TreeView_Select(tree, ItemOf(top(0)), TVGN_FIRSTVISIBLE);
+  for (int line = 0; line < 6; ++line) SendMessageW(tree, WM_VSCROLL, SB_LINEDOWN, 0);
+  ASSERT_EQ(TreeView_GetFirstVisible(tree), ItemOf(e)) << ItemText(TreeView_GetFirstVisible(tree));
+  EXPECT_EQ(t.Selected(), &h1);
+  EXPECT_EQ(t.TopItem(), &e);
+  std::vector<std::pair<std::uint64_t, HTREEITEM>> items;
+  t.ForEach([&](ui::TreeNode& node) { items.emplace_back(node.Id(), ItemOf(node)); });
+
+  // One node added above the view, one removed above it, one added under H, and D renamed.
+  t.BeginUpdate();
+  t.Insert(nullptr, 0, "New", 0, 0);
+  t.Remove(top(2));
+  t.Add(&h, "H 3", 1, 3);
+  top(3).SetText("D renamed");
+  t.EndUpdate();
+
+  EXPECT_EQ(TreeView_GetFirstVisible(tree), ItemOf(e));
+  EXPECT_EQ(t.TopItem(), &e);
+  EXPECT_EQ(TreeView_GetNextItem(tree, nullptr, TVGN_CARET), ItemOf(h1));
+  EXPECT_EQ(t.Selected(), &h1);
+  for (const ui::TreeNode* node : {&c, &h}) {
+    EXPECT_TRUE(TreeView_GetItemState(tree, ItemOf(*node), TVIS_EXPANDED) & TVIS_EXPANDED)
+        << node->Text();
+  }
+  for (const auto& [id, item] : items) {
+    if (const ui::TreeNode* node = t.Find(id)) {
+      EXPECT_EQ(ItemOf(*node), item) << node->Text();
+    }
+  }
+  EXPECT_EQ(ItemText(ItemOf(top(3))), L"D renamed");
+  EXPECT_EQ(TreeView_GetCount(tree), 59u);
+  std::vector<std::wstring> shownTops;
+  for (HTREEITEM item = TreeView_GetRoot(tree); item; item = TreeView_GetNextSibling(tree, item))
+    shownTops.push_back(ItemText(item));
+  std::vector<std::wstring> expectedTops = {L"New", L"A", L"C", L"D renamed"};
+  for (wchar_t name = L'E'; name <= L'T'; ++name) expectedTops.emplace_back(1, name);
+  EXPECT_EQ(shownTops, expectedTops);
+  EXPECT_EQ(ItemText(TreeView_GetChild(tree, ItemOf(h))), L"H 1");
+  EXPECT_EQ(ItemText(TreeView_GetNextSibling(
+                tree, TreeView_GetNextSibling(tree, TreeView_GetChild(tree, ItemOf(h))))),
+            L"H 3");
+
+  // The selected node's parent goes: a top-level node leaves nothing selected, on both sides.
+  t.Remove(h);
+  EXPECT_EQ(t.Selected(), nullptr);
+  EXPECT_EQ(TreeView_GetNextItem(tree, nullptr, TVGN_CARET), nullptr);
+  EXPECT_EQ(TreeView_GetFirstVisible(tree), ItemOf(e));
+
+  // The node at the top goes: both sides agree on what is shown first now.
+  t.Remove(e);
+  HTREEITEM first = TreeView_GetFirstVisible(tree);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(t.TopItem(), nullptr);
+  EXPECT_EQ(ItemOf(*t.TopItem()), first);
+}
+
 TEST_F(NativeControls, DoubleClickReachesTheComponentWithTheSelection) {
   const ui::TreeNode& microphone = *form->Tree.Items()[1];
   int doubleClicks = 0;

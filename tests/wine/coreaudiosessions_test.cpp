@@ -138,13 +138,16 @@ class CoreAudioSessions : public CoreAudio {
     return line.cConnections;
   }
 
-  // Waits for the readings of the list that the events call for, then out a further settle
-  // time in which no other may come; how often the list was read meanwhile.
+  // Waits for the readings of the speakers' programs that the events call for, then out a
+  // further settle time in which no other may come; how often they were read meanwhile. News of
+  // programs never reads the list of endpoints.
   int ReadingsAfterSettling(int expected) {
-    const int before = enumerator->listReadings;
-    PumpUntil([&] { return enumerator->listReadings - before >= expected; }, WaitMs);
+    const int lists = enumerator->listReadings;
+    const int before = sessions->enumerations;
+    PumpUntil([&] { return sessions->enumerations - before >= expected; }, WaitMs);
     Pump(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 100);
-    return enumerator->listReadings - before;
+    EXPECT_EQ(enumerator->listReadings, lists);
+    return sessions->enumerations - before;
   }
 
   FakeVolume* speakers = nullptr;
@@ -399,15 +402,32 @@ TEST_F(CoreAudioSessions, NewSessionsReadTheListOnceAfterTheSettleTime) {
   ASSERT_NE(sessions->notification, nullptr);
   EXPECT_TRUE(sessions->counted);
 
-  const int before = enumerator->listReadings;
+  const int before = sessions->enumerations;
   for (int i = 0; i < 3; ++i) {
     FakeSession* session = sessions->Add(selfId);
     ASSERT_TRUE(sessions->CreatedFromAnotherThread(session));
   }
   Sleep(100);  // the interface thread is busy meanwhile
   PumpPostedOnly();
-  EXPECT_EQ(enumerator->listReadings, before) << "read before the notifications settled";
+  EXPECT_EQ(sessions->enumerations, before) << "read before the notifications settled";
   EXPECT_EQ(ReadingsAfterSettling(1), 1);
+}
+
+// News of a session names its endpoint: only that endpoint's programs are read again, neither
+// the list of endpoints nor another endpoint's programs.
+TEST_F(CoreAudioSessions, NewsOfASessionReadsOnlyItsEndpointsPrograms) {
+  AddDevice(L"USB Headphones", eRender);
+  FakeSessionManager* headphones = LastDevice()->sessions;
+  ASSERT_TRUE(Create());
+  ASSERT_EQ(ProgramLines(), 0u);
+  const int lists = enumerator->listReadings;
+  const int others = headphones->enumerations;
+  FakeSession* session = sessions->Add(selfId, L"Test Music");
+  ASSERT_TRUE(sessions->CreatedFromAnotherThread(session));
+  ASSERT_TRUE(PumpUntil([&] { return DevicesChangedTold(); }));
+  EXPECT_EQ(ProgramLines(), 1u);
+  EXPECT_EQ(enumerator->listReadings, lists);
+  EXPECT_EQ(headphones->enumerations, others);
 }
 
 // A program starting while the driver starts: its session is told of from within the driver's
@@ -417,8 +437,8 @@ TEST_F(CoreAudioSessions, NewsFromBeforeTheWindowIsReadAndLaterNewsStillArrives)
   sessions->announceWhenCounted = sessions->Add(selfId, L"Test Music");
   ASSERT_TRUE(Create());
   ASSERT_EQ(sessions->announceWhenCounted, nullptr) << "the stand-in told nothing at the start";
-  const int started = enumerator->listReadings;
-  EXPECT_TRUE(PumpUntil([&] { return enumerator->listReadings > started; }))
+  const int started = sessions->enumerations;
+  EXPECT_TRUE(PumpUntil([&] { return sessions->enumerations > started; }))
       << "the news from the start was lost";
 
   AddDevice(L"USB Headphones", eRender);

@@ -158,10 +158,14 @@ void CoreAudioMixerDriver::RefreshSoon() {
 }
 
 void CoreAudioMixerDriver::Settled() {
-  target_->DevicesTaken();
-  const bool changed = Refresh();
+  const News news = target_->DevicesTaken();
+  // A notification that came before the window was made may have left nothing named.
+  const bool whole = news.Devices || news.Sessions.empty();
+  const bool changed = whole ? Refresh() : Refresh(news);
   diag::Log([&] {
-    return std::string("Core Audio: device list read again, ") +
+    return std::string(whole ? "Core Audio: device list read again, "
+                             : "Core Audio: programs of " + std::to_string(news.Sessions.size()) +
+                                   " endpoints read again, ") +
            (changed ? std::to_string(GetNumDevs()) + " devices" : "nothing changed");
   });
 }

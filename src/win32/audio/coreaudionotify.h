@@ -4,10 +4,16 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <string>
 #include <utility>
+
+#include "mixer/endpointmixer.h"
 
 namespace win32 {
 
@@ -40,20 +46,48 @@ class CoreAudioNotifyTarget {
   // only a post that went out is waited for.
   void PostDevicesChanged() {
     std::lock_guard<std::mutex> guard(lock_);
-    if (devicesPending_) return;
-    devicesMissed_ = true;
-    if (window_) PostDevices();
+    news_.Devices = true;
+    PostOnce();
   }
-  // User-interface thread, just before the list is read: later notifications post again.
-  void DevicesTaken() {
+  // Any thread: the programs of one endpoint (its id) changed. Merged into the same post, and
+  // read alone unless the devices changed too.
+  void PostSessionsChanged(const std::string& endpoint) {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto& named = news_.Sessions;
+    if (std::find(named.begin(), named.end(), endpoint) == named.end()) {
+      // No exception may leave a COM call: news that cannot be kept reads everything.
+      try {
+        if (named.size() < MaxNamedEndpoints) {
+          named.push_back(endpoint);
+        } else {
+          news_.Devices = true;
+        }
+      } catch (const std::bad_alloc&) {
+        news_.Devices = true;
+      }
+    }
+    PostOnce();
+  }
+  // User-interface thread, just before the list is read: later notifications post again. What
+  // the news since the last call asks to be read.
+  mixer::EndpointMixerDriver::News DevicesTaken() {
     std::lock_guard<std::mutex> guard(lock_);
     devicesPending_ = false;
+    return std::exchange(news_, {});
   }
   // User-interface thread only.
   WPARAM NewWatch() { return ++lastWatch_; }
 
  private:
+  // More endpoints than this named at once read the whole list.
+  static constexpr std::size_t MaxNamedEndpoints = 64;
+
   // With the lock held.
+  void PostOnce() {
+    if (devicesPending_) return;
+    devicesMissed_ = true;
+    if (window_) PostDevices();
+  }
   void PostDevices() {
     devicesPending_ = PostMessageW(window_, DevicesMessage, 0, 0) != FALSE;
     devicesMissed_ = !devicesPending_;
@@ -63,6 +97,7 @@ class CoreAudioNotifyTarget {
   HWND window_ = nullptr;
   WPARAM lastWatch_ = 0;
   bool devicesPending_ = false;
+  mixer::EndpointMixerDriver::News news_;
   // A notification came that no post stands for yet.
   bool devicesMissed_ = false;
 };

@@ -9,6 +9,7 @@
 #include "base/diaglog.h"
 #include "win32/audio/coreaudioprograms.h"
 #include "win32/audio/coreaudiosessionsinks.h"
+#include "win32/audio/coreaudiotext.h"
 
 namespace win32 {
 
@@ -29,6 +30,12 @@ IUnknown* Identity(IUnknown* object) {
 }  // namespace
 
 void CoreAudioSessions::Open(IMMDevice& device) {
+  // The news of the sessions names the endpoint, so that only its programs are read again.
+  LPWSTR id = nullptr;
+  if (SUCCEEDED(device.GetId(&id)) && id) {
+    endpoint_ = Utf8(id);
+    CoTaskMemFree(id);
+  }
   if (FAILED(device.Activate(__uuidof(IAudioSessionManager2), CLSCTX_ALL, nullptr,
                              manager_.PutVoid())) ||
       !manager_) {
@@ -36,7 +43,7 @@ void CoreAudioSessions::Open(IMMDevice& device) {
     diag::Log([] { return std::string("Core Audio: an endpoint without a session manager"); });
     return;
   }
-  auto* created = new (std::nothrow) SessionCreatedSink(target_);
+  auto* created = new (std::nothrow) SessionCreatedSink(target_, endpoint_);
   if (!created) return;
   const HRESULT registered = manager_->RegisterSessionNotification(created);
   if (FAILED(registered)) {
@@ -215,7 +222,7 @@ void CoreAudioSessions::Follow(const std::vector<Program>& programs) {
         followed_.erase(kept);
         continue;
       }
-      auto* sink = new (std::nothrow) SessionListSink(target_);
+      auto* sink = new (std::nothrow) SessionListSink(target_, endpoint_);
       if (!sink) continue;
       if (FAILED(session->RegisterAudioSessionNotification(sink))) {
         sink->Release();

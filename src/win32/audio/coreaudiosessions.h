@@ -70,6 +70,8 @@ class CoreAudioSessions {
   const Program* FindProgram(const std::string& id) const;
 
   const std::shared_ptr<CoreAudioNotifyTarget> target_;
+  // The endpoint's id, which the news of its sessions names.
+  std::string endpoint_;
   // Declared before what uses it: every wait has ended before it goes.
   SystemProcesses system_{target_};
   mixer::ProgramProcesses processes_{system_};

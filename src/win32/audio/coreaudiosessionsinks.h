@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -35,12 +36,13 @@ class SessionEventsSink : public ComCallback<IAudioSessionEvents> {
   }
 };
 
-// What ends a listed session or renames it: the list is read again (the same coalesced reading
-// as for a device change). A session that only turns active or inactive keeps its line.
+// What ends a listed session or renames it: the programs of its endpoint (named by id) are read
+// again, in the same coalesced reading as a device change. A session that only turns active or
+// inactive keeps its line.
 class SessionListSink final : public SessionEventsSink {
  public:
-  explicit SessionListSink(std::shared_ptr<CoreAudioNotifyTarget> target)
-      : target_(std::move(target)) {}
+  SessionListSink(std::shared_ptr<CoreAudioNotifyTarget> target, std::string endpoint)
+      : target_(std::move(target)), endpoint_(std::move(endpoint)) {}
 
   HRESULT STDMETHODCALLTYPE OnDisplayNameChanged(LPCWSTR, LPCGUID) override { return Changed(); }
   HRESULT STDMETHODCALLTYPE OnStateChanged(AudioSessionState state) override {
@@ -55,12 +57,13 @@ class SessionListSink final : public SessionEventsSink {
 
  private:
   HRESULT Changed() {
-    if (!ended_) target_->PostDevicesChanged();
+    if (!ended_) target_->PostSessionsChanged(endpoint_);
     return S_OK;
   }
 
   std::atomic<bool> ended_{false};
   const std::shared_ptr<CoreAudioNotifyTarget> target_;
+  const std::string endpoint_;
 };
 
 // A program's volume changed, by this program or another: merged into the watch's post.
@@ -84,12 +87,12 @@ class SessionVolumeSink final : public SessionEventsSink {
   MergedReports reports_;
 };
 
-// A session started on the endpoint: kept, since an enumeration made soon after may not list it
-// yet, and the list is read again.
+// A session started on the endpoint (named by id): kept, since an enumeration made soon after
+// may not list it yet, and the endpoint's programs are read again.
 class SessionCreatedSink final : public ComCallback<IAudioSessionNotification> {
  public:
-  explicit SessionCreatedSink(std::shared_ptr<CoreAudioNotifyTarget> target)
-      : target_(std::move(target)) {}
+  SessionCreatedSink(std::shared_ptr<CoreAudioNotifyTarget> target, std::string endpoint)
+      : target_(std::move(target)), endpoint_(std::move(endpoint)) {}
 
   // Any thread of the audio service.
   HRESULT STDMETHODCALLTYPE OnSessionCreated(IAudioSessionControl* session) override {
@@ -105,7 +108,7 @@ class SessionCreatedSink final : public ComCallback<IAudioSessionNotification> {
         }
       }
     }
-    target_->PostDevicesChanged();
+    target_->PostSessionsChanged(endpoint_);
     return S_OK;
   }
 
@@ -138,6 +141,7 @@ class SessionCreatedSink final : public ComCallback<IAudioSessionNotification> {
   bool ended_ = false;
   std::vector<IAudioSessionControl*> created_;
   const std::shared_ptr<CoreAudioNotifyTarget> target_;
+  const std::string endpoint_;
 };
 
 }  // namespace win32

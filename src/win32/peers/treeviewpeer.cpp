@@ -40,18 +40,18 @@ TreeViewPeer::~TreeViewPeer() {
 
 HTREEITEM TreeViewPeer::ItemOf(const ui::TreeNode* node) const {
   if (!node) return nullptr;
-  const auto it = shown_.find(node);
+  const auto it = shown_.find(node->Id());
   return it != shown_.end() ? it->second.Item : nullptr;
 }
 
 bool TreeViewPeer::InStep() const {
-  return built_ && !rebuilding_ && builtGeneration_ == tree_.Generation();
+  return built_ && !syncing_ && builtGeneration_ == tree_.Generation();
 }
 
 ui::TreeNode* TreeViewPeer::NodeOf(HTREEITEM item) const {
   if (!item || !InStep()) return nullptr;
   const auto it = nodes_.find(item);
-  return it != nodes_.end() ? it->second : nullptr;
+  return it != nodes_.end() ? tree_.Find(it->second) : nullptr;
 }
 
 void TreeViewPeer::ApplyState() {
@@ -62,11 +62,8 @@ void TreeViewPeer::ApplyState() {
     TreeView_SetIndent(Handle(), indent);
     shownIndent_ = indent;
   }
-  if (!built_ || builtGeneration_ != tree_.Generation()) {
-    Rebuild();
-  } else {
-    UpdateItems();
-  }
+  if (!built_ || builtGeneration_ != tree_.Generation()) SyncItems();
+  UpdateItems();
 }
 
 void TreeViewPeer::ApplyStyle() {
@@ -87,35 +84,62 @@ void TreeViewPeer::ApplyImages() {
   }
 }
 
-void TreeViewPeer::Rebuild() {
+// The item the control shows first stays first when it remains: an item added or deleted
+// above it would otherwise move the view under the user's eyes.
+void TreeViewPeer::SyncItems() {
   HWND hwnd = Handle();
+  const auto first = nodes_.find(TreeView_GetFirstVisible(hwnd));
+  const std::uint64_t topId = first != nodes_.end() ? first->second : 0;
   SendMessageW(hwnd, WM_SETREDRAW, FALSE, 0);
-  rebuilding_ = true;
-  shown_.clear();
-  nodes_.clear();
-  TreeView_DeleteAllItems(hwnd);
-  for (const auto& root : tree_.Items()) Insert(*root, TVI_ROOT);
+  syncing_ = true;
+  // A deleted item takes its children along: only the topmost of the gone are deleted.
+  for (const auto& [id, shown] : shown_) {
+    if (tree_.Find(id)) continue;
+    if (shown.Parent == 0 || tree_.Find(shown.Parent)) TreeView_DeleteItem(hwnd, shown.Item);
+  }
+  std::erase_if(shown_, [&](const auto& entry) { return !tree_.Find(entry.first); });
+  std::erase_if(nodes_, [&](const auto& entry) { return !tree_.Find(entry.second); });
+  Place(tree_.Items(), TVI_ROOT, 0);
   built_ = true;
   builtGeneration_ = tree_.Generation();
-  rebuilding_ = false;
-  UpdateItems();
+  syncing_ = false;
   SendMessageW(hwnd, WM_SETREDRAW, TRUE, 0);
+  if (const auto kept = shown_.find(topId); kept != shown_.end()) {
+    if (TreeView_GetFirstVisible(hwnd) != kept->second.Item) {
+      TreeView_Select(hwnd, kept->second.Item, TVGN_FIRSTVISIBLE);
+    }
+  }
 }
 
-void TreeViewPeer::Insert(ui::TreeNode& node, HTREEITEM parent) {
+// Walks the nodes in order; each one without an item gets one after its previous sibling's.
+void TreeViewPeer::Place(const std::vector<std::unique_ptr<ui::TreeNode>>& nodes, HTREEITEM parent,
+                         std::uint64_t parentId) {
+  HTREEITEM after = TVI_FIRST;
+  for (const auto& node : nodes) {
+    const auto it = shown_.find(node->Id());
+    HTREEITEM item = it != shown_.end() ? it->second.Item : Insert(*node, parent, after, parentId);
+    // Without an item of its own the node's children have no place either.
+    if (!item) continue;
+    Place(node->Children(), item, node->Id());
+    after = item;
+  }
+}
+
+HTREEITEM TreeViewPeer::Insert(ui::TreeNode& node, HTREEITEM parent, HTREEITEM after,
+                               std::uint64_t parentId) {
   std::wstring text = AnsiToWide(node.Text());
   TVINSERTSTRUCTW insert{};
   insert.hParent = parent;
-  insert.hInsertAfter = TVI_LAST;
+  insert.hInsertAfter = after;
   insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
   insert.item.pszText = text.data();
   insert.item.iImage = node.ImageIndex();
   insert.item.iSelectedImage = node.SelectedIndex();
   HTREEITEM item = TreeView_InsertItem(Handle(), &insert);
-  if (!item) return;
-  shown_[&node] = Shown{item, node.Text(), node.ImageIndex(), node.SelectedIndex()};
-  nodes_[item] = &node;
-  for (const auto& child : node.Children()) Insert(*child, item);
+  if (!item) return nullptr;
+  shown_[node.Id()] = Shown{item, parentId, node.Text(), node.ImageIndex(), node.SelectedIndex()};
+  nodes_[item] = node.Id();
+  return item;
 }
 
 // The selection goes first and the expansion after, so that a collapse the program asked for
@@ -125,7 +149,7 @@ void TreeViewPeer::Insert(ui::TreeNode& node, HTREEITEM parent) {
 void TreeViewPeer::UpdateItems() {
   HWND hwnd = Handle();
   tree_.ForEach([&](ui::TreeNode& node) {
-    const auto it = shown_.find(&node);
+    const auto it = shown_.find(node.Id());
     if (it == shown_.end()) return;
     Shown& shown = it->second;
     if (shown.Text == node.Text() && shown.Image == node.ImageIndex() &&
@@ -155,6 +179,11 @@ void TreeViewPeer::UpdateItems() {
     }
   });
   if (InStep()) tree_.UserSelect(NodeOf(TreeView_GetSelection(hwnd)));
+  ReadTopItem();
+}
+
+void TreeViewPeer::ReadTopItem() {
+  if (InStep()) tree_.UserScroll(NodeOf(TreeView_GetFirstVisible(Handle())));
 }
 
 bool TreeViewPeer::Notify(NMHDR* header, LRESULT& result) {
@@ -164,6 +193,7 @@ bool TreeViewPeer::Notify(NMHDR* header, LRESULT& result) {
       if (!InStep()) return false;
       const auto* info = reinterpret_cast<const NMTREEVIEWW*>(header);
       tree_.UserSelect(NodeOf(info->itemNew.hItem));
+      ReadTopItem();
       return false;
     }
     case TVN_ITEMEXPANDEDW:
@@ -173,6 +203,7 @@ bool TreeViewPeer::Notify(NMHDR* header, LRESULT& result) {
         const UINT state = TreeView_GetItemState(Handle(), info->itemNew.hItem, TVIS_EXPANDED);
         tree_.UserExpand(*node, (state & TVIS_EXPANDED) != 0);
       }
+      ReadTopItem();
       return false;
     }
     case NM_DBLCLK: {
@@ -225,6 +256,15 @@ LRESULT CALLBACK TreeViewPeer::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, 
     case WM_KEYUP: {
       const LRESULT result = DefSubclassProc(hwnd, msg, wParam, lParam);
       peer->tree_.KeyUp(static_cast<int>(wParam));
+      return result;
+    }
+    // What may scroll the items.
+    case WM_VSCROLL:
+    case WM_MOUSEWHEEL:
+    case WM_KEYDOWN:
+    case WM_SIZE: {
+      const LRESULT result = DefSubclassProc(hwnd, msg, wParam, lParam);
+      peer->ReadTopItem();
       return result;
     }
     case WM_CONTEXTMENU: {

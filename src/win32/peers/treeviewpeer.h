@@ -1,14 +1,17 @@
 #pragma once
 // The peer of a tree view: items made from the nodes, and the user's selection, expansion,
-// clicks and keys handed back to the component.
+// scrolling, clicks and keys handed back to the component. Nodes added or removed add or delete
+// just their items, so the control keeps its expansion, selection and scroll position.
 
 #include <windows.h>
 
 #include <commctrl.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "ui/treeview.h"
 #include "win32/peers/controlpeer.h"
@@ -27,6 +30,8 @@ class TreeViewPeer : public ControlPeer {
  private:
   struct Shown {
     HTREEITEM Item = nullptr;
+    // The parent node's id; 0 for a top-level node.
+    std::uint64_t Parent = 0;
     std::string Text;
     int Image = 0;
     int SelectedImage = 0;
@@ -35,9 +40,14 @@ class TreeViewPeer : public ControlPeer {
   void ApplyState() override;
   void ApplyStyle();
   void ApplyImages();
-  void Rebuild();
-  void Insert(ui::TreeNode& node, HTREEITEM parent);
+  // Deletes the items of nodes gone and inserts those of new nodes, in place.
+  void SyncItems();
+  void Place(const std::vector<std::unique_ptr<ui::TreeNode>>& nodes, HTREEITEM parent,
+             std::uint64_t parentId);
+  HTREEITEM Insert(ui::TreeNode& node, HTREEITEM parent, HTREEITEM after, std::uint64_t parentId);
   void UpdateItems();
+  // Tells the component which node the control shows first.
+  void ReadTopItem();
   // The node of a native item, while the items are those of the component's current nodes.
   ui::TreeNode* NodeOf(HTREEITEM item) const;
   bool InStep() const;
@@ -46,12 +56,14 @@ class TreeViewPeer : public ControlPeer {
                                        UINT_PTR id, DWORD_PTR self);
 
   ui::TreeView& tree_;
-  std::unordered_map<const ui::TreeNode*, Shown> shown_;
-  std::unordered_map<HTREEITEM, ui::TreeNode*> nodes_;
+  // By node id, never by address: a node made where a removed one was is another node.
+  std::unordered_map<std::uint64_t, Shown> shown_;
+  std::unordered_map<HTREEITEM, std::uint64_t> nodes_;
   bool built_ = false;
   std::uint64_t builtGeneration_ = 0;
-  // Set while the items are deleted and made anew: notifications then speak of stale items.
-  bool rebuilding_ = false;
+  // Set while items are deleted and inserted: the control's notifications then tell of its own
+  // doing (another selection when the selected item goes), not of the user's.
+  bool syncing_ = false;
   HIMAGELIST shownImages_ = nullptr;
   int shownImageSize_ = 0;
   int shownIndent_ = -1;
