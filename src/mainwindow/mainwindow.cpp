@@ -138,14 +138,15 @@ TMainWindow::~TMainWindow() {
 }
 
 void TMainWindow::StartUp() {
+  // First the language, in which even the error below is told.
+  Languages.BuildLanguageMenu();
+  Languages.SetLanguage(Trimmed(Settings.LanguageName.Str()));
   if (AudioMixer.DeviceCount() == 0) {
-    ui::App().ShowError("Lorvanquil: Error - No Sound Card Detected!");
+    ui::App().ShowError(LangStrings[TextId::NoSoundCard]);
     ui::App().Terminate();
     return;
   }
 
-  Languages.BuildLanguageMenu();
-  Languages.SetLanguage(Trimmed(Settings.LanguageName.Str()));
   Skins.BuildSkinMenus();
   Skins.LoadSkin(Settings.SkinName.Str());
 

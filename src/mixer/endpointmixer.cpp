@@ -338,6 +338,12 @@ MMResult EndpointMixerDriver::Close(MixerHandle handle) {
   return MMSYSERR_NOERROR;
 }
 
+void EndpointMixerDriver::SetDefaultDeviceNames(const std::string& output,
+                                                const std::string& input) {
+  defaultOutputName_ = output;
+  defaultInputName_ = input;
+}
+
 MMResult EndpointMixerDriver::GetDevCaps(std::uint32_t device, MixerCaps& caps) {
   if (device >= GetNumDevs()) return MMSYSERR_BADDEVICEID;
   caps = MixerCaps{};
@@ -350,7 +356,7 @@ MMResult EndpointMixerDriver::GetDevCaps(std::uint32_t device, MixerCaps& caps) 
   }
   // A default device names the endpoint it stands for.
   const bool output = device == DefaultOutputDevice;
-  std::string name = output ? DefaultOutputName : DefaultInputName;
+  std::string name = output ? defaultOutputName_ : defaultInputName_;
   const Entry* target = Resolve(output ? DefaultOutputIdentity : DefaultInputIdentity);
   if (target && !target->Listing.Name.empty()) name += " - " + target->Listing.Name;
   SetText(caps.szPname, name);

@@ -177,6 +177,7 @@ class EndpointMixerDriver : public MixerDriver {
   MMResult SetValues(MixerHandle handle, const ControlDetails& details,
                      const std::uint32_t* values) override;
   std::string DeviceIdentity(std::uint32_t device) override;
+  void SetDefaultDeviceNames(const std::string& output, const std::string& input) override;
   std::string LineIdentity(std::uint32_t device, std::uint32_t destination,
                            std::int32_t connection) override;
 
@@ -190,6 +191,8 @@ class EndpointMixerDriver : public MixerDriver {
   virtual void RefreshSoon() {}
 
  private:
+  std::string defaultOutputName_ = DefaultOutputName;
+  std::string defaultInputName_ = DefaultInputName;
   // The mute state last reported on, per endpoint.
   enum class MuteState { Unknown, Off, On };
   // A line's channels as the list was last read, which is how the sink last saw the line.

@@ -88,6 +88,10 @@ MMResult LoggedMixerDriver::SetValues(MixerHandle handle, const ControlDetails& 
                 HandleText(handle) + ", control " + std::to_string(details.dwControlID));
 }
 
+void LoggedMixerDriver::SetDefaultDeviceNames(const std::string& output, const std::string& input) {
+  inner_->SetDefaultDeviceNames(output, input);
+}
+
 std::string LoggedMixerDriver::DeviceIdentity(std::uint32_t device) {
   return inner_->DeviceIdentity(device);
 }

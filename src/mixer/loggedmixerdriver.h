@@ -30,6 +30,7 @@ class LoggedMixerDriver : public MixerDriver {
   MMResult SetValues(MixerHandle handle, const ControlDetails& details,
                      const std::uint32_t* values) override;
   std::string DeviceIdentity(std::uint32_t device) override;
+  void SetDefaultDeviceNames(const std::string& output, const std::string& input) override;
   std::string LineIdentity(std::uint32_t device, std::uint32_t destination,
                            std::int32_t connection) override;
 

@@ -185,6 +185,13 @@ class MixerDriver {
   virtual MMResult SetValues(MixerHandle handle, const ControlDetails& details,
                              const std::uint32_t* values) = 0;
 
+  // The names the two default devices are given, in the language in use; a driver without
+  // default devices has nothing to name.
+  virtual void SetDefaultDeviceNames(const std::string& output, const std::string& input) {
+    (void)output;
+    (void)input;
+  }
+
   // What the device stands for, the same whatever its number: empty where the driver cannot
   // tell (winmm numbers its devices and nothing more).
   virtual std::string DeviceIdentity(std::uint32_t device) {
