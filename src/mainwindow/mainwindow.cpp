@@ -106,6 +106,7 @@ TMainWindow::TMainWindow(platform::Services& services)
   OnCreate = [this] { StartUp(); };
   OnClose = [this](ui::CloseAction& action) { WindowClosing(action); };
   OnHotKey = [this](std::uintptr_t id) { HotKeys.WMHotKey(id); };
+  OnResumed = [this] { SystemResumed(); };
   TestSoundButton.OnClick = [this] { TestSound(); };
   HideButton.OnClick = [this] { HideWindow(); };
   TreeView.OnDblClick = [this] { ChooseSelectedLine(); };
@@ -204,4 +205,9 @@ TLiveSettings TMainWindow::LiveSettings() const {
 void TMainWindow::SaveSettings() {
   if (!StartedUp) return;
   ::SaveSettings(LiveSettings(), Line.LineIdentity());
+}
+
+void TMainWindow::SystemResumed() {
+  // The driver reads the devices again; what changed comes back as device news.
+  AudioMixer.Driver().SystemResumed();
 }

@@ -106,6 +106,8 @@ class TMainWindow : public ui::Form, public TrayHost, public PreferencesHost, pu
   // The window's live values: position, line, volume and balance.
   TLiveSettings LiveSettings() const;
   void SaveSettings() override;
+  // The system woke from sleep: the sound devices may have been reset meanwhile.
+  void SystemResumed();
 
   // The line tree.
   void BuildMixerTree();

@@ -32,6 +32,7 @@ class LoggedMixerDriver : public MixerDriver {
   std::string DeviceIdentity(std::uint32_t device) override;
   std::string LineIdentity(std::uint32_t device, std::uint32_t destination,
                            std::int32_t connection) override;
+  void SystemResumed() override;
 
  private:
   std::unique_ptr<MixerDriver> inner_;

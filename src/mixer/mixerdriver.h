@@ -198,6 +198,10 @@ class MixerDriver {
     return {};
   }
 
+  // The system woke from sleep (or hibernation): what the driver holds of it may have gone
+  // stale. A driver that holds nothing does nothing.
+  virtual void SystemResumed() {}
+
   void SetNotifySink(NotifySink sink) { sink_ = std::move(sink); }
 
  protected:
