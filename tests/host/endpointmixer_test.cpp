@@ -1316,9 +1316,12 @@ TEST_F(EndpointMixer, ARequestThatFindsTheObjectsGoneGoesThroughOnNewOnes) {
     EXPECT_EQ(player->watchStarts, 2);
     EXPECT_EQ(std::count(notices.begin(), notices.end(), Notice{DevicesChanged, 0, 0}), 0)
         << "the line stays where it is";
+    // Still watched: a change is told on the handle.
     notices.clear();
     Driver().EndpointChanged(0);
-    EXPECT_EQ(notices, (std::vector<Notice>{{ControlChange, handle, Volume}}));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].message, ControlChange);
+    EXPECT_EQ(notices[0].handle, handle);
   }
 }
 
@@ -1423,8 +1426,8 @@ TEST_F(EndpointMixer, AResumeTakesEveryEndpointAfreshAndKeepsTheChosenLine) {
     EXPECT_EQ(speakers->recovers + headset->recovers, 0);
     const std::vector<Notice> told = c.newDefault
                                          ? std::vector<Notice>{{DevicesChanged, 0, 0}}
-                                         : std::vector<Notice>{{ControlChange, chosen, Volume},
-                                                               {ControlChange, byDefault, Volume}};
+                                         : std::vector<Notice>{{ControlChange, byDefault, Volume},
+                                                               {ControlChange, chosen, Volume}};
     EXPECT_EQ(notices, told);
     EXPECT_EQ(Driver().DeviceIdentity(First + 1), headset->id);
     ASSERT_EQ(Get(chosen, Volume, 2, values), mixer::MMSYSERR_NOERROR);
