@@ -101,4 +101,9 @@ std::string LoggedMixerDriver::LineIdentity(std::uint32_t device, std::uint32_t 
   return inner_->LineIdentity(device, destination, connection);
 }
 
+void LoggedMixerDriver::SystemResumed() {
+  diag::Log([] { return std::string("mixer: the system resumed"); });
+  inner_->SystemResumed();
+}
+
 }  // namespace mixer

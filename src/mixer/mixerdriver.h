@@ -209,6 +209,10 @@ class MixerDriver {
     return {};
   }
 
+  // The system woke from sleep (or hibernation): what the driver holds of it may have gone
+  // stale. A driver that holds nothing does nothing.
+  virtual void SystemResumed() {}
+
   void SetNotifySink(NotifySink sink) { sink_ = std::move(sink); }
 
   // While the sink is told of a control change: who made it. Unknown at any other time.
