@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "base/diaglog.h"
+#include "base/trim.h"
+#include "i18n/langstrings.h"
+#include "i18n/languagefile.h"
 #include "mainwindow/mainwindow.h"
 #include "settings/options.h"
 #include "settings/settings.h"
@@ -39,7 +42,10 @@ int ProgramMain(platform::Services& services, ui::Backend* backend) {
 
   const bool firstInstance = services.Instance->Acquire(InstanceMutexName);
   if (!firstInstance && !Settings.AllowMultipleCopies) {
-    app.ShowError("Lorvanquil already running!");
+    // Told in the user's language, which the window would otherwise load.
+    SetDefaultStrings();
+    LoadLanguageFile(*services.Languages, Trimmed(Settings.LanguageName.Str()));
+    app.ShowError(LangStrings[TextId::AlreadyRunning]);
     return 0;
   }
   // Alone, no other copy is half-way through a save whose temporary file this could take away.

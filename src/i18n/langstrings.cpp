@@ -102,6 +102,7 @@ constexpr const char* BuiltIn[LangStringCount] = {
     "Bottom centre",
     "Top centre",
     "Beside the notification area",
+    "Lorvanquil already running!",
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/program.h"
@@ -173,6 +175,26 @@ TEST_F(StartUp, SecondCopyIsRefusedUnlessAllowed) {
     }
     EXPECT_TRUE(held.count("lorvanquil_mutex"));  // the first copy still holds its marker
     EXPECT_EQ(ReadIni().size(), 1528u);
+  }
+}
+
+// The second copy's message is in the language the settings name, English where that language
+// has no such text.
+TEST_F(StartUp, ASecondCopyTellsOfTheFirstInTheUsersLanguage) {
+  std::filesystem::create_directories(folder.Path() / "Language");
+  std::ofstream(folder.Path() / "Language" / "Mine.lng", std::ios::binary)
+      << "#096 Lorvanquil l\xE4uft bereits!\r\n";
+  std::ofstream(folder.Path() / "Language" / "Old.lng", std::ios::binary) << "#002 Volumen\r\n";
+  for (const auto& [language, message] : {std::pair{"Mine", "Lorvanquil l\xE4uft bereits!"},
+                                          std::pair{"Old", "Lorvanquil already running!"}}) {
+    SCOPED_TRACE(language);
+    TSettings s = Defaults();
+    s.LanguageName = std::string(language);
+    WriteIni(s);
+    held = {"lorvanquil_mutex"};
+    NewProcess();
+    EXPECT_EQ(Run([] {}), 0);
+    EXPECT_EQ(backend.errors, std::vector<std::string>{std::string("Lorvanquil: ") + message});
   }
 }
 
