@@ -25,15 +25,18 @@ put_byte "$ini" "$OFFSET_RESTORE_VOLUME" 1     # so the volume starts at a known
 put_int "$ini" "$OFFSET_VOLUME" 50
 put_int "$ini" "$OFFSET_VOLUME_STEP" 5
 put_byte "$ini" "$(hot_key_at 1)" 1 # Ctrl + Alt + Up, enabled
-check "the first close writes the options file with the display on for input" \
-  grep -qx 'display for input=on' "$options"
 
-# set_option <key> <value>: the entry in the options file, in place of the one there.
+# set_option <key> <value>: the entry in the options file, in place of the one there; the file's
+# lines end as Windows ends them.
 set_option() {
   local rest
-  rest=$(grep -v "^$1=" "$options")
-  printf '%s\n%s=%s\n' "$rest" "$1" "$2" >"$options"
+  rest=$(tr -d '\r' <"$options" | grep -v "^$1=")
+  printf '%s\n%s=%s\n' "$rest" "$1" "$2" | sed 's/$/\r/' >"$options"
 }
+# option_is <key> <value>: the options file holds that entry.
+option_is() { tr -d '\r' <"$options" | grep -qx "$1=$2"; }
+check "the first close writes the options file with the display on for input" \
+  option_is "display for input" on
 
 # The program the user works in: Wine's notepad, with the keyboard. Wine delivers hot keys while
 # one of its windows has the keyboard, any program's.
@@ -80,8 +83,11 @@ has_colour() { convert "$1" txt:- | grep -qi "$2"; }
 # ---- English: the press, the focus, the time it stays ------------------------------------------
 start_and_wait "$folder"
 pid=$!
-# The line's name as the display must show it: the name of the line the main window controls.
-name=$(wintool tree-selection "$FORM_CLASS" | tr -d '\r' | sed 's/^[^ ]* //; s/.* \/ //')
+# The line's name as the display must show it. The line under control is the device's own (its
+# master), which the display names by the device: the tree's node below the root on the way to
+# the selected line ("<image> Audio Mixers / <device> / Volume Control / Master Volume").
+line_name() { wintool tree-selection "$FORM_CLASS" | tr -d '\r' | awk -F' / ' '{print $2}'; }
+name=$(line_name)
 check "the main window names the line under control" test -n "$name"
 work_in_editor
 focus_before=$(xdotool getwindowfocus)
@@ -110,7 +116,7 @@ put_int "$ini" "$OFFSET_VOLUME" 50
 start_and_wait "$folder"
 pid=$!
 check "the main window is German" retry 30 title_matches '^Lautstärke - '
-name=$(wintool tree-selection "$FORM_CLASS" | tr -d '\r' | sed 's/^[^ ]* //; s/.* \/ //')
+name=$(line_name)
 work_in_editor
 check "a picture of the German display is taken" shoot_display "$shots/osd-deutsch.png"
 shown=$(display_text)
@@ -133,7 +139,7 @@ check "but no display is shown" display_hidden
 check "nor made" no_display_window
 close_and_wait "$pid"
 expect_eq "the program ends with exit code 0" 0 "$?"
-check "the switch stays off in the options file" grep -qx 'display for input=off' "$options"
+check "the switch stays off in the options file" option_is "display for input" off
 
 wintool close Notepad >/dev/null 2>&1
 e2e_finish
