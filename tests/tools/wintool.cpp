@@ -36,6 +36,9 @@
 //                                                  the one the keyboard types into
 //   wintool visible <class>                        succeed when a top-level window of the
 //                                                  class is visible
+//   wintool rect <class>                           print "<left> <top> <width> <height>" of
+//                                                  the first visible top-level window of the
+//                                                  class, in screen pixels
 //   wintool windows <class>                        print the handle of each top-level window
 //                                                  of the class, one a line
 //   wintool close-window <hwnd>                    post WM_CLOSE to that window
@@ -114,6 +117,7 @@ int usage() {
       "       wintool idle <class> [timeout_ms]\n"
       "       wintool foreground [timeout_ms]\n"
       "       wintool visible <class>\n"
+      "       wintool rect <class>\n"
       "       wintool volume-slider <class> <op> <n> [timeout_ms]\n";
   std::fwrite(text, 1, sizeof text - 1, stderr);
   return 2;
@@ -655,6 +659,19 @@ int cmd_visible(int argc, wchar_t** argv) {
   return 1;
 }
 
+int cmd_rect(int argc, wchar_t** argv) {
+  if (argc != 3) return usage();
+  for (HWND h = nullptr; (h = FindWindowExW(nullptr, h, argv[2], nullptr)) != nullptr;) {
+    RECT r{};
+    if (!IsWindowVisible(h) || !GetWindowRect(h, &r)) continue;
+    print_line(std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+               std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top));
+    return 0;
+  }
+  error(std::wstring(L"no visible window of class \"") + argv[2] + L"\"");
+  return 1;
+}
+
 int cmd_windows(int argc, wchar_t** argv) {
   if (argc != 3) return usage();
   int found = 0;
@@ -714,6 +731,7 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"list") return cmd_list(argc, argv);
   if (cmd == L"idle") return cmd_idle(argc, argv);
   if (cmd == L"visible") return cmd_visible(argc, argv);
+  if (cmd == L"rect") return cmd_rect(argc, argv);
   if (cmd == L"foreground") return cmd_foreground(argc, argv);
   if (cmd == L"volume-slider") return cmd_volume_slider(argc, argv);
   return usage();

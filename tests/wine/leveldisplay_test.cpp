@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "coreaudiostandins.h"
 #include "mixer/audiomixer.h"
@@ -94,6 +95,31 @@ TEST_F(NativeLevelDisplay, AQuietTopmostWindowThatClicksGoThrough) {
   ASSERT_TRUE(GetLayeredWindowAttributes(hwnd, nullptr, &alpha, &flags));
   EXPECT_EQ(flags & LWA_ALPHA, static_cast<DWORD>(LWA_ALPHA));
   EXPECT_EQ(alpha, win32::OsdWindowPeer::Opacity);
+}
+
+std::wstring TextOf(HWND hwnd) {
+  wchar_t text[128] = L"";
+  GetWindowTextW(hwnd, text, 128);
+  return text;
+}
+
+// Its window text is what it shows, for screen readers and for whoever asks the window.
+TEST_F(NativeLevelDisplay, ItsTextIsTheNameAndTheValueShown) {
+  const HWND hwnd = ShowByHotKey();
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_EQ(TextOf(hwnd), L"Sim Codec 97 " + std::to_wstring(line.Volume()) + L"%");
+  line.SetVolume(line.Volume() + 1, LineSource::Wheel);  // updated in place
+  PumpPending();
+  EXPECT_EQ(TextOf(hwnd), L"Sim Codec 97 " + std::to_wstring(line.Volume()) + L"%");
+  // A line with the device beside its name, and the balance in place of the level.
+  ui::OsdContent content;
+  content.Shows = ui::OsdContent::Kind::Balance;
+  content.Title = "CD Audio";
+  content.Detail = "Sim Codec 97";
+  content.Value = "L 100 | R 67";
+  form->Display.Window.Show(content);
+  PumpPending();
+  EXPECT_EQ(TextOf(hwnd), L"CD Audio Sim Codec 97 L 100 | R 67");
 }
 
 // A window below the display, which counts the clicks it gets.

@@ -39,6 +39,17 @@ constexpr COLORREF Track = RGB(77, 77, 77);
 constexpr COLORREF Fill = RGB(76, 160, 255);
 constexpr COLORREF SilentFill = RGB(140, 140, 140);
 
+// What the display shows, as one line: its window text, which screen readers read out.
+std::string SpokenText(const ui::OsdContent& content) {
+  std::string text = content.Title;
+  for (const std::string* part : {&content.Detail, &content.Value}) {
+    if (part->empty()) continue;
+    if (!text.empty()) text += ' ';
+    text += *part;
+  }
+  return text;
+}
+
 ui::Rect RectOf(const RECT& r) {
   return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
@@ -166,6 +177,11 @@ void OsdWindowPeer::Changed() {
     return;
   }
   if (!Create()) return;
+  const std::string text = SpokenText(window_.Content());
+  if (text != text_) {
+    text_ = text;
+    SetWindowTextW(hwnd_, AnsiToWide(text_).c_str());
+  }
   if (!shown_) {
     Appear();
     return;

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "ui/osdwindow.h"
 #include "win32/peers/formpeer.h"
 
@@ -51,6 +53,8 @@ class OsdWindowPeer : public NativePeer {
   UINT dpi_ = 0;
   UINT fontDpi_ = 0;
   bool shown_ = false;
+  // The window text last set.
+  std::string text_;
   bool highContrast_ = false;
   HFONT titleFont_ = nullptr;
   HFONT detailFont_ = nullptr;
