@@ -66,6 +66,8 @@ RUNS=${BENCH_RUNS:-5}
 IDLE=${BENCH_IDLE_SECONDS:-10}
 ONLY=${BENCH_ONLY:-}
 BASELINE=${BENCH_BASELINE:-}
+SOAK_EVENTS=${BENCH_SOAK_EVENTS:-100000}
+SOAK_FIRST=$((SOAK_EVENTS / 10))
 if [[ -n $BASELINE && ! -f $BASELINE ]]; then
   echo "bench: no baseline executable $BASELINE" >&2
   exit 2
@@ -79,12 +81,14 @@ mkdir -p "$OUT/runs"
 
 ROWS=$OUT/rows.tsv
 : >"$ROWS"
-# row <figure> <value> [floor] [ratio] [mixer floor] [ratio] [note]
+# row <figure> <value> [floor] [ratio] [mixer floor] [ratio] [window floor] [ratio] [note]
 row() {
-  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "${3:--}" "${4:--}" "${5:--}" "${6:--}" "${7:-}" >>"$ROWS"
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "${3:--}" "${4:--}" "${5:--}" "${6:--}" \
+    "${7:--}" "${8:--}" "${9:-}" >>"$ROWS"
 }
 table() {
-  { printf 'figure\tvalue\tfloor\tratio\tmixer floor\tratio\tnotes\n'; cat "$ROWS"; } | column -t -s $'\t'
+  { printf 'figure\tvalue\tfloor\tratio\tmixer floor\tratio\twindow floor\tratio\tnotes\n'; cat "$ROWS"; } |
+    column -t -s $'\t'
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -123,7 +127,7 @@ host_rows() {
       # The fitted coefficient comes in nanoseconds per N (as the per-line counter confirms).
       if (name ~ /_BigO$/) {
         base = name; sub(/_BigO$/, "", base)
-        printf "%s: O(N) fit, per source line\t%s\t-\t-\t-\t-\twall %s\n", base, fmt($col["cpu_time"], "ns"), fmt($col["real_time"], "ns") >> rows
+        printf "%s: O(N) fit, per source line\t%s\t-\t-\t-\t-\t-\t-\twall %s\n", base, fmt($col["cpu_time"], "ns"), fmt($col["real_time"], "ns") >> rows
         next
       }
       if (name ~ /_RMS$/) next
@@ -142,7 +146,7 @@ host_rows() {
       if ("bytes_per_second" in col && $col["bytes_per_second"] != "")
         note = note sprintf("%.0f MiB/s", $col["bytes_per_second"] / 1048576)
       sub(/[, ]+$/, "", note)
-      printf "%s\t%s\t-\t-\t-\t-\t%s\n", name, fmt($col["cpu_time"], unq($col["time_unit"])), note >> rows
+      printf "%s\t%s\t-\t-\t-\t-\t-\t-\t%s\n", name, fmt($col["cpu_time"], unq($col["time_unit"])), note >> rows
     }' "$1"
 }
 [[ $ONLY == wine ]] || host_part
@@ -327,10 +331,100 @@ measure() {
   retry 5 tray_width_at_most "$base" || true
 }
 
+# The settings record of the level display's runs: the program's own, written by its first
+# close, with hot key 1 (Ctrl+Alt+Up) enabled and the start-up entry off.
+DISPLAY_RECORD=$OUT/runs/display.ini
+tray_wider_than() { (($(tray_width) > $1)); }
+display_record() {
+  local app=$OUT/runs/display-first launcher base
+  mkdir -p "$app"
+  cp "$WIN/lorvanquil.exe" "$app/"
+  base=$(tray_width)
+  wine "$app/lorvanquil.exe" >>"$OUT/runs/display-wine.log" 2>&1 &
+  launcher=$!
+  retry 120 tray_wider_than "$base" >/dev/null &&
+    wintool idle Lorvanquil.Form 120000 >/dev/null 2>&1 || true
+  wintool close Lorvanquil.Form >/dev/null 2>&1 || true
+  retry 30 ended "$launcher" || kill "$launcher" 2>/dev/null || true
+  wait "$launcher" 2>/dev/null || true
+  retry 5 tray_width_at_most "$base" || true
+  [[ -s $app/lorvanquil.ini ]] || return 1
+  cp "$app/lorvanquil.ini" "$DISPLAY_RECORD"
+  put_byte "$DISPLAY_RECORD" "$OFFSET_LAUNCH_AT_STARTUP" 0
+  put_byte "$DISPLAY_RECORD" "$(hot_key_at 1)" 1
+}
+display_visible() { wintool visible Lorvanquil.LevelDisplay >/dev/null 2>&1; }
+display_hidden() { ! display_visible; }
+
+# measure_display: one run (number $RUN) of the program with the level display: started with
+# the record above, its private memory 2 s after its tray icon appeared, then Ctrl+Alt+Up pressed
+# with the keyboard on Wine's tray window (Wine hands hot keys over while one of its windows has
+# the keyboard), its private memory once the display is visible, and after the display hid, the
+# wake-ups over the idle window. Appends "kib_before kib_shown wakeups" to $OUT/runs/display.
+measure_display() {
+  [[ -s $DISPLAY_RECORD ]] || return 0
+  local app=$OUT/runs/display$RUN log=$OUT/runs/display-wine.log base launcher pid t1 before
+  local shown wake tray
+  mkdir -p "$app"
+  cp "$WIN/lorvanquil.exe" "$DISPLAY_RECORD" "$app/"
+  mv "$app/display.ini" "$app/lorvanquil.ini"
+  sync "$app/lorvanquil.exe"
+  base=$(tray_width)
+  wine "$app/lorvanquil.exe" >>"$log" 2>&1 &
+  launcher=$!
+  if retry 120 tray_wider_than "$base" >/dev/null && pid=$(exe_pid "$launcher" lorvanquil.exe); then
+    t1=$(now_ns)
+    wintool idle Lorvanquil.Form 60000 >/dev/null 2>&1 || true
+    sleep_until $((t1 + 2000000000)) # as the private memory after start
+    before=$(private_kib "$pid")
+    tray=$(xdotool search --onlyvisible --name '^Wine System Tray$' 2>/dev/null | head -1) || tray=""
+    [[ -z $tray ]] || xdotool mousemove --window "$tray" 90 10 windowfocus --sync "$tray" 2>/dev/null || true
+    xdotool key ctrl+alt+Up
+    if retry 30 display_visible; then
+      shown=$(private_kib "$pid")
+      if retry 30 display_hidden; then
+        xdotool mousemove 600 500
+        sleep 1 # what the hiding started has ended by the window's start
+        wake=$(wakeups_per_second "$pid" "$OUT/runs/details")
+        echo "$before $shown $wake" >>"$OUT/runs/display"
+      fi
+    else
+      echo "bench: the level display was not shown (see $log)" >&2
+    fi
+  else
+    echo "bench: display: no tray icon or no process (see $log)" >&2
+  fi
+  wintool close Lorvanquil.Form >/dev/null 2>&1 || true
+  retry 10 ended "$launcher" || true
+  kill "$launcher" 2>/dev/null || true
+  wait "$launcher" 2>/dev/null || true
+  retry 5 tray_width_at_most "$base" || true
+}
+
+# soak: the churn soak (bench/churn.cpp), once. At each of its samples the process waits for a
+# line on its input while its Private_Dirty is read here. Leaves its sample line (see
+# bench/churn.cpp) with the Private_Dirty in KiB added, one per sample, in $OUT/runs/churn.
+soak() {
+  local line pid="" launcher
+  : >"$OUT/runs/churn"
+  coproc CHURN { exec wine "$WIN/churn.exe" "$SOAK_EVENTS" "$SOAK_FIRST" 2>>"$OUT/runs/churn-wine.log"; }
+  launcher=$CHURN_PID
+  while read -r -u "${CHURN[0]}" line; do
+    line=${line%$'\r'}
+    echo "$line" >>"$OUT/runs/churn.log"
+    [[ $line == sample* ]] || continue
+    [[ -n $pid ]] || pid=$(exe_pid "$launcher" churn.exe) || pid=""
+    echo "${line#sample } $([[ -n $pid ]] && private_kib "$pid" || echo n/a)" >>"$OUT/runs/churn"
+    echo >&"${CHURN[1]}"
+  done
+  wait "$launcher" || echo "bench: the churn soak failed (see $OUT/runs/churn.log)" >&2
+}
+
 LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
 # Warm Wine once (its DLLs in the page cache), untimed, so that the first measured run is no
 # colder than the others.
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+[[ -n ${BENCH_NO_DISPLAY:-} ]] || display_record || echo "bench: no settings record for the level display" >&2
 for ((RUN = 1; RUN <= RUNS; RUN++)); do
   echo "bench: whole-process run $RUN of $RUNS" >&2
   # A clean program folder each run: the exe alone, no settings file yet. Written out to the
@@ -342,7 +436,9 @@ for ((RUN = 1; RUN <= RUNS; RUN++)); do
   sync "$app/lorvanquil.exe"
   measure floor "$WIN/floor.exe" Lorvanquil.Floor
   BREAKDOWN=1 measure mixerfloor "$WIN/mixerfloor.exe" Lorvanquil.Floor
+  BREAKDOWN=1 measure vistafloor "$WIN/vistafloor.exe" Lorvanquil.Floor
   BREAKDOWN=1 measure program "$app/lorvanquil.exe" Lorvanquil.Form
+  measure_display
   if [[ -n $BASELINE ]]; then
     mkdir -p "$OUT/runs/baseline$RUN"
     cp "$BASELINE" "$OUT/runs/baseline$RUN/lorvanquil.exe"
@@ -351,6 +447,10 @@ for ((RUN = 1; RUN <= RUNS; RUN++)); do
   fi
   measure timer "$WIN/floor.exe" Lorvanquil.Floor 100
 done
+if ((SOAK_EVENTS > 0)); then
+  echo "bench: churn soak, $SOAK_EVENTS events" >&2
+  soak
+fi
 harness_stop
 LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
 
@@ -359,36 +459,56 @@ field() { awk -v c="$2" '{ print $c }' "$OUT/runs/$1" | median; }
 ratio() {
   awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 != 0) printf "%.2fx\n", a / b; else if (a + 0 == 0) print "1.00x"; else print "floor 0" }'
 }
+difference() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%+g", a - b }'; }
+# floors_row <figure> <value> <unit> <floor column> <note>: a row with the value against the
+# three floors' medians of that column (the window floor's only where it was measured).
+floors_row() {
+  local what=$1 p=$2 unit=$3 c=$4 note=$5 f m v vcol=- vratio=-
+  f=$(field floor "$c")
+  m=$(field mixerfloor "$c")
+  if [[ -s $OUT/runs/vistafloor ]]; then
+    v=$(field vistafloor "$c")
+    vcol="$v $unit"
+    vratio=$(ratio "$p" "$v")
+    note+=", $(difference "$p" "$v") $unit over the window floor"
+  fi
+  row "$what" "$p $unit" "$f $unit" "$(ratio "$p" "$f")" "$m $unit" "$(ratio "$p" "$m")" \
+    "$vcol" "$vratio" "$note"
+}
 whole_process_rows() {
-  local label=$1 name=$2 figure c what unit p f m note
+  local label=$1 name=$2 figure c what unit p note
   [[ -s $OUT/runs/$label ]] || return 0
   for figure in "1|start to tray icon|ms" "4|CPU time of the start|ms" \
     "2|private memory (dirty) after start|KiB" "3|wake-ups per second, idle|/s"; do
     IFS='|' read -r c what unit <<<"$figure"
     p=$(field "$label" "$c")
-    f=$(field floor "$c")
-    m=$(field mixerfloor "$c")
     note="median of $(wc -l <"$OUT/runs/$label") runs"
-    [[ $c != 2 ]] || note+=", $(awk -v p="$p" -v m="$m" 'BEGIN { printf "%+d", p - m }') KiB over the mixer floor"
-    row "$name: $what" "$p $unit" "$f $unit" "$(ratio "$p" "$f")" "$m $unit" "$(ratio "$p" "$m")" "$note"
+    [[ $c != 2 ]] || note+=", $(difference "$p" "$(field mixerfloor 2)") KiB over the mixer floor"
+    floors_row "$name: $what" "$p" "$unit" "$c" "$note"
   done
 }
 whole_process_rows program lorvanquil.exe
 if [[ -s $OUT/runs/program ]]; then
-  p=$(field program 5)
-  f=$(field floor 3)
-  m=$(field mixerfloor 3)
-  row "lorvanquil.exe: wake-ups per second, idle after the pointer crossed its icons" "$p /s" \
-    "$f /s" "$(ratio "$p" "$f")" "$m /s" "$(ratio "$p" "$m")" \
-    "median of $(wc -l <"$OUT/runs/program") runs"
+  floors_row "lorvanquil.exe: wake-ups per second, idle after the pointer crossed its icons" \
+    "$(field program 5)" /s 3 "median of $(wc -l <"$OUT/runs/program") runs"
 fi
+if [[ -s $OUT/runs/display ]]; then
+  display_runs="median of $(wc -l <"$OUT/runs/display") runs"
+  before=$(field display 1)
+  shown=$(field display 2)
+  floors_row "lorvanquil.exe: private memory (dirty) once the level display was first shown" \
+    "$shown" KiB 2 "$display_runs, $(difference "$shown" "$before") KiB over the same start before the key ($before KiB)"
+  floors_row "lorvanquil.exe: wake-ups per second, idle after the level display hid" \
+    "$(field display 3)" /s 3 "$display_runs"
+fi
+whole_process_rows vistafloor "vistafloor.exe (the window floor)"
 whole_process_rows baseline "baseline ($(basename "$BASELINE"))"
 # What a 100 ms window timer that does nothing costs by itself under Wine: the reference for
 # the program's idle figure.
 p=$(field timer 3)
 f=$(field floor 3)
 row "floor.exe with a 100 ms timer: wake-ups per second, idle" "$p /s" "$f /s" "$(ratio "$p" "$f")" \
-  - - "median of $(wc -l <"$OUT/runs/timer") runs"
+  - - - - "median of $(wc -l <"$OUT/runs/timer") runs"
 
 # ---- the memory breakdown --------------------------------------------------------------------
 # Each run's breakdown, then per group the median over the runs (a group a run lacks counts 0).
@@ -432,6 +552,7 @@ largest() {
 }
 MEMORY=$OUT/memory.tsv
 compare program program mixerfloor "mixer floor" "$MEMORY"
+[[ ! -s $OUT/runs/vistafloor ]] || compare program program vistafloor "window floor" "$OUT/memory-window.tsv"
 [[ ! -s $OUT/runs/baseline ]] || compare program program baseline baseline "$OUT/memory-baseline.tsv"
 
 # ---- the table -------------------------------------------------------------------------------
@@ -446,6 +567,38 @@ modules() { awk '$1 == "image" { print tolower($4) }' "$1" | sort -u; }
 if [[ -n $(last program) && -n $(last mixerfloor) ]]; then
   echo "DLLs the program loads and the mixer floor does not:" \
     "$(comm -23 <(modules "$(last program)") <(modules "$(last mixerfloor)") | paste -sd' ')"
+fi
+if [[ -s $OUT/memory-window.tsv ]]; then
+  echo
+  echo "private memory, program against the window floor, medians per group (KiB; all: ${OUT#"$ROOT"/}/memory-window.tsv):"
+  largest "$OUT/memory-window.tsv" | column -t -s $'\t'
+  if [[ -n $(last program) && -n $(last vistafloor) ]]; then
+    echo "DLLs the program loads and the window floor does not:" \
+      "$(comm -23 <(modules "$(last program)") <(modules "$(last vistafloor)") | paste -sd' ')"
+    echo "DLLs the window floor loads and the program does not:" \
+      "$(comm -13 <(modules "$(last program)") <(modules "$(last vistafloor)") | paste -sd' ')"
+  fi
+fi
+if [[ -s $OUT/runs/churn ]]; then
+  echo
+  echo "churn soak: $(grep -m1 '^events per second' "$OUT/runs/churn.log" || echo "events per second n/a")," \
+    "$(grep -m1 '^stand-ins left' "$OUT/runs/churn.log" || echo "stand-ins left n/a") after the end"
+  # One sample a line: event, private usage, pagefile usage (bytes), handles, GDI, USER objects
+  # (Windows' counters), handles in the system's list, windows (what Wine counts), Private_Dirty
+  # (KiB); the first against the last.
+  awk 'NR == 1 { split($0, a) } { split($0, b) }
+    function line(what, x, y, scale) { printf "%s\t%d\t%d\t%+d\n", what, x / scale, y / scale, y / scale - x / scale }
+    END {
+      print "counter\tat " a[1] "\tat " b[1] "\tdifference"
+      line("private usage (GetProcessMemoryInfo), KiB", a[2], b[2], 1024)
+      line("pagefile usage (GetProcessMemoryInfo), KiB", a[3], b[3], 1024)
+      line("Private_Dirty (smaps_rollup), KiB", a[9], b[9], 1)
+      line("handles (GetProcessHandleCount)", a[4], b[4], 1)
+      line("handles (the system handle list)", a[7], b[7], 1)
+      line("GDI objects (GetGuiResources)", a[5], b[5], 1)
+      line("USER objects (GetGuiResources)", a[6], b[6], 1)
+      line("windows of the process", a[8], b[8], 1)
+    }' "$OUT/runs/churn" | column -t -s $'\t'
 fi
 if [[ -s $OUT/memory-baseline.tsv ]]; then
   echo
