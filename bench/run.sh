@@ -10,6 +10,8 @@
 #   BENCH_ONLY=host|wine         only one of the two parts
 #   BENCH_BASELINE=<exe>         another build of the program (an earlier commit's, say), measured
 #                                in the same runs and shown beside it
+#   BENCH_SOAK_EVENTS=<n>        events of the churn soak (default 100000; 0 leaves it out)
+#   BENCH_NO_DISPLAY=1           leaves out the level display's runs
 #
 # How each figure is measured:
 # - Host rows: Google Benchmark (build/host/lorvanquil_benchmarks, bench/host_benchmarks.cpp),
@@ -41,23 +43,47 @@
 #   wheel), left them over the empty part of the tray and gone off Wine's windows. It shows that a
 #   visit leaves nothing running; a raw input registration left behind would wake the program
 #   only on input, which nothing makes here (the Windows tests show the registration removed).
-# Each whole-process figure is shown against two floors from the same runs (bench/floor.cpp),
-# with the ratios: floor.exe, one tray icon and a message loop; and mixerfloor.exe, the least a
+# - The level display (its own runs, the program started with a settings record that enables
+#   hot key 1, Ctrl+Alt+Up, and restores the level 50): the private memory as above, then the
+#   keyboard given to Wine's tray window (Wine hands a hot key to the program only while one of
+#   its windows has the keyboard) and the key pressed, and the private memory read again once a
+#   window of class Lorvanquil.LevelDisplay is visible (wintool): the display's cost is the
+#   difference. After the display hid by itself, the wake-ups while idle as above (0 expected:
+#   its timer stops when hidden).
+# Each whole-process figure is shown against three floors from the same runs (bench/floor.cpp),
+# with the ratios: floor.exe, one tray icon and a message loop; mixerfloor.exe, the least a
 # tray volume control must do (the icon, mixer device 0 opened with its reports sent to a window,
-# one volume and one mute control read). The runs take the exes in turn, so the machine's load
-# falls on all alike. A last row shows the floor with a window timer of 100 ms that does
-# nothing, to tell what such a timer alone costs in wake-ups.
+# one volume and one mute control read); and vistafloor.exe, the window floor: what any tray
+# mixer with a window pays on Vista and later (the mixer floor, and before it COM, Core Audio's
+# device enumerator listing the render endpoints and asking the default one for its volume, and
+# common controls 6 with a hidden trackbar and tree view), whose difference is in the notes too.
+# The runs take the exes in turn, so the machine's load falls on all alike. A last row shows
+# the floor with a window timer of 100 ms that does nothing, to tell what such a timer alone
+# costs in wake-ups.
 #
-# Memory breakdown (the program, the mixer floor, the baseline): /proc/<pid>/smaps is copied at
+# Churn soak (once, after the runs; bench/churn.cpp): the program's Core Audio driver (its COM
+# layer, hidden window and endpoint mixer) over the Windows tests' stand-in COM objects, through
+# BENCH_SOAK_EVENTS events: endpoints plugged and unplugged, the default switched, programs'
+# sessions started and ended, endpoints whose volume answers AUDCLNT_E_DEVICE_INVALIDATED; each
+# followed by the reading the settle timer makes (its WM_TIMER posted rather than waited for) and
+# by the program's reading of its open default device. At the 10th part of the events and at
+# the last, the process's own counters (GetProcessMemoryInfo's PrivateUsage and PagefileUsage,
+# GetProcessHandleCount, GetGuiResources; and for Wine, which answers 0 to all but
+# PagefileUsage, its handles in the system's handle list and its windows) and, read here while
+# it waits, its Private_Dirty. Printed after the table as the two samples and their difference:
+# flat is the expected answer. It also prints the stand-ins left alive after the driver ended.
+#
+# Memory breakdown (the program, the mixer floor, the window floor, the baseline): /proc/<pid>/smaps is copied at
 # the moment of the private memory figure, with the pages its anonymous mappings alone hold (from
 # /proc/<pid>/pagemap); after the idle window bench/regions.cpp (inside Wine) lists the process's
 # Windows view: the exe's and each DLL's image, thread stacks, heaps, other private
 # allocations. bench/breakdown.awk sorts each mapping's Private_Dirty into those groups (a
 # mapping Linux merged from several of them by where its pages lie), and what no Windows range
 # covers into Wine's Unix side (each .so, its malloc heap, other anonymous memory). The medians
-# per group go to build/bench/memory.tsv (program and mixer floor) and memory-baseline.tsv
-# (program and baseline); the largest differences are printed after the table, with the DLLs
-# the program loads and the mixer floor does not.
+# per group go to build/bench/memory.tsv (program and mixer floor), memory-window.tsv (program
+# and window floor) and memory-baseline.tsv (program and baseline); the largest differences are
+# printed after the table, with the DLLs the program loads and the floor does not (and, for the
+# window floor, the other way round).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -332,7 +358,8 @@ measure() {
 }
 
 # The settings record of the level display's runs: the program's own, written by its first
-# close, with hot key 1 (Ctrl+Alt+Up) enabled and the start-up entry off.
+# close, with hot key 1 (Ctrl+Alt+Up) enabled, the level 50 restored at the start, and the
+# start-up entry off.
 DISPLAY_RECORD=$OUT/runs/display.ini
 tray_wider_than() { (($(tray_width) > $1)); }
 display_record() {
@@ -352,22 +379,26 @@ display_record() {
   cp "$app/lorvanquil.ini" "$DISPLAY_RECORD"
   put_byte "$DISPLAY_RECORD" "$OFFSET_LAUNCH_AT_STARTUP" 0
   put_byte "$DISPLAY_RECORD" "$(hot_key_at 1)" 1
+  # A level to restore below the top, so that the key changes it (a change shows the display).
+  put_byte "$DISPLAY_RECORD" "$OFFSET_RESTORE_VOLUME" 1
+  put_int "$DISPLAY_RECORD" "$OFFSET_VOLUME" 50
 }
 display_visible() { wintool visible Lorvanquil.LevelDisplay >/dev/null 2>&1; }
 display_hidden() { ! display_visible; }
 
 # measure_display: one run (number $RUN) of the program with the level display: started with
-# the record above, its private memory 2 s after its tray icon appeared, then Ctrl+Alt+Up pressed
-# with the keyboard on Wine's tray window (Wine hands hot keys over while one of its windows has
-# the keyboard), its private memory once the display is visible, and after the display hid, the
-# wake-ups over the idle window. Appends "kib_before kib_shown wakeups" to $OUT/runs/display.
+# the record above, its private memory 2 s after its tray icon appeared; then the keyboard given
+# to Wine's tray window (Wine hands a hot key over only while one of its windows has the
+# keyboard) and Ctrl+Alt+Up pressed, its private memory once the display is visible; after the
+# display hid, the wake-ups over the idle window. Appends "kib_start kib_display wakeups" to
+# $OUT/runs/display.
 measure_display() {
   [[ -s $DISPLAY_RECORD ]] || return 0
   local app=$OUT/runs/display$RUN log=$OUT/runs/display-wine.log base launcher pid t1 before
   local shown wake tray
   mkdir -p "$app"
-  cp "$WIN/lorvanquil.exe" "$DISPLAY_RECORD" "$app/"
-  mv "$app/display.ini" "$app/lorvanquil.ini"
+  cp "$WIN/lorvanquil.exe" "$app/"
+  cp "$DISPLAY_RECORD" "$app/lorvanquil.ini"
   sync "$app/lorvanquil.exe"
   base=$(tray_width)
   wine "$app/lorvanquil.exe" >>"$log" 2>&1 &
@@ -378,7 +409,11 @@ measure_display() {
     sleep_until $((t1 + 2000000000)) # as the private memory after start
     before=$(private_kib "$pid")
     tray=$(xdotool search --onlyvisible --name '^Wine System Tray$' 2>/dev/null | head -1) || tray=""
-    [[ -z $tray ]] || xdotool mousemove --window "$tray" 90 10 windowfocus --sync "$tray" 2>/dev/null || true
+    if [[ -n $tray ]]; then
+      # Beside the icons, where the pointer wakes nothing.
+      xdotool mousemove --window "$tray" 90 10
+      xdotool windowfocus --sync "$tray"
+    fi
     xdotool key ctrl+alt+Up
     if retry 30 display_visible; then
       shown=$(private_kib "$pid")
