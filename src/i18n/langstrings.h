@@ -1,11 +1,11 @@
 #pragma once
-// The translatable texts of the user interface. Language files number them 1 to 74; the program
+// The translatable texts of the user interface. Language files number them 1 to 95; the program
 // names them.
 
 #include <array>
 #include <string>
 
-inline constexpr int LangStringCount = 74;
+inline constexpr int LangStringCount = 95;
 
 // The texts in the order of their numbers in a language file.
 enum class TextId : int {
@@ -83,8 +83,29 @@ enum class TextId : int {
   RestoreVolume,
   LaunchAtStartup,
   RefreshTree,
+  DefaultOutput,
+  DefaultInput,
+  NotConnected,
+  NoDevice,
+  NotPlaying,
+  AudioMixers,
+  NoSoundCard,
+  CanNotRun,
+  CanNotWriteRegistry,
+  CanNotRegisterHotKey,
+  AudioFiles,
+  ExecutableFiles,
+  AllFiles,
+  DisplayPage,
+  DisplayGroup,
+  DisplayForInput,
+  DisplayForOthers,
+  DisplayPlaceLabel,
+  PlaceBottomCentre,
+  PlaceTopCentre,
+  PlaceBesideTray,
 };
-static_assert(static_cast<int>(TextId::RefreshTree) == LangStringCount);
+static_assert(static_cast<int>(TextId::PlaceBesideTray) == LangStringCount);
 
 // Entry i is LangStrings[i]; index 0 is unused so that the numbers read as written. The table is
 // process-wide: one language is in use at a time, and every form reads its texts from here.
@@ -95,7 +116,7 @@ class TLangStrings {
   std::string& operator[](TextId id) { return (*this)[static_cast<int>(id)]; }
   const std::string& operator[](TextId id) const { return (*this)[static_cast<int>(id)]; }
 
-  // Throws std::out_of_range outside 1..74: a wrong number is a program error, never input.
+  // Throws std::out_of_range outside 1..95: a wrong number is a program error, never input.
   static std::size_t CheckedIndex(int index);
 
  private:
@@ -105,7 +126,7 @@ class TLangStrings {
 // The texts of the language in use.
 extern TLangStrings LangStrings;
 
-// The built-in English text of entry index (1..74).
+// The built-in English text of entry index (1..95).
 const char* BuiltInString(int index);
 
 // Puts the built-in English texts into every entry.

@@ -12,11 +12,6 @@ namespace {
 constexpr int MaxVolume = 100;
 constexpr int MaxBalance = 60;
 
-// Texts of the hint while the chosen line is not the one under control.
-constexpr const char* NotConnectedText = "not connected";
-constexpr const char* NotPlayingText = "not playing";
-constexpr const char* NoDeviceText = "no device";
-
 }  // namespace
 
 TLineModel::TLineModel(mixer::TAudioMixer& mixer) : mixer_(mixer) {
@@ -224,8 +219,8 @@ std::optional<TLineIdentity> TLineModel::LineIdentity() const {
 }
 
 std::string TLineModel::LineNote() const {
-  if (choiceAbsent_) return choice_.DeviceName + ": " + NotConnectedText;
-  if (lineAbsent_) return choice_.LineName + ": " + NotPlayingText;
-  if (choice_.ByIdentity() && lineMissing_) return NoDeviceText;
+  if (choiceAbsent_) return choice_.DeviceName + ": " + notes_.NotConnected;
+  if (lineAbsent_) return choice_.LineName + ": " + notes_.NotPlaying;
+  if (choice_.ByIdentity() && lineMissing_) return notes_.NoDevice;
   return {};
 }

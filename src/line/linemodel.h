@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "line/currentline.h"
@@ -125,8 +126,16 @@ class TLineModel {
   std::optional<TLineIdentity> LineIdentity() const;
   // Said in the hint when the line under control is not what the user chose, or has no device.
   std::string LineNote() const;
+  // The words of those notes, in the language in use.
+  struct NoteTexts {
+    std::string NotConnected = "not connected";
+    std::string NotPlaying = "not playing";
+    std::string NoDevice = "no device";
+  };
+  void SetNoteTexts(NoteTexts texts) { notes_ = std::move(texts); }
 
  private:
+  NoteTexts notes_;
   void Write();
   void Tell(LineSource source);
   // A read for a change the driver says origin made.

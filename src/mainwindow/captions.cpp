@@ -29,6 +29,11 @@ void TMainWindow::ApplyMainCaptions() {
   Tray.Tray2.SetHint(LangStrings[TextId::AdjustHint]);
   mnLaunch.SetCaption(LangStrings[TextId::LaunchAtStartup]);
   pmnRefresh.SetCaption(LangStrings[TextId::RefreshTree]);
+  // Texts the audio parts put together themselves; the tree and the hint read them anew.
+  Services.Mixer->SetDefaultDeviceNames(LangStrings[TextId::DefaultOutput],
+                                        LangStrings[TextId::DefaultInput]);
+  Line.SetNoteTexts({LangStrings[TextId::NotConnected], LangStrings[TextId::NotPlaying],
+                     LangStrings[TextId::NoDevice]});
 }
 
 void TMainWindow::LanguageChosen() {

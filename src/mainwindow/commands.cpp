@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/trim.h"
+#include "i18n/langstrings.h"
 #include "mainwindow/mainwindow.h"
 #include "settings/settings.h"
 #include "ui/application.h"
@@ -93,7 +94,8 @@ bool RemoveFrom(platform::Registry& registry, platform::RegistryRoot root) {
 
 void RunProgram(platform::Shell& shell, const std::string& program, const std::string& parameters,
                 const std::string& shownName) {
-  if (shell.Open(program, parameters) <= 32) ui::App().ShowError("Can not run " + shownName);
+  if (shell.Open(program, parameters) <= 32)
+    ui::App().ShowError(LangStrings[TextId::CanNotRun] + " " + shownName);
 }
 
 }  // namespace
@@ -150,13 +152,13 @@ void TMainWindow::ToggleAutostart() {
     if (!EnableAutostart(true) || !AutostartInForce()) {
       mnLaunch.SetChecked(false);
       Settings.LaunchAtStartup = false;
-      ui::App().ShowError("Lorvanquil - Can not write registry entry!");
+      ui::App().ShowError(LangStrings[TextId::CanNotWriteRegistry]);
     }
   } else if (!DisableAutostart()) {
     // A value the user may not remove still starts the program: the check mark stays true.
     mnLaunch.SetChecked(true);
     Settings.LaunchAtStartup = true;
-    ui::App().ShowError("Lorvanquil - Can not write registry entry!");
+    ui::App().ShowError(LangStrings[TextId::CanNotWriteRegistry]);
   }
 }
 

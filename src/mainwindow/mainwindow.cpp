@@ -107,6 +107,7 @@ TMainWindow::TMainWindow(platform::Services& services)
   OnCreate = [this] { StartUp(); };
   OnClose = [this](ui::CloseAction& action) { WindowClosing(action); };
   OnHotKey = [this](std::uintptr_t id) { HotKeys.WMHotKey(id); };
+  OnResumed = [this] { SystemResumed(); };
   TestSoundButton.OnClick = [this] { TestSound(); };
   HideButton.OnClick = [this] { HideWindow(); };
   TreeView.OnDblClick = [this] { ChooseSelectedLine(); };
@@ -138,14 +139,15 @@ TMainWindow::~TMainWindow() {
 }
 
 void TMainWindow::StartUp() {
+  // First the language, in which even the error below is told.
+  Languages.BuildLanguageMenu();
+  Languages.SetLanguage(Trimmed(Settings.LanguageName.Str()));
   if (AudioMixer.DeviceCount() == 0) {
-    ui::App().ShowError("Lorvanquil: Error - No Sound Card Detected!");
+    ui::App().ShowError(LangStrings[TextId::NoSoundCard]);
     ui::App().Terminate();
     return;
   }
 
-  Languages.BuildLanguageMenu();
-  Languages.SetLanguage(Trimmed(Settings.LanguageName.Str()));
   Skins.BuildSkinMenus();
   Skins.LoadSkin(Settings.SkinName.Str());
 
@@ -221,4 +223,9 @@ void TMainWindow::ApplyDisplayOptions() {
       break;
   }
   Display.SetOptions({Options.Display.ShowForInput, Options.Display.ShowForOtherPrograms, place});
+}
+
+void TMainWindow::SystemResumed() {
+  // The driver reads the devices again; what changed comes back as device news.
+  AudioMixer.Driver().SystemResumed();
 }

@@ -113,6 +113,8 @@ class TMainWindow : public ui::Form, public TrayHost, public PreferencesHost, pu
   TLiveSettings LiveSettings() const;
   void SaveSettings() override;
   void ApplyDisplayOptions() override;
+  // The system woke from sleep: the sound devices may have been reset meanwhile.
+  void SystemResumed();
 
   // The line tree. A node as a reading of the devices wants it: Key is what it stands for.
   struct TreeEntry {

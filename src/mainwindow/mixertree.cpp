@@ -82,7 +82,7 @@ void Apply(ui::TreeView& tree, ui::TreeNode* parent,
 }  // namespace
 
 TMainWindow::TreeEntry TMainWindow::ReadMixerTree() {
-  TreeEntry root{"root", "Audio Mixers", ImageRoot, 0, {}};
+  TreeEntry root{"root", LangStrings[TextId::AudioMixers], ImageRoot, 0, {}};
   for (std::int32_t m = 0; m < AudioMixer.DeviceCount(); ++m) {
     AudioMixer.SetMixerId(m);
     // A device that cannot be opened keeps the capabilities of the one before; ask the driver

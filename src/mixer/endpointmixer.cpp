@@ -64,6 +64,14 @@ bool EndpointMixerDriver::IsUsable(AudioVolume& volume) {
 }
 
 bool EndpointMixerDriver::Refresh() {
+  return Read(false);
+}
+
+void EndpointMixerDriver::Renew() {
+  Read(true);
+}
+
+bool EndpointMixerDriver::Read(bool anew) {
   std::vector<EndpointListing> listed;
   if (!source_ || !source_->List(listed)) return false;
   std::stable_sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) {
@@ -72,15 +80,23 @@ bool EndpointMixerDriver::Refresh() {
   });
 
   std::vector<std::unique_ptr<Entry>> entries;
+  // Kept endpoints whose objects had gone and were taken afresh.
+  std::vector<std::string> recovered;
   for (EndpointListing& listing : listed) {
     // The system lists each endpoint once; a repeated id is taken once.
     const bool repeated = std::any_of(entries.begin(), entries.end(),
                                       [&](const auto& e) { return e->Listing.Id == listing.Id; });
     if (listing.Id.empty() || repeated) continue;
     auto kept = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) {
-      return e && e->Listing.Id == listing.Id && e->Listing.Flow == listing.Flow;
+      return !anew && e && e->Listing.Id == listing.Id && e->Listing.Flow == listing.Flow;
     });
     if (kept != entries_.end()) {
+      // An endpoint that left and came back within the settle time, or whose driver was reset,
+      // is listed as before but its objects answer nothing: taken afresh, its programs with it.
+      if ((*kept)->Endpoint->Recover()) {
+        DropSessions(**kept);
+        recovered.push_back(listing.Id);
+      }
       (*kept)->Listing = std::move(listing);
       entries.push_back(std::move(*kept));
       continue;
@@ -125,8 +141,40 @@ bool EndpointMixerDriver::Refresh() {
   gone.clear();
   SyncWatches();
 
-  if (!changed) return false;
-  Notify(MixerDevicesChanged, 0, 0);
+  if (changed) {
+    Notify(MixerDevicesChanged, 0, 0);
+    return true;
+  }
+  // Objects taken afresh may hold other values than the sink last read.
+  if (anew) {
+    recovered.clear();
+    for (const auto& entry : entries_) recovered.push_back(entry->Listing.Id);
+  }
+  TellChanged(recovered);
+  return false;
+}
+
+void EndpointMixerDriver::TellChanged(const std::vector<std::string>& ids) {
+  // The sink may read the list again while it is told: each endpoint is looked up anew.
+  for (const std::string& id : ids) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i]->Listing.Id != id) continue;
+      EndpointChanged(i);
+      break;
+    }
+  }
+}
+
+void EndpointMixerDriver::DropSessions(Entry& entry) {
+  for (SessionEntry& session : entry.Sessions) {
+    if (session.Watched) session.Volume->StopWatching();
+  }
+  entry.Sessions.clear();
+}
+
+bool EndpointMixerDriver::Recovered(Entry& entry) {
+  if (!entry.Endpoint->Recover()) return false;
+  RenewSessions(entry);
   return true;
 }
 
@@ -168,6 +216,19 @@ void EndpointMixerDriver::ReadPrograms(Entry& entry, std::vector<SessionListing>
     Describe(*session.Volume, session.LineShape);
     channels.push_back(session.LineShape.Channels);
   }
+}
+
+void EndpointMixerDriver::RenewSessions(Entry& entry) {
+  for (SessionEntry& session : entry.Sessions) {
+    std::unique_ptr<AudioVolume> fresh = entry.Endpoint->OpenSession(session.Listing);
+    // One that cannot be had now fails until the list is read again.
+    if (!fresh) continue;
+    if (session.Watched) session.Volume->StopWatching();
+    session.Volume = std::move(fresh);
+    session.Watched = entry.Watched && session.Volume->StartWatching();
+  }
+  // The programs and the channels may have changed with the objects.
+  RefreshSoon();
 }
 
 void EndpointMixerDriver::ListSessions(Entry& entry) {
@@ -338,6 +399,12 @@ MMResult EndpointMixerDriver::Close(MixerHandle handle) {
   return MMSYSERR_NOERROR;
 }
 
+void EndpointMixerDriver::SetDefaultDeviceNames(const std::string& output,
+                                                const std::string& input) {
+  defaultOutputName_ = output;
+  defaultInputName_ = input;
+}
+
 MMResult EndpointMixerDriver::GetDevCaps(std::uint32_t device, MixerCaps& caps) {
   if (device >= GetNumDevs()) return MMSYSERR_BADDEVICEID;
   caps = MixerCaps{};
@@ -350,7 +417,7 @@ MMResult EndpointMixerDriver::GetDevCaps(std::uint32_t device, MixerCaps& caps) 
   }
   // A default device names the endpoint it stands for.
   const bool output = device == DefaultOutputDevice;
-  std::string name = output ? DefaultOutputName : DefaultInputName;
+  std::string name = output ? defaultOutputName_ : defaultInputName_;
   const Entry* target = Resolve(output ? DefaultOutputIdentity : DefaultInputIdentity);
   if (target && !target->Listing.Name.empty()) name += " - " + target->Listing.Name;
   SetText(caps.szPname, name);
@@ -365,8 +432,11 @@ MMResult EndpointMixerDriver::GetDestinationInfo(MixerHandle handle, std::uint32
   // A default device without an endpoint keeps its line, which then answers no values, so the
   // line stays chosen and shows as missing until an endpoint arrives.
   std::uint32_t channels = 1;
-  if (device->Target) {
-    if (!device->Target->Endpoint->GetChannelCount(channels)) return MMSYSERR_ERROR;
+  if (Entry* target = device->Target) {
+    if (!target->Endpoint->GetChannelCount(channels) &&
+        !(Recovered(*target) && target->Endpoint->GetChannelCount(channels))) {
+      return MMSYSERR_ERROR;
+    }
   } else if (device->Identity != DefaultOutputIdentity &&
              device->Identity != DefaultInputIdentity) {
     return MMSYSERR_NODRIVER;
@@ -393,9 +463,12 @@ MMResult EndpointMixerDriver::GetSourceInfo(MixerHandle handle, std::uint32_t de
   if (!device->Target) return MMSYSERR_NODRIVER;
   const auto& sessions = device->Target->Sessions;
   if (destination != 0 || source >= sessions.size()) return MIXERR_INVALLINE;
-  const SessionEntry& session = sessions[source];
   std::uint32_t channels = 0;
-  if (!session.Volume->GetChannelCount(channels)) return MMSYSERR_ERROR;
+  if (!sessions[source].Volume->GetChannelCount(channels) &&
+      !(Recovered(*device->Target) && sessions[source].Volume->GetChannelCount(channels))) {
+    return MMSYSERR_ERROR;
+  }
+  const SessionEntry& session = sessions[source];
   line = MixerLine{};
   line.dwDestination = 0;
   line.dwSource = source;
@@ -427,6 +500,7 @@ MMResult EndpointMixerDriver::GetLineControls(MixerHandle handle, std::uint32_t 
 }
 
 bool EndpointMixerDriver::Control(Entry& entry, std::uint32_t controlId, Request& request) {
+  request.Owner = &entry;
   request.Mute = controlId % 2 == 1;
   if (controlId < SessionControlBase) {
     request.Volume = entry.Endpoint.get();
@@ -435,6 +509,7 @@ bool EndpointMixerDriver::Control(Entry& entry, std::uint32_t controlId, Request
   }
   const std::size_t session = (controlId - SessionControlBase) / 2;
   if (session >= entry.Sessions.size()) return false;
+  request.Session = session;
   request.Volume = entry.Sessions[session].Volume.get();
   request.LineShape = &entry.Sessions[session].LineShape;
   return true;
@@ -465,10 +540,7 @@ bool EndpointMixerDriver::Count(Request& request) {
   request.Channels = shape.Channels;
   bool counted = ReadChannels(*request.Volume, request.Channels);
   if (!counted || (request.Channels != shape.Channels && !shape.Changed)) {
-    if (!request.Reopened) {
-      request.Reopened = true;
-      if (request.Volume->Reopen()) counted = ReadChannels(*request.Volume, request.Channels);
-    }
+    if (TakeAfresh(request)) counted = ReadChannels(*request.Volume, request.Channels);
   }
   if (counted && request.Channels != shape.Channels && !shape.Changed) {
     shape.Changed = true;
@@ -477,10 +549,20 @@ bool EndpointMixerDriver::Count(Request& request) {
   return counted;
 }
 
-bool EndpointMixerDriver::Reopen(Request& request, const ControlDetails& details) {
+bool EndpointMixerDriver::TakeAfresh(Request& request) {
   if (request.Reopened) return false;
   request.Reopened = true;
-  if (!request.Volume->Reopen()) return false;
+  Entry& entry = *request.Owner;
+  if (Recovered(entry)) {
+    request.Volume = request.Session == NoSession ? entry.Endpoint.get()
+                                                  : entry.Sessions[request.Session].Volume.get();
+    return true;
+  }
+  return request.Volume->Reopen();
+}
+
+bool EndpointMixerDriver::Reopen(Request& request, const ControlDetails& details) {
+  if (!TakeAfresh(request)) return false;
   return Count(request) || details.cChannels == 1;
 }
 

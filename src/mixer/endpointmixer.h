@@ -72,6 +72,12 @@ class AudioEndpoint : public AudioVolume {
     (void)session;
     return nullptr;
   }
+  // When the endpoint's objects answer that they are gone (its device invalidated by a driver
+  // reset or a removal, the audio service restarted), lets go of them and takes the endpoint
+  // afresh from the system, keeping the watch: true when new objects were taken. The programs'
+  // volumes opened from the old ones are gone with them. False, changing nothing, while the old
+  // objects still serve or no new ones can be had.
+  virtual bool Recover() { return false; }
 };
 
 // One active endpoint as the system lists it.
@@ -150,6 +156,14 @@ class EndpointMixerDriver : public MixerDriver {
   // Reads what the news calls for; an endpoint that is not listed (or has no id) reads the
   // whole list. True when the sink was told MixerDevicesChanged, as for Refresh.
   bool Refresh(const News& news);
+  // Every endpoint taken afresh from the system and the list read as Refresh reads it (after
+  // sleep: objects held from before may no longer be served). Open handles keep what they stand
+  // for; when the devices are the same, each handle open with notifications is told of a change
+  // of its volume, so that what changed meanwhile is read.
+  void Renew();
+
+  // Renews at once; a derived driver may wait for the device news of the wake-up to settle.
+  void SystemResumed() override { Renew(); }
 
   // The usable endpoints, in device order (device FirstEndpointDevice + index).
   std::size_t EndpointCount() const { return entries_.size(); }
@@ -177,6 +191,7 @@ class EndpointMixerDriver : public MixerDriver {
   MMResult SetValues(MixerHandle handle, const ControlDetails& details,
                      const std::uint32_t* values) override;
   std::string DeviceIdentity(std::uint32_t device) override;
+  void SetDefaultDeviceNames(const std::string& output, const std::string& input) override;
   std::string LineIdentity(std::uint32_t device, std::uint32_t destination,
                            std::int32_t connection) override;
 
@@ -190,6 +205,9 @@ class EndpointMixerDriver : public MixerDriver {
   virtual void RefreshSoon() {}
 
  private:
+  std::string defaultOutputName_ = DefaultOutputName;
+  std::string defaultInputName_ = DefaultInputName;
+  static constexpr std::size_t NoSession = static_cast<std::size_t>(-1);
   // The mute state last reported on, per endpoint.
   enum class MuteState { Unknown, Off, On };
   // A line's channels as the list was last read, which is how the sink last saw the line.
@@ -238,13 +256,27 @@ class EndpointMixerDriver : public MixerDriver {
   void SyncWatches();
   bool StartWatch(Entry& entry);
   const OpenDevice* Find(MixerHandle handle) const;
+  // Refresh, or Renew when anew.
+  bool Read(bool anew);
   // The sessions of a render endpoint read again, those still there kept.
   void ListSessions(Entry& entry);
   // The programs of the entry read again and described; what they are now, for the snapshot.
   void ReadPrograms(Entry& entry, std::vector<SessionListing>& sessions,
                     std::vector<std::uint32_t>& channels);
+  // The programs' volumes of an endpoint that was taken afresh opened anew, each on its line.
+  void RenewSessions(Entry& entry);
+  // The endpoint taken afresh when its objects are gone (AudioEndpoint::Recover), its programs
+  // with it.
+  bool Recovered(Entry& entry);
+  // Ends the watches of the endpoint's programs and forgets them, so they are opened anew.
+  static void DropSessions(Entry& entry);
+  // Tells the handles open with notifications on each endpoint named of a change.
+  void TellChanged(const std::vector<std::string>& ids);
   // The line a value request names, and what is known of it so far.
   struct Request {
+    Entry* Owner = nullptr;
+    // The program's line on the endpoint, or NoSession for the endpoint's own.
+    std::size_t Session = NoSession;
     AudioVolume* Volume = nullptr;
     Shape* LineShape = nullptr;
     bool Mute = false;
@@ -261,6 +293,8 @@ class EndpointMixerDriver : public MixerDriver {
   bool Count(Request& request);
   // The line's objects taken afresh, once per request, and counted again.
   bool Reopen(Request& request, const ControlDetails& details);
+  // The line's objects taken afresh (from the system when they are gone), once per request.
+  bool TakeAfresh(Request& request);
   static bool ReadChannels(AudioVolume& volume, std::uint32_t& channels);
   // The channels read again as the list is read; a volume that does not tell is opened afresh.
   static void Describe(AudioVolume& volume, Shape& shape);

@@ -88,6 +88,10 @@ MMResult LoggedMixerDriver::SetValues(MixerHandle handle, const ControlDetails& 
                 HandleText(handle) + ", control " + std::to_string(details.dwControlID));
 }
 
+void LoggedMixerDriver::SetDefaultDeviceNames(const std::string& output, const std::string& input) {
+  inner_->SetDefaultDeviceNames(output, input);
+}
+
 std::string LoggedMixerDriver::DeviceIdentity(std::uint32_t device) {
   return inner_->DeviceIdentity(device);
 }
@@ -95,6 +99,11 @@ std::string LoggedMixerDriver::DeviceIdentity(std::uint32_t device) {
 std::string LoggedMixerDriver::LineIdentity(std::uint32_t device, std::uint32_t destination,
                                             std::int32_t connection) {
   return inner_->LineIdentity(device, destination, connection);
+}
+
+void LoggedMixerDriver::SystemResumed() {
+  diag::Log([] { return std::string("mixer: the system resumed"); });
+  inner_->SystemResumed();
 }
 
 }  // namespace mixer

@@ -30,8 +30,10 @@ class LoggedMixerDriver : public MixerDriver {
   MMResult SetValues(MixerHandle handle, const ControlDetails& details,
                      const std::uint32_t* values) override;
   std::string DeviceIdentity(std::uint32_t device) override;
+  void SetDefaultDeviceNames(const std::string& output, const std::string& input) override;
   std::string LineIdentity(std::uint32_t device, std::uint32_t destination,
                            std::int32_t connection) override;
+  void SystemResumed() override;
 
  private:
   std::unique_ptr<MixerDriver> inner_;

@@ -185,6 +185,13 @@ class MixerDriver {
   virtual MMResult SetValues(MixerHandle handle, const ControlDetails& details,
                              const std::uint32_t* values) = 0;
 
+  // The names the two default devices are given, in the language in use; a driver without
+  // default devices has nothing to name.
+  virtual void SetDefaultDeviceNames(const std::string& output, const std::string& input) {
+    (void)output;
+    (void)input;
+  }
+
   // What the device stands for, the same whatever its number: empty where the driver cannot
   // tell (winmm numbers its devices and nothing more).
   virtual std::string DeviceIdentity(std::uint32_t device) {
@@ -201,6 +208,10 @@ class MixerDriver {
     (void)connection;
     return {};
   }
+
+  // The system woke from sleep (or hibernation): what the driver holds of it may have gone
+  // stale. A driver that holds nothing does nothing.
+  virtual void SystemResumed() {}
 
   void SetNotifySink(NotifySink sink) { sink_ = std::move(sink); }
 

@@ -1,16 +1,35 @@
 #include "prefs/preferencesdialog.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+
 #include "base/trim.h"
 #include "i18n/langstrings.h"
 #include "prefs/prefsrules.h"
+#include "settings/options.h"
 #include "settings/settings.h"
 #include "tray/hotkeys.h"
 #include "ui/application.h"
 
 namespace {
 
-const char* const SoundFilter = "Audio Files (*.wav)|*.wav|All Files (*.*)|*.*";
-const char* const ProgramFilter = "Executable Files|*.exe; *.com; *.bat; *.cmd|All Files (*.*)|*.*";
+// A file dialog's filter: "name|patterns" pairs joined by "|", so a name keeps none of its own.
+std::string FilterName(TextId text) {
+  std::string name = LangStrings[text];
+  std::replace(name.begin(), name.end(), '|', ' ');
+  return name;
+}
+
+std::string SoundFilter() {
+  return FilterName(TextId::AudioFiles) + " (*.wav)|*.wav|" + FilterName(TextId::AllFiles) +
+         " (*.*)|*.*";
+}
+
+std::string ProgramFilter() {
+  return FilterName(TextId::ExecutableFiles) + "|*.exe; *.com; *.bat; *.cmd|" +
+         FilterName(TextId::AllFiles) + " (*.*)|*.*";
+}
 
 std::string Padded(const std::string& text) {
   return " " + text + " ";
@@ -102,6 +121,12 @@ TPreferencesDialog::TPreferencesDialog(PreferencesHost& host)
       MultimediaAppEdit(MultimediaAppGroup, "MultimediaAppEdit", {32, 44, 380, 21}),
       AllowCopiesBox(ExpertPage, "AllowCopiesBox", {16, 178, 410, 17}),
       RestoreVolumeBox(ExpertPage, "RestoreVolumeBox", {16, 202, 410, 17}),
+      DisplayPage(Pages, "DisplayPage"),
+      DisplayGroup(DisplayPage, "DisplayGroup", {8, 6, 424, 130}),
+      DisplayForInputBox(DisplayGroup, "DisplayForInputBox", {12, 22, 400, 17}),
+      DisplayForOthersBox(DisplayGroup, "DisplayForOthersBox", {12, 46, 400, 17}),
+      DisplayPlaceLabel(DisplayGroup, "DisplayPlaceLabel", {12, 78, 400, 13}),
+      DisplayPlaceBox(DisplayGroup, "DisplayPlaceBox", {12, 94, 250, 21}),
       OkButton(*this, "OkButton", {8, 296, 75, 25}),
       DismissButton(*this, "DismissButton", {90, 296, 75, 25}),
       host_(host) {
@@ -114,6 +139,7 @@ TPreferencesDialog::TPreferencesDialog(PreferencesHost& host)
   DoubleClickLabel.SetAutoSize(false);
   SpeedLabel.SetAutoSize(false);
   SoundFileLabel.SetAutoSize(false);
+  DisplayPlaceLabel.SetAutoSize(false);
   ClassicModeLabel.SetAutoSize(false);
   SingleMode1Label.SetAutoSize(false);
   SingleMode2Label.SetAutoSize(false);
@@ -125,9 +151,6 @@ TPreferencesDialog::TPreferencesDialog(PreferencesHost& host)
   SingleMode1Radio.SetBold(true);
   SingleMode2Radio.SetBold(true);
   KeyEdit.SetReadOnly(true);
-  SoundFileEdit.SetFilter(SoundFilter);
-  VolumeAppEdit.SetFilter(ProgramFilter);
-  MultimediaAppEdit.SetFilter(ProgramFilter);
   CtrlBox.SetCaption("Ctrl");
   AltBox.SetCaption("Alt");
   ShiftBox.SetCaption("Shift");
@@ -197,6 +220,17 @@ void TPreferencesDialog::SetTexts() {
   ControlPanelRadio.SetCaption(LangStrings[TextId::UseControlPanel]);
   AllowCopiesBox.SetCaption(LangStrings[TextId::AllowCopies]);
   RestoreVolumeBox.SetCaption(LangStrings[TextId::RestoreVolume]);
+  SoundFileEdit.SetFilter(SoundFilter());
+  VolumeAppEdit.SetFilter(ProgramFilter());
+  MultimediaAppEdit.SetFilter(ProgramFilter());
+  DisplayPage.SetCaption(LangStrings[TextId::DisplayPage]);
+  DisplayGroup.SetCaption(Padded(LangStrings[TextId::DisplayGroup]));
+  DisplayForInputBox.SetCaption(LangStrings[TextId::DisplayForInput]);
+  DisplayForOthersBox.SetCaption(LangStrings[TextId::DisplayForOthers]);
+  DisplayPlaceLabel.SetCaption(LangStrings[TextId::DisplayPlaceLabel]);
+  DisplayPlaceBox.SetItems({LangStrings[TextId::PlaceBottomCentre],
+                            LangStrings[TextId::PlaceTopCentre],
+                            LangStrings[TextId::PlaceBesideTray]});
 }
 
 void TPreferencesDialog::LoadSettings() {
@@ -220,6 +254,9 @@ void TPreferencesDialog::LoadSettings() {
   }
   AllowCopiesBox.SetChecked(Settings.AllowMultipleCopies);
   RestoreVolumeBox.SetChecked(Settings.RestoreVolume);
+  DisplayForInputBox.SetChecked(Options.Display.ShowForInput);
+  DisplayForOthersBox.SetChecked(Options.Display.ShowForOtherPrograms);
+  DisplayPlaceBox.SetItemIndex(static_cast<int>(Options.Display.Place));
   FillHotKeyPage();
   switch (Settings.IconMode()) {
     case TrayIconMode::SingleAdjust:
@@ -265,6 +302,14 @@ void TPreferencesDialog::Accept() {
   if (SingleMode2Radio.Checked()) mode = TrayIconMode::SingleOptions;
   if (mode != Settings.IconMode()) host_.ApplyTrayMode(mode);
   host_.RedrawTray();
+  Options.Display.ShowForInput = DisplayForInputBox.Checked();
+  Options.Display.ShowForOtherPrograms = DisplayForOthersBox.Checked();
+  static constexpr DisplayPlace Places[] = {DisplayPlace::BottomCentre, DisplayPlace::TopCentre,
+                                            DisplayPlace::BesideTray};
+  const int place = DisplayPlaceBox.ItemIndex();
+  if (place >= 0 && place < static_cast<int>(std::size(Places)))
+    Options.Display.Place = Places[place];
+  host_.ApplyDisplayOptions();
   host_.SaveSettings();
   SetModalResult(1);
 }
@@ -321,7 +366,7 @@ void TPreferencesDialog::ApplyHotKey() {
   const std::string keys = AssignedKeysText(entry);
   if (wasEnabled) host_.UnregisterHotKeyEntry(id);
   if (entry.Enabled && !host_.RegisterHotKeyEntry(id)) {
-    ui::App().ShowError("Lorvanquil - Can not register hot key <" + keys + ">");
+    ui::App().ShowError(LangStrings[TextId::CanNotRegisterHotKey] + " <" + keys + ">");
     entry.Enabled = false;
     EnabledBox.SetChecked(false);
   }

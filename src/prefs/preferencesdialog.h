@@ -1,8 +1,8 @@
 #pragma once
 // The Preferences dialog: the tray double-click action, the speed and buttons of the mouse ramp,
-// the adjustment sound, the hot keys, the tray icon mode and the expert options. Made anew and
-// shown modally on each opening; Settings is its only store, and the main window is reached
-// only through PreferencesHost.
+// the adjustment sound, the hot keys, the tray icon mode, the expert options and the on-screen
+// level display. Made anew and shown modally on each opening; Settings and Options are its only
+// stores, and the main window is reached only through PreferencesHost.
 
 #include "prefs/preferenceshost.h"
 #include "ui/bevel.h"
@@ -71,6 +71,13 @@ class TPreferencesDialog : public ui::Form {
   ui::FileNameEdit MultimediaAppEdit;
   ui::CheckBox AllowCopiesBox;
   ui::CheckBox RestoreVolumeBox;
+  // The on-screen level display.
+  ui::TabSheet DisplayPage;
+  ui::GroupBox DisplayGroup;
+  ui::CheckBox DisplayForInputBox;
+  ui::CheckBox DisplayForOthersBox;
+  ui::Label DisplayPlaceLabel;
+  ui::ComboBox DisplayPlaceBox;
 
   ui::Button OkButton;
   ui::Button DismissButton;

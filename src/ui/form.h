@@ -90,6 +90,12 @@ class Form : public Component {
   }
   std::function<void(std::uintptr_t)> OnHotKey;
 
+  // The system resumed from sleep or hibernation (told to top-level windows).
+  void Resumed() {
+    if (OnResumed) OnResumed();
+  }
+  std::function<void()> OnResumed;
+
   // Every component the form owns, in creation order.
   const std::vector<Component*>& Components() const { return components_; }
 

@@ -135,6 +135,35 @@ TEST_F(DeviceChoice, WhileTheChosenEndpointIsAbsentTheDefaultOutputStandsIn) {
   EXPECT_NEAR(speakers->master, 0.7f, 1e-3);
 }
 
+// The words the audio parts put in names and notes come from the language in use; a language
+// file without them leaves them English.
+TEST_F(DeviceChoice, NamesAndNotesAreInTheLanguageInUse) {
+  std::filesystem::create_directories(folder.Path() / "Language");
+  std::ofstream(folder.Path() / "Language" / "Mine.lng", std::ios::binary)
+      << "#075 Standardausgabe\r\n#077 nicht verbunden\r\n#080 Audiomixer\r\n";
+  std::ofstream(folder.Path() / "Language" / "Old.lng", std::ios::binary) << "#002 Volumen\r\n";
+  struct Case {
+    const char* language;
+    const char* defaultOutput;
+    const char* notConnected;
+    const char* root;
+  };
+  for (const Case& c :
+       {Case{"Mine", "Standardausgabe - Speakers", "Headset: nicht verbunden", "Audiomixer"},
+        Case{"Old", "Default output - Speakers", "Headset: not connected", "Audio Mixers"}}) {
+    SCOPED_TRACE(c.language);
+    system->endpoints = {speakers, headset, microphone};
+    Settings.LanguageName = std::string(c.language);
+    TMainWindow& f = Start();
+    EXPECT_EQ(f.TreeView.Items().front()->Text(), c.root);
+    Choose(f, First + 1);
+    Remove(headset);
+    Changed();
+    EXPECT_NE(Hint().find(c.defaultOutput), std::string::npos) << Hint();
+    EXPECT_NE(Hint().find(c.notConnected), std::string::npos) << Hint();
+  }
+}
+
 TEST_F(DeviceChoice, AChosenEndpointAbsentAtStartIsWaitedFor) {
   TMainWindow& f = Start();
   Choose(f, First + 1);

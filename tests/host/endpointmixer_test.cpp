@@ -1312,4 +1312,194 @@ TEST_F(EndpointMixer, ProgramNamesAreCutToTheLineNameFields) {
   EXPECT_EQ(mixer::GetText(source.szName), std::string(63, 'n'));
 }
 
+// --- Objects gone: an invalidated device, the audio service restarted, sleep -----------------
+
+// A driver reset, a removal, or the audio service restarting leaves every object taken from the
+// endpoint answering nothing, for good. The request that found it so takes the endpoint afresh
+// from the system, with its programs, and goes through on the new objects; the handle, the line
+// and the watch stay.
+TEST_F(EndpointMixer, ARequestThatFindsTheObjectsGoneGoesThroughOnNewOnes) {
+  struct Case {
+    const char* what;
+    bool program;
+    bool write;
+    bool mute;
+  };
+  const Case cases[] = {
+      {"reading the volume", false, false, false},
+      {"writing the volume", false, true, false},
+      {"reading the mute", false, false, true},
+      {"writing the mute", false, true, true},
+      {"reading a program's volume", true, false, false},
+      {"writing a program's volume", true, true, false},
+      {"writing a program's mute", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DestroyDriver();
+    system = std::make_shared<SourceState>();
+    notices.clear();
+    auto speakers = Add("Speakers");
+    auto player = Program("c:\\player.exe", "Player");
+    speakers->sessions = {player};
+    auto line = c.program ? player : speakers;
+    const std::uint32_t control =
+        (c.program ? EndpointMixerDriver::SessionControlBase : Volume) + (c.mute ? 1 : 0);
+    const MixerHandle handle = OpenDevice(First, true);
+    ASSERT_TRUE(player->watching);
+
+    Invalidate(*speakers);
+    line->levels = {0.25f, 0.25f};
+    line->master = 0.25f;
+    line->muted = true;
+    std::vector<std::uint32_t> values;
+    if (c.write) {
+      const std::vector<std::uint32_t> wanted =
+          c.mute ? std::vector<std::uint32_t>{0} : std::vector<std::uint32_t>{49151, 49151};
+      ASSERT_EQ(Set(handle, control, wanted), mixer::MMSYSERR_NOERROR);
+      if (c.mute) {
+        EXPECT_FALSE(line->muted);
+      } else {
+        EXPECT_NEAR(line->master, 0.75f, 1e-4);
+      }
+    } else {
+      ASSERT_EQ(Get(handle, control, c.mute ? 1 : 2, values), mixer::MMSYSERR_NOERROR);
+      EXPECT_EQ(values[0], c.mute ? 1u : 16384u);
+    }
+    EXPECT_EQ(speakers->recovers, 1);
+    // The other kind of line of the endpoint serves too, without taking it afresh again.
+    const std::uint32_t other = c.program ? Volume : EndpointMixerDriver::SessionControlBase;
+    EXPECT_EQ(Get(handle, other, 2, values), mixer::MMSYSERR_NOERROR);
+    EXPECT_EQ(speakers->recovers, 1);
+    EXPECT_TRUE(speakers->watching);
+    EXPECT_TRUE(player->watching) << "the program's watch moved to its new volume";
+    EXPECT_EQ(player->watchStarts, 2);
+    EXPECT_EQ(std::count(notices.begin(), notices.end(), Notice{DevicesChanged, 0, 0}), 0)
+        << "the line stays where it is";
+    // Still watched: a change is told on the handle.
+    notices.clear();
+    Driver().EndpointChanged(0);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].message, ControlChange);
+    EXPECT_EQ(notices[0].handle, handle);
+  }
+}
+
+// Objects that cannot be had anew leave the request failing, after one attempt per request:
+// never a loop. Once the system serves again, the next request goes through.
+TEST_F(EndpointMixer, ObjectsGoneAndNotToBeHadAreAskedForOncePerRequest) {
+  auto speakers = Add("Speakers");
+  auto player = Program("c:\\player.exe", "Player");
+  speakers->sessions = {player};
+  const MixerHandle handle = OpenDevice(First, true);
+  Invalidate(*speakers);
+  speakers->recoverFails = true;
+  std::vector<std::uint32_t> values;
+  EXPECT_EQ(Get(handle, Volume, 2, values), mixer::MMSYSERR_ERROR);
+  EXPECT_EQ(speakers->recovers, 1);
+  EXPECT_EQ(Set(handle, Volume, {0, 0}), mixer::MMSYSERR_ERROR);
+  EXPECT_EQ(speakers->recovers, 2);
+  EXPECT_EQ(Set(handle, EndpointMixerDriver::SessionControlBase + 1, {1}), mixer::MMSYSERR_ERROR);
+  EXPECT_EQ(speakers->recovers, 3);
+  MixerLine line;
+  EXPECT_EQ(Driver().GetDestinationInfo(handle, 0, line), mixer::MMSYSERR_ERROR);
+  EXPECT_EQ(speakers->recovers, 4);
+  EXPECT_EQ(speakers->writes + player->writes, 0);
+  EXPECT_FALSE(player->muted);
+
+  speakers->recoverFails = false;
+  ASSERT_EQ(Driver().GetDestinationInfo(handle, 0, line), mixer::MMSYSERR_NOERROR);
+  EXPECT_EQ(line.cConnections, 1u);
+  ASSERT_EQ(Set(handle, EndpointMixerDriver::SessionControlBase + 1, {1}), mixer::MMSYSERR_NOERROR);
+  EXPECT_TRUE(player->muted);
+  EXPECT_EQ(speakers->recovers, 5);
+}
+
+// An endpoint that left and came back within the settle time is listed as before, but its old
+// objects are gone: the reading takes it afresh with its programs, and the watched line reads
+// what it holds now, without a rebuild of the devices.
+TEST_F(EndpointMixer, AnEndpointBackWithinTheSettleTimeIsTakenAfreshAtTheReading) {
+  auto speakers = Add("Speakers");
+  auto player = Program("c:\\player.exe", "Player");
+  speakers->sessions = {player};
+  const MixerHandle handle = OpenDevice(First, true);
+  Invalidate(*speakers);
+  speakers->master = 0.25f;
+  speakers->levels = {0.25f, 0.25f};
+
+  EXPECT_FALSE(Driver().Refresh());
+  EXPECT_EQ(speakers->recovers, 1);
+  EXPECT_EQ(notices, (std::vector<Notice>{{ControlChange, handle, Volume}}));
+  std::vector<std::uint32_t> values;
+  ASSERT_EQ(Get(handle, Volume, 2, values), mixer::MMSYSERR_NOERROR);
+  EXPECT_EQ(values[0], 16384u);
+  ASSERT_EQ(Get(handle, EndpointMixerDriver::SessionControlBase, 2, values),
+            mixer::MMSYSERR_NOERROR);
+  EXPECT_TRUE(player->watching);
+  notices.clear();
+  EXPECT_FALSE(Driver().Refresh()) << "objects that serve are kept";
+  EXPECT_EQ(speakers->recovers, 1);
+  EXPECT_TRUE(notices.empty());
+}
+
+// After sleep the world is read again: every endpoint taken afresh. A handle keeps what it
+// stands for (an endpoint by its id, a default device the default of now); when the devices are
+// the same, the watched lines are told to read, otherwise the devices are rebuilt.
+TEST_F(EndpointMixer, AResumeTakesEveryEndpointAfreshAndKeepsTheChosenLine) {
+  struct Case {
+    const char* what;
+    bool newDefault;
+    bool listFails;
+  };
+  const Case cases[] = {
+      {"the same devices", false, false},
+      {"another default chosen meanwhile", true, false},
+      {"a list that cannot be read", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DestroyDriver();
+    system = std::make_shared<SourceState>();
+    notices.clear();
+    auto speakers = Add("Speakers");
+    auto headset = Add("Headset");
+    system->defaultOutput = speakers->id;
+    const MixerHandle chosen = OpenDevice(First + 1, true);
+    const MixerHandle byDefault = OpenDevice(DefaultOutput, true);
+    Invalidate(*speakers);
+    Invalidate(*headset);
+    headset->master = 0.25f;
+    headset->levels = {0.25f, 0.25f};
+    if (c.newDefault) system->defaultOutput = headset->id;
+    system->listFails = c.listFails;
+    const int opens = system->opens;
+
+    Driver().SystemResumed();
+    std::vector<std::uint32_t> values;
+    if (c.listFails) {
+      EXPECT_EQ(system->opens, opens);
+      EXPECT_TRUE(notices.empty());
+      system->listFails = false;
+      Driver().SystemResumed();
+    }
+    EXPECT_EQ(system->opens, opens + 2) << "every endpoint taken afresh";
+    EXPECT_EQ(speakers->recovers + headset->recovers, 0);
+    const std::vector<Notice> told = c.newDefault
+                                         ? std::vector<Notice>{{DevicesChanged, 0, 0}}
+                                         : std::vector<Notice>{{ControlChange, byDefault, Volume},
+                                                               {ControlChange, chosen, Volume}};
+    EXPECT_EQ(notices, told);
+    EXPECT_EQ(Driver().DeviceIdentity(First + 1), headset->id);
+    ASSERT_EQ(Get(chosen, Volume, 2, values), mixer::MMSYSERR_NOERROR);
+    EXPECT_EQ(values[0], 16384u);
+    ASSERT_EQ(Get(byDefault, Volume, 2, values), mixer::MMSYSERR_NOERROR);
+    EXPECT_EQ(values[0], c.newDefault ? 16384u : 32768u);
+    // The watches are on the new objects, and only where a handle wants them.
+    EXPECT_TRUE(headset->watching);
+    EXPECT_EQ(headset->watchStarts, 2);
+    EXPECT_EQ(speakers->watching, !c.newDefault);
+    EXPECT_EQ(speakers->watchStarts, c.newDefault ? 1 : 2);
+  }
+}
+
 }  // namespace

@@ -39,9 +39,28 @@ TEST(LangStrings, DefaultsFillEveryEntryFromOne) {
   }
 }
 
-TEST(LangStrings, ThereIsNoEntryZeroOrSeventyFive) {
+TEST(LangStrings, ThereIsNoEntryZeroOrBeyondTheLast) {
   EXPECT_THROW(LangStrings[0], std::out_of_range);
-  EXPECT_THROW(LangStrings[75], std::out_of_range);
+  EXPECT_NO_THROW(LangStrings[LangStringCount]);
+  EXPECT_THROW(LangStrings[LangStringCount + 1], std::out_of_range);
+}
+
+TEST(LangStrings, TheTextsTheAudioPartsUsedToHoldAreNumberedOn) {
+  struct Case {
+    TextId id;
+    int number;
+    const char* english;
+  };
+  const Case cases[] = {
+      {TextId::DefaultOutput, 75, "Default output"}, {TextId::DefaultInput, 76, "Default input"},
+      {TextId::NotConnected, 77, "not connected"},   {TextId::NoDevice, 78, "no device"},
+      {TextId::NotPlaying, 79, "not playing"},
+  };
+  SetDefaultStrings();
+  for (const Case& c : cases) {
+    EXPECT_EQ(static_cast<int>(c.id), c.number);
+    EXPECT_EQ(LangStrings[c.id], c.english);
+  }
 }
 
 TEST(LangStrings, BothRefreshEntriesAreSeparate) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "about/aboutform.h"
@@ -13,6 +14,7 @@
 #include "mainwindow/mainwindow.h"
 #include "prefs/preferencesdialog.h"
 #include "prefs/prefsrules.h"
+#include "settings/options.h"
 #include "settings/settings.h"
 #include "support/windowfixture.h"
 #include "ui/application.h"
@@ -54,6 +56,10 @@ class Preferences : public WindowTest {
     TSettings saved;
     std::memcpy(&saved, buffer.data(), sizeof saved);
     return saved;
+  }
+  static TOptions SavedOptions() {
+    std::ifstream in(OptionsPath(), std::ios::binary);
+    return ParseOptions(std::string(std::istreambuf_iterator<char>(in), {}));
   }
   bool SettingsFileExists() { return std::filesystem::exists(folder.Path() / "lorvanquil.ini"); }
 };
@@ -188,6 +194,16 @@ TEST_F(Preferences, EveryCaptionIsTheTextOfItsEntry) {
          "Allow to launch several copies of Lorvanquil"},
         {"RestoreVolumeBox", d.RestoreVolumeBox.Caption(),
          "Remember volume level on quit and restore its on startup"},
+        {"DisplayPage", d.DisplayPage.Caption(), "Display"},
+        {"DisplayGroup", d.DisplayGroup.Caption(), " On-screen level "},
+        {"DisplayForInputBox", d.DisplayForInputBox.Caption(),
+         "Show when a hot key, the wheel or a held button changes the level"},
+        {"DisplayForOthersBox", d.DisplayForOthersBox.Caption(),
+         "Show when another program or Windows changes the level"},
+        {"DisplayPlaceLabel", d.DisplayPlaceLabel.Caption(), "Place on the screen"},
+        {"DisplayPlaceBox 1", d.DisplayPlaceBox.Items().at(0), "Bottom centre"},
+        {"DisplayPlaceBox 2", d.DisplayPlaceBox.Items().at(1), "Top centre"},
+        {"DisplayPlaceBox 3", d.DisplayPlaceBox.Items().at(2), "Beside the notification area"},
     };
     for (const Row& row : rows) EXPECT_EQ(row.shown, row.want) << row.control;
     // The two radio buttons beside the file boxes have no caption.
@@ -272,6 +288,56 @@ TEST_F(Preferences, TheTrayIconsChangeOnlyWithTheMode) {
     f.Tray.Tray1.DestroyPeer();
     f.Tray.Tray2.DestroyPeer();
     form.reset();
+  }
+}
+
+// The display's page shows the options as stored, and OK stores them, applies them to the display
+// at once and saves them in the options file beside the record.
+TEST_F(Preferences, TheDisplayPageStoresItsSwitchesAndPlace) {
+  struct Case {
+    const char* what;
+    TDisplayOptions before;
+    bool clickInput, clickOthers;
+    int place;
+    TDisplayOptions after;
+  };
+  const Case cases[] = {
+      {"as shipped, untouched", {}, false, false, 0, {}},
+      {"all switched and moved", {}, true, true, 2, {false, true, DisplayPlace::BesideTray}},
+      {"back on, top centre",
+       {false, true, DisplayPlace::BesideTray},
+       true,
+       false,
+       1,
+       {true, true, DisplayPlace::TopCentre}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TMainWindow& f = Open();
+    Options.Display = c.before;
+    f.ApplyDisplayOptions();
+    Run([&](TPreferencesDialog& d) {
+      EXPECT_EQ(d.DisplayForInputBox.Checked(), c.before.ShowForInput);
+      EXPECT_EQ(d.DisplayForOthersBox.Checked(), c.before.ShowForOtherPrograms);
+      EXPECT_EQ(d.DisplayPlaceBox.ItemIndex(), static_cast<int>(c.before.Place));
+      d.Pages.SelectPage(4);
+      if (c.clickInput) d.DisplayForInputBox.Click();
+      if (c.clickOthers) d.DisplayForOthersBox.Click();
+      d.DisplayPlaceBox.Select(c.place);
+      d.OkButton.Click();
+    });
+    EXPECT_EQ(Options.Display, c.after);
+    EXPECT_EQ(f.Display.Options().ShowForInput, c.after.ShowForInput);
+    EXPECT_EQ(f.Display.Options().ShowForOtherPrograms, c.after.ShowForOtherPrograms);
+    EXPECT_EQ(static_cast<int>(f.Display.Options().Place), static_cast<int>(c.after.Place));
+    EXPECT_EQ(SavedOptions().Display, c.after);
+    // Dismissed, nothing changes.
+    Run([&](TPreferencesDialog& d) {
+      d.DisplayForInputBox.Click();
+      d.DisplayPlaceBox.Select(0);
+      d.DismissButton.Click();
+    });
+    EXPECT_EQ(Options.Display, c.after);
   }
 }
 

@@ -51,6 +51,12 @@ struct EndpointState {
   // nothing until they are taken afresh (Reopen).
   int format = 0;
   int reopens = 0;
+  // The device's instance: raised when it is invalidated (a driver reset, the audio service
+  // restarted), which leaves every object taken from it answering nothing, for good. Only an
+  // endpoint taken afresh from the system (Recover) serves again.
+  int device = 0;
+  bool recoverFails = false;
+  int recovers = 0;
   // The programs playing through it, as listed (an endpoint's only); id is the program's path.
   std::vector<std::shared_ptr<EndpointState>> sessions;
   bool sessionsFail = false;
@@ -74,7 +80,7 @@ template <class Base>
 class FakeVolume : public Base {
  public:
   explicit FakeVolume(std::shared_ptr<EndpointState> state)
-      : s_(std::move(state)), format_(s_->format) {}
+      : s_(std::move(state)), format_(s_->format), device_(s_->device) {}
 
   bool GetChannelCount(std::uint32_t& count) override {
     if (Fails(Op::ChannelCount)) return false;
@@ -133,13 +139,15 @@ class FakeVolume : public Base {
   }
   bool Reopen() override {
     ++s_->reopens;
-    if (s_->failing.count(Op::Reopen)) return false;
+    // An invalidated device activates nothing.
+    if (s_->failing.count(Op::Reopen) || Gone()) return false;
     format_ = s_->format;
     return true;
   }
 
  protected:
-  bool Fails(Op op) const { return s_->failing.count(op) != 0 || format_ != s_->format; }
+  bool Gone() const { return device_ != s_->device; }
+  bool Fails(Op op) const { return s_->failing.count(op) != 0 || format_ != s_->format || Gone(); }
   bool Exists(std::uint32_t channel) const {
     if (channel < s_->levels.size()) return true;
     ADD_FAILURE() << "asked for channel " << channel << " of " << s_->levels.size();
@@ -148,6 +156,7 @@ class FakeVolume : public Base {
 
   std::shared_ptr<EndpointState> s_;
   int format_;
+  int device_;
 };
 
 using FakeSession = FakeVolume<mixer::AudioVolume>;
@@ -171,7 +180,21 @@ class FakeEndpoint : public FakeVolume<AudioEndpoint> {
     ADD_FAILURE() << "opened a program that is not listed: " << listing.Id;
     return nullptr;
   }
+  bool Recover() override {
+    if (!this->Gone()) return false;
+    ++this->s_->recovers;
+    if (this->s_->recoverFails) return false;
+    this->device_ = this->s_->device;
+    this->format_ = this->s_->format;
+    return true;
+  }
 };
+
+// The endpoint's device invalidated: it and every program's volume taken from it answer nothing.
+inline void Invalidate(EndpointState& endpoint) {
+  ++endpoint.device;
+  for (const auto& session : endpoint.sessions) ++session->device;
+}
 
 // The system's list as a test arranges it.
 struct SourceState {

@@ -10,6 +10,8 @@
 
 #include "coreaudiostandins.h"
 #include "win32/audio/coreaudionotify.h"
+#include "win32/audio/mixerchoice.h"
+#include "win32/audio/winmmdriver.h"
 
 namespace {
 
@@ -432,6 +434,242 @@ TEST_F(CoreAudio, AnotherSpeakerSetupRebuildsTheLineAndKeepsTheUsersLevel) {
       EXPECT_EQ(old->Release(), 0u) << "the stale volume is still held";
     }
   }
+}
+
+// --- Objects gone: a driver reset, the audio service restarted or not yet running ------------
+
+class CoreAudioGone : public CoreAudio {
+ protected:
+  // A device of the same id as one the test made, as the enumerator gives it after a reset; the
+  // test's to release.
+  FakeDevice* Again(const FakeDevice& old, FakeVolume*& volume) {
+    volume = new FakeVolume(2);
+    volume->master = 0.25f;
+    volume->levels = {0.25f, 0.25f};
+    return new FakeDevice(old.id, old.name, volume);
+  }
+  bool CreateRenewing(win32::EnumeratorFactory factory) {
+    driver = win32::CoreAudioMixerDriver::Create(enumerator, std::move(factory));
+    if (!driver) return false;
+    driver->SetNotifySink([this](std::uint32_t message, MixerHandle handle, std::uint32_t id) {
+      notices.push_back({message, handle, id});
+    });
+    return true;
+  }
+};
+
+// A driver reset invalidates the device and all taken from it: the request that finds so asks
+// the enumerator for the device again, goes through on its new volume, and the watch, the
+// sessions and the line move along.
+TEST_F(CoreAudioGone, AnInvalidatedDeviceIsAskedOfTheEnumeratorAgain) {
+  FakeVolume* old = AddDevice(L"Speakers", eRender);
+  FakeDevice* device = LastDevice();
+  ASSERT_TRUE(Create());
+  const MixerHandle handle = Open(2, true);
+  const std::string identity = driver->DeviceIdentity(2);
+  ASSERT_NE(old->callback, nullptr);
+  ASSERT_EQ(device->sessionManagerActivations, 1);
+
+  old->invalidated = true;
+  device->invalidated = true;
+  FakeVolume* fresh = nullptr;
+  FakeDevice* again = Again(*device, fresh);
+  enumerator->render = {again};
+
+  std::uint32_t values[2] = {};
+  ASSERT_EQ(driver->GetValues(handle, ControlDetails{0, 2, 0}, values), MMSYSERR_NOERROR);
+  EXPECT_EQ(values[0], 16384u);
+  const std::uint32_t wanted[2] = {49151, 49151};
+  ASSERT_EQ(driver->SetValues(handle, ControlDetails{0, 2, 0}, wanted), MMSYSERR_NOERROR);
+  EXPECT_NEAR(fresh->master, 0.75f, 1e-4);
+  EXPECT_EQ(old->callback, nullptr) << "the gone volume is still watched";
+  ASSERT_NE(fresh->callback, nullptr) << "the watch is on the volume in use";
+  EXPECT_EQ(again->sessionManagerActivations, 1) << "the programs are read from the new device";
+  EXPECT_EQ(driver->DeviceIdentity(2), identity);
+
+  fresh->ReportFromAnotherThread();
+  ASSERT_TRUE(PumpUntil([&] {
+    return std::count(notices.begin(), notices.end(), Notice{MM_MIXM_CONTROL_CHANGE, handle, 0});
+  }));
+  EXPECT_FALSE(DevicesChangedTold()) << "the line stays where it is";
+  driver.reset();
+  EXPECT_EQ(again->Release(), 0u) << "the new device is still held";
+}
+
+// The audio service restarted: the enumerator and everything of the old service answer that
+// they are disconnected. A new enumerator is made, the request goes through on the endpoint
+// taken from it, and the device notifications come from the new service.
+TEST_F(CoreAudioGone, AServiceRestartMakesANewEnumeratorAndMovesTheNotifications) {
+  FakeVolume* old = AddDevice(L"Speakers", eRender);
+  FakeDevice* device = LastDevice();
+  FakeEnumerator* second = nullptr;
+  int made = 0;
+  ASSERT_TRUE(CreateRenewing([&](IMMDeviceEnumerator** result) -> HRESULT {
+    ++made;
+    if (!second) return AUDCLNT_E_SERVICE_NOT_RUNNING;
+    second->AddRef();
+    *result = second;
+    return S_OK;
+  }));
+  const MixerHandle handle = Open(2, true);
+  ASSERT_NE(enumerator->client, nullptr);
+
+  enumerator->gone = RPC_E_DISCONNECTED;
+  old->invalidated = true;
+  device->invalidated = true;
+  second = new FakeEnumerator;
+  FakeVolume* fresh = nullptr;
+  FakeDevice* again = Again(*device, fresh);
+  second->render = {again};
+
+  std::uint32_t values[2] = {};
+  ASSERT_EQ(driver->GetValues(handle, ControlDetails{0, 2, 0}, values), MMSYSERR_NOERROR);
+  EXPECT_EQ(values[0], 16384u);
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(driver->Enumerator().Renewals(), 1);
+  ASSERT_NE(second->client, nullptr) << "the notifications are asked of the new service";
+
+  // The renewal reads the world again once settled, and the new service's news is heard.
+  FakeVolume* headset = new FakeVolume(2);
+  FakeDevice* plugged = new FakeDevice(L"{0.0.0.00000000}.{0099}", L"Headset", headset);
+  second->render.push_back(plugged);
+  second->NotifyFromAnotherThread(
+      [&](IMMNotificationClient& client) { client.OnDeviceAdded(plugged->id.c_str()); });
+  ASSERT_TRUE(PumpUntil([&] { return DevicesChangedTold(); }));
+  EXPECT_EQ(driver->GetNumDevs(), 4u);
+  ASSERT_EQ(driver->GetValues(handle, ControlDetails{0, 2, 0}, values), MMSYSERR_NOERROR);
+  EXPECT_EQ(made, 1);
+
+  driver.reset();
+  EXPECT_EQ(second->client, nullptr);
+  EXPECT_EQ(second->Release(), 0u);
+  EXPECT_EQ(again->Release(), 0u);
+  EXPECT_EQ(plugged->Release(), 0u);
+}
+
+// A service that stays down costs one new enumerator, not a loop of them: an enumerator is
+// replaced only after it served. A resume allows one more attempt.
+TEST_F(CoreAudioGone, AServiceThatStaysDownIsAskedOnceNotInALoop) {
+  FakeVolume* old = AddDevice(L"Speakers", eRender);
+  FakeDevice* device = LastDevice();
+  FakeEnumerator* second = new FakeEnumerator;
+  second->gone = RPC_E_DISCONNECTED;
+  int made = 0;
+  ASSERT_TRUE(CreateRenewing([&](IMMDeviceEnumerator** result) -> HRESULT {
+    ++made;
+    second->AddRef();
+    *result = second;
+    return S_OK;
+  }));
+  const MixerHandle handle = Open(2, true);
+  enumerator->gone = RPC_E_DISCONNECTED;
+  old->invalidated = true;
+  device->invalidated = true;
+
+  std::uint32_t values[2] = {};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(driver->GetValues(handle, ControlDetails{0, 2, 0}, values), MMSYSERR_ERROR);
+    EXPECT_EQ(driver->SetValues(handle, ControlDetails{1, 1, 0}, values), MMSYSERR_ERROR);
+  }
+  EXPECT_FALSE(driver->Refresh());
+  EXPECT_EQ(made, 1);
+
+  // Back after sleep: the resume's reading may make one more, and that one serves.
+  second->gone = S_OK;
+  FakeVolume* fresh = nullptr;
+  FakeDevice* again = Again(*device, fresh);
+  second->render = {again};
+  driver->SystemResumed();
+  ASSERT_TRUE(PumpUntil([&] {
+    return driver->GetValues(handle, ControlDetails{0, 2, 0}, values) == MMSYSERR_NOERROR;
+  }));
+  EXPECT_EQ(values[0], 16384u);
+  EXPECT_EQ(made, 1) << "the one made before serves now";
+  driver.reset();
+  EXPECT_EQ(second->Release(), 0u);
+  EXPECT_EQ(again->Release(), 0u);
+}
+
+// An audio service not running yet at logon is waited for while winmm serves, on a timer of a
+// hidden window; a service that answers at once costs the start nothing more.
+TEST_F(CoreAudioGone, AServiceNotRunningYetIsWaitedForThenTaken) {
+  AddDevice(L"Speakers", eRender);
+  bool ready = false;
+  int made = 0;
+  int asked = 0;
+  win32::AudioAccess access;
+  access.MakeEnumerator = [&](IMMDeviceEnumerator** result) -> HRESULT {
+    ++made;
+    if (!ready) return AUDCLNT_E_SERVICE_NOT_RUNNING;
+    enumerator->AddRef();
+    *result = enumerator;
+    return S_OK;
+  };
+  access.ServiceStarting = [&] {
+    ++asked;
+    return true;
+  };
+  access.MakeFallback = [] { return std::make_unique<win32::WinmmMixerDriver>(); };
+
+  std::unique_ptr<mixer::MixerDriver> chosen = win32::CreateMixerDriver(access);
+  auto* wait = dynamic_cast<win32::CoreAudioWait*>(chosen.get());
+  ASSERT_NE(wait, nullptr);
+  EXPECT_NE(dynamic_cast<win32::WinmmMixerDriver*>(&wait->Current()), nullptr);
+  EXPECT_TRUE(wait->Waiting());
+  chosen->SetNotifySink([this](std::uint32_t message, MixerHandle handle, std::uint32_t id) {
+    notices.push_back({message, handle, id});
+  });
+  // A tick as the timer would deliver it, while the service is still away, then once it runs.
+  SendMessageW(wait->Window(), WM_TIMER, win32::CoreAudioWait::TimerId, 0);
+  EXPECT_FALSE(wait->Arrived());
+  EXPECT_EQ(made, 2);
+  ready = true;
+  SendMessageW(wait->Window(), WM_TIMER, win32::CoreAudioWait::TimerId, 0);
+  ASSERT_TRUE(wait->Arrived());
+  EXPECT_NE(dynamic_cast<win32::CoreAudioMixerDriver*>(&wait->Current()), nullptr);
+  EXPECT_EQ(chosen->GetNumDevs(), 3u);
+  EXPECT_TRUE(DevicesChangedTold());
+  EXPECT_FALSE(KillTimer(wait->Window(), win32::CoreAudioWait::TimerId)) << "a timer is left";
+  chosen.reset();
+
+  // Running from the first try: Core Audio at once, the service never asked after.
+  asked = 0;
+  chosen = win32::CreateMixerDriver(access);
+  EXPECT_NE(dynamic_cast<win32::CoreAudioMixerDriver*>(chosen.get()), nullptr);
+  EXPECT_EQ(asked, 0);
+}
+
+// A service that never comes: after the bounded round winmm serves as it would have from the
+// start, with no timer left; the next resume asks again and brings Core Audio in.
+TEST_F(CoreAudioGone, AServiceThatNeverComesLeavesWinmmUntilAResume) {
+  AddDevice(L"Speakers", eRender);
+  bool ready = false;
+  int made = 0;
+  win32::AudioAccess access;
+  access.MakeEnumerator = [&](IMMDeviceEnumerator** result) -> HRESULT {
+    ++made;
+    if (!ready) return REGDB_E_CLASSNOTREG;
+    enumerator->AddRef();
+    *result = enumerator;
+    return S_OK;
+  };
+  access.ServiceStarting = [] { return true; };
+  access.MakeFallback = [] { return std::make_unique<win32::WinmmMixerDriver>(); };
+  std::unique_ptr<mixer::MixerDriver> chosen = win32::CreateMixerDriver(access);
+  auto* wait = dynamic_cast<win32::CoreAudioWait*>(chosen.get());
+  ASSERT_NE(wait, nullptr);
+  for (int i = 0; i < 100 && wait->Waiting(); ++i) {
+    SendMessageW(wait->Window(), WM_TIMER, win32::CoreAudioWait::TimerId, 0);
+  }
+  EXPECT_FALSE(wait->Waiting());
+  EXPECT_LE(made, 20) << "bounded";
+  EXPECT_NE(dynamic_cast<win32::WinmmMixerDriver*>(&wait->Current()), nullptr);
+  EXPECT_FALSE(KillTimer(wait->Window(), win32::CoreAudioWait::TimerId)) << "a timer is left";
+
+  ready = true;
+  chosen->SystemResumed();
+  EXPECT_TRUE(wait->Arrived());
+  EXPECT_EQ(chosen->GetNumDevs(), 3u);
 }
 
 // The system's own Core Audio, which Wine enumerates but does not let set.

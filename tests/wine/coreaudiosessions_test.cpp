@@ -739,9 +739,10 @@ TEST_F(CoreAudioSessions, ASessionThatJoinsItsProgramTakesTheLinesLevelAndIsWatc
     FakeSession* second = nullptr;
     if (told) {
       second = sessions->AddUnlisted(selfId);
-      const int before = enumerator->listReadings;
+      const int before = sessions->enumerations;
       ASSERT_TRUE(sessions->CreatedFromAnotherThread(second));
-      ASSERT_TRUE(PumpUntil([&] { return enumerator->listReadings > before; }));
+      // The news is read as a reading of the endpoint's programs.
+      ASSERT_TRUE(PumpUntil([&] { return sessions->enumerations > before; }));
     } else {
       second = sessions->Add(selfId);
       EXPECT_FALSE(driver->Refresh()) << "the program's line changed";

@@ -526,6 +526,7 @@ class FakeDevice : public FakeUnknown<IMMDevice> {
   HRESULT STDMETHODCALLTYPE Activate(REFIID iid, DWORD, PROPVARIANT*, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
+    if (invalidated) return AUDCLNT_E_DEVICE_INVALIDATED;
     if (iid == __uuidof(IAudioSessionManager2)) {
       ++sessionManagerActivations;
       if (!sessions) return E_NOINTERFACE;
@@ -560,6 +561,8 @@ class FakeDevice : public FakeUnknown<IMMDevice> {
   // The programs' sessions on the endpoint (nullptr: it has no session manager).
   FakeSessionManager* sessions = new FakeSessionManager;
   int sessionManagerActivations = 0;
+  // Reset by its driver or gone with the service: it activates nothing any more.
+  bool invalidated = false;
   VARTYPE nameType = VT_LPWSTR;
   bool storeFails = false;
 };
@@ -590,6 +593,7 @@ class FakeEnumerator : public FakeUnknown<IMMDeviceEnumerator> {
     if (!result) return E_POINTER;
     *result = nullptr;
     if (state != DEVICE_STATE_ACTIVE) return E_INVALIDARG;
+    if (FAILED(gone)) return gone;
     if (flow == eRender) ++listReadings;
     if (flow == eCapture && captureFails) return E_OUTOFMEMORY;
     if (flow == eRender && renderFails) return E_OUTOFMEMORY;
@@ -604,16 +608,19 @@ class FakeEnumerator : public FakeUnknown<IMMDeviceEnumerator> {
     if (!result) return E_POINTER;
     *result = nullptr;
     if (role != eConsole) return E_INVALIDARG;
+    if (FAILED(gone)) return gone;
     return Find(flow == eRender ? defaultRender : defaultCapture, result);
   }
   HRESULT STDMETHODCALLTYPE GetDevice(LPCWSTR id, IMMDevice** result) override {
     if (!id || !result) return E_POINTER;
     *result = nullptr;
+    if (FAILED(gone)) return gone;
     return Find(id, result);
   }
   HRESULT STDMETHODCALLTYPE
   RegisterEndpointNotificationCallback(IMMNotificationClient* notify) override {
     if (!notify) return E_POINTER;
+    if (FAILED(gone)) return gone;
     if (client) return E_FAIL;
     notify->AddRef();
     client = notify;
@@ -644,6 +651,9 @@ class FakeEnumerator : public FakeUnknown<IMMDeviceEnumerator> {
   int listReadings = 0;
   bool captureFails = false;
   bool renderFails = false;
+  // What every call answers once the service behind it is gone (S_OK: it serves). The service
+  // drops its registrations then, which the stand-in leaves for the test to see.
+  HRESULT gone = S_OK;
 
  private:
   HRESULT Find(const std::wstring& id, IMMDevice** result) {

@@ -197,9 +197,12 @@ TEST_F(Win32Save, ALockedRecordSendsTheSaveToTheUsersFolder) {
   EXPECT_EQ(VolumeInFile(), 11);  // the program folder's record as it was
   EXPECT_EQ(SettingsPath(), user / "lorvanquil.ini");
   EXPECT_EQ(std::filesystem::file_size(user / "lorvanquil.ini"), 1528u);
+  EXPECT_TRUE(std::filesystem::exists(user / "lorvanquil.options")) << "the options went along";
   std::vector<std::wstring> names = Files();
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::wstring>{L"lorvanquil.ini", L"user"}));
+  // The options, written first, went beside the program while its folder took them; they name
+  // the record they were saved with, so beside the older record they are not taken.
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"lorvanquil.ini", L"lorvanquil.options", L"user"}));
 
   ChooseSettingsFolder(user);  // the next start, the record still held
   EXPECT_EQ(SettingsReadPath(), user / "lorvanquil.ini");

@@ -4,10 +4,14 @@
 #include <propidl.h>
 #include <propsys.h>
 
+#include <audioclient.h>
+
 #include <algorithm>
 #include <cwchar>
+#include <string>
 #include <utility>
 
+#include "base/diaglog.h"
 #include "win32/audio/comref.h"
 #include "win32/audio/coreaudioendpoint.h"
 #include "win32/audio/coreaudiotext.h"
@@ -71,6 +75,87 @@ std::string DeviceId(IMMDevice& device) {
 
 }  // namespace
 
+bool IsGoneAnswer(HRESULT answer) {
+  switch (static_cast<unsigned long>(answer)) {
+    case static_cast<unsigned long>(AUDCLNT_E_DEVICE_INVALIDATED):
+    case static_cast<unsigned long>(AUDCLNT_E_SERVICE_NOT_RUNNING):
+    case static_cast<unsigned long>(RPC_E_DISCONNECTED):
+    case static_cast<unsigned long>(RPC_E_SERVER_DIED):
+    case static_cast<unsigned long>(RPC_E_SERVER_DIED_DNE):
+    case static_cast<unsigned long>(CO_E_OBJNOTCONNECTED):
+    case 0x800706BAul:  // RPC_S_SERVER_UNAVAILABLE
+    case 0x800706BEul:  // RPC_S_CALL_FAILED
+    case 0x800706BFul:  // RPC_S_CALL_FAILED_DNE
+      return true;
+    default:
+      return false;
+  }
+}
+
+EnumeratorFactory SystemEnumeratorFactory() {
+  return [](IMMDeviceEnumerator** made) {
+    return CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
+                            __uuidof(IMMDeviceEnumerator), reinterpret_cast<void**>(made));
+  };
+}
+
+CoreAudioEnumerator::CoreAudioEnumerator(IMMDeviceEnumerator* first, EnumeratorFactory factory,
+                                         std::shared_ptr<CoreAudioNotifyTarget> target)
+    : enumerator_(Share(first)), factory_(std::move(factory)), target_(std::move(target)) {}
+
+CoreAudioEnumerator::~CoreAudioEnumerator() {
+  StopListening();
+}
+
+bool CoreAudioEnumerator::Answered(HRESULT answer) {
+  if (SUCCEEDED(answer)) {
+    served_ = true;
+    return false;
+  }
+  if (!IsGoneAnswer(answer) || !served_ || !factory_) return false;
+  served_ = false;
+  ComRef<IMMDeviceEnumerator> fresh;
+  const HRESULT made = factory_(fresh.Put());
+  diag::Log([&] {
+    return "Core Audio: the device enumerator answered " +
+           diag::Hex(static_cast<unsigned long>(answer)) + ", a new one " +
+           (SUCCEEDED(made) && fresh ? std::string("made")
+                                     : "not made, " + diag::Hex(static_cast<unsigned long>(made)));
+  });
+  if (FAILED(made) || !fresh) return false;
+  ++renewals_;
+  // The old one's registration went with the service; the client moves along.
+  if (client_) enumerator_->UnregisterEndpointNotificationCallback(client_.Get());
+  enumerator_ = std::move(fresh);
+  if (client_ && FAILED(enumerator_->RegisterEndpointNotificationCallback(client_.Get()))) {
+    client_.Reset();
+  }
+  // Every object taken from the old service is gone too.
+  target_->PostRenewal();
+  return true;
+}
+
+HRESULT CoreAudioEnumerator::Listen(IMMNotificationClient* client) {
+  StopListening();
+  const HRESULT registered = enumerator_->RegisterEndpointNotificationCallback(client);
+  if (SUCCEEDED(registered)) client_ = Share(client);
+  return registered;
+}
+
+void CoreAudioEnumerator::StopListening() {
+  if (!client_) return;
+  enumerator_->UnregisterEndpointNotificationCallback(client_.Get());
+  client_.Reset();
+}
+
+HRESULT CoreAudioEnumerator::Device(const std::wstring& id, ComRef<IMMDevice>& device) {
+  HRESULT answer = enumerator_->GetDevice(id.c_str(), device.Put());
+  // Asked again, once, of a new enumerator.
+  if (Answered(answer)) answer = enumerator_->GetDevice(id.c_str(), device.Put());
+  if (SUCCEEDED(answer) && !device) answer = E_POINTER;
+  return answer;
+}
+
 HRESULT DeviceNotificationClient::OnDefaultDeviceChanged(EDataFlow, ERole role, LPCWSTR) {
   // The default devices follow the console role, which the system's sound settings set.
   return role == eConsole ? Changed() : S_OK;
@@ -83,31 +168,36 @@ HRESULT DeviceNotificationClient::OnPropertyValueChanged(LPCWSTR, const PROPERTY
   return shown ? Changed() : S_OK;
 }
 
-CoreAudioEndpointSource::CoreAudioEndpointSource(IMMDeviceEnumerator* enumerator,
+CoreAudioEndpointSource::CoreAudioEndpointSource(std::shared_ptr<CoreAudioEnumerator> enumerator,
                                                  std::shared_ptr<CoreAudioNotifyTarget> target)
-    : enumerator_(enumerator), target_(std::move(target)) {
-  enumerator_->AddRef();
-}
+    : enumerator_(std::move(enumerator)), target_(std::move(target)) {}
 
-CoreAudioEndpointSource::~CoreAudioEndpointSource() {
-  enumerator_->Release();
-}
+CoreAudioEndpointSource::~CoreAudioEndpointSource() = default;
 
 bool CoreAudioEndpointSource::List(std::vector<mixer::EndpointListing>& endpoints) {
+  // An enumerator of a service that restarted is replaced, and the list asked of the new one.
+  return ListOnce(endpoints) || (enumerator_->Answered(lastAnswer_) && ListOnce(endpoints));
+}
+
+bool CoreAudioEndpointSource::ListOnce(std::vector<mixer::EndpointListing>& endpoints) {
   endpoints.clear();
-  const bool render = AddFlow(eRender, endpoints);
-  const bool capture = AddFlow(eCapture, endpoints);
-  lastRead_ = render || capture;
+  const HRESULT render = AddFlow(eRender, endpoints);
+  const HRESULT capture = AddFlow(eCapture, endpoints);
+  lastRead_ = SUCCEEDED(render) || SUCCEEDED(capture);
   lastListed_ = endpoints.size();
-  return render || capture;
+  lastAnswer_ = lastRead_ ? S_OK : render;
+  if (lastRead_) enumerator_->Answered(S_OK);
+  return lastRead_;
 }
 
 std::string CoreAudioEndpointSource::DefaultId(mixer::EndpointFlow flow) {
   ComRef<IMMDevice> device;
   const EDataFlow dataFlow = flow == mixer::EndpointFlow::Render ? eRender : eCapture;
-  if (FAILED(enumerator_->GetDefaultAudioEndpoint(dataFlow, eConsole, device.Put())) || !device) {
-    return {};
+  HRESULT answer = enumerator_->Get().GetDefaultAudioEndpoint(dataFlow, eConsole, device.Put());
+  if (enumerator_->Answered(answer)) {
+    answer = enumerator_->Get().GetDefaultAudioEndpoint(dataFlow, eConsole, device.Put());
   }
+  if (FAILED(answer) || !device) return {};
   return DeviceId(*device.Get());
 }
 
@@ -115,9 +205,7 @@ std::unique_ptr<mixer::AudioEndpoint> CoreAudioEndpointSource::Open(
     const mixer::EndpointListing& endpoint) {
   const std::wstring id = Wide(endpoint.Id);
   ComRef<IMMDevice> device;
-  if (id.empty() || FAILED(enumerator_->GetDevice(id.c_str(), device.Put())) || !device) {
-    return nullptr;
-  }
+  if (id.empty() || FAILED(enumerator_->Device(id, device))) return nullptr;
   ComRef<IAudioEndpointVolume> volume;
   if (FAILED(device->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_ALL, nullptr,
                               volume.PutVoid())) ||
@@ -133,18 +221,20 @@ std::unique_ptr<mixer::AudioEndpoint> CoreAudioEndpointSource::Open(
     return nullptr;
   }
   const bool render = endpoint.Flow == mixer::EndpointFlow::Render;
-  return std::make_unique<CoreAudioEndpoint>(volume.Detach(), *device.Get(), render, target_);
+  return std::make_unique<CoreAudioEndpoint>(volume.Detach(), *device.Get(), render, target_, id,
+                                             enumerator_);
 }
 
-bool CoreAudioEndpointSource::AddFlow(EDataFlow flow,
-                                      std::vector<mixer::EndpointListing>& endpoints) {
+HRESULT CoreAudioEndpointSource::AddFlow(EDataFlow flow,
+                                         std::vector<mixer::EndpointListing>& endpoints) {
   ComRef<IMMDeviceCollection> collection;
-  if (FAILED(enumerator_->EnumAudioEndpoints(flow, DEVICE_STATE_ACTIVE, collection.Put())) ||
-      !collection) {
-    return false;
-  }
+  const HRESULT listed =
+      enumerator_->Get().EnumAudioEndpoints(flow, DEVICE_STATE_ACTIVE, collection.Put());
+  if (FAILED(listed)) return listed;
+  if (!collection) return E_POINTER;
   UINT count = 0;
-  if (FAILED(collection->GetCount(&count))) return false;
+  const HRESULT counted = collection->GetCount(&count);
+  if (FAILED(counted)) return counted;
   count = std::min(count, MaxEndpointsPerFlow);
   for (UINT i = 0; i < count; ++i) {
     ComRef<IMMDevice> device;
@@ -156,7 +246,7 @@ bool CoreAudioEndpointSource::AddFlow(EDataFlow flow,
     listing.Name = FriendlyName(*device.Get());
     endpoints.push_back(std::move(listing));
   }
-  return true;
+  return S_OK;
 }
 
 }  // namespace win32

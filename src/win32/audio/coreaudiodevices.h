@@ -7,6 +7,7 @@
 #include <mmdeviceapi.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,9 +16,57 @@
 #include "mixer/endpointmixer.h"
 #include "win32/audio/apartment.h"
 #include "win32/audio/comcallback.h"
+#include "win32/audio/comref.h"
 #include "win32/audio/coreaudionotify.h"
 
 namespace win32 {
+
+// Whether the audio service answered that what was asked of is gone for good: its device
+// invalidated (a driver reset, a removal, another format) or the service itself restarted or not
+// running. Objects that answer so never serve again; new ones must be taken.
+bool IsGoneAnswer(HRESULT answer);
+
+// Makes a device enumerator: CoCreateInstance in the program, stand-ins in the tests.
+using EnumeratorFactory = std::function<HRESULT(IMMDeviceEnumerator** made)>;
+EnumeratorFactory SystemEnumeratorFactory();
+
+// The device enumerator in use, shared by the list, the endpoints and the driver. Once the audio
+// service restarted the old one answers that it is disconnected: a new one is made and the
+// notification client registered on it. Bounded: an enumerator is replaced only after it served,
+// so a service that stays down costs one attempt, not a loop. User-interface thread only.
+class CoreAudioEnumerator {
+ public:
+  // Takes a reference of its own to the first enumerator; factory may be empty (no renewal).
+  CoreAudioEnumerator(IMMDeviceEnumerator* first, EnumeratorFactory factory,
+                      std::shared_ptr<CoreAudioNotifyTarget> target);
+  ~CoreAudioEnumerator();
+
+  CoreAudioEnumerator(const CoreAudioEnumerator&) = delete;
+  CoreAudioEnumerator& operator=(const CoreAudioEnumerator&) = delete;
+
+  IMMDeviceEnumerator& Get() const { return *enumerator_.Get(); }
+  // A call of the one in use answered: a success shows it serves; a gone answer from one that
+  // served makes a new one, with the client moved to it and every endpoint to be taken afresh.
+  // True when a new one is there to be asked.
+  bool Answered(HRESULT answer);
+  // After sleep the service may have restarted even if the one in use never served.
+  void AllowRenewal() { served_ = true; }
+  // Registers the client on the one in use and on each made later.
+  HRESULT Listen(IMMNotificationClient* client);
+  void StopListening();
+  // The endpoint's device, from a new enumerator when the one in use is gone.
+  HRESULT Device(const std::wstring& id, ComRef<IMMDevice>& device);
+  // How many enumerators were made after the first.
+  int Renewals() const { return renewals_; }
+
+ private:
+  ComRef<IMMDeviceEnumerator> enumerator_;
+  const EnumeratorFactory factory_;
+  const std::shared_ptr<CoreAudioNotifyTarget> target_;
+  ComRef<IMMNotificationClient> client_;
+  bool served_ = false;
+  int renewals_ = 0;
+};
 
 // Called by the audio service on a thread of its own when endpoints come, go or change: it only
 // posts, so the list is read on the user-interface thread alone.
@@ -45,8 +94,7 @@ class DeviceNotificationClient final : public ComCallback<IMMNotificationClient>
 // without asking it.
 class CoreAudioEndpointSource final : public mixer::EndpointSource {
  public:
-  // Takes a reference of its own to the enumerator.
-  CoreAudioEndpointSource(IMMDeviceEnumerator* enumerator,
+  CoreAudioEndpointSource(std::shared_ptr<CoreAudioEnumerator> enumerator,
                           std::shared_ptr<CoreAudioNotifyTarget> target);
   ~CoreAudioEndpointSource() override;
 
@@ -58,14 +106,17 @@ class CoreAudioEndpointSource final : public mixer::EndpointSource {
   // What the last reading of the list found: whether it could be read, and how many endpoints.
   bool LastRead() const { return lastRead_; }
   std::size_t LastListed() const { return lastListed_; }
+  // The answer of the last reading that could not be read; S_OK after one that could.
+  HRESULT LastAnswer() const { return lastAnswer_; }
 
   std::string DefaultId(mixer::EndpointFlow flow) override;
   std::unique_ptr<mixer::AudioEndpoint> Open(const mixer::EndpointListing& endpoint) override;
 
  private:
-  bool AddFlow(EDataFlow flow, std::vector<mixer::EndpointListing>& endpoints);
+  HRESULT AddFlow(EDataFlow flow, std::vector<mixer::EndpointListing>& endpoints);
+  bool ListOnce(std::vector<mixer::EndpointListing>& endpoints);
 
-  IMMDeviceEnumerator* const enumerator_;
+  const std::shared_ptr<CoreAudioEnumerator> enumerator_;
   const std::shared_ptr<CoreAudioNotifyTarget> target_;
   // The system tells of new sessions only while the process has a multithreaded apartment, and
   // the user-interface thread is single-threaded: one is kept from before any endpoint is opened
@@ -73,6 +124,7 @@ class CoreAudioEndpointSource final : public mixer::EndpointSource {
   MultithreadedApartment apartment_;
   bool lastRead_ = false;
   std::size_t lastListed_ = 0;
+  HRESULT lastAnswer_ = S_OK;
 };
 
 }  // namespace win32

@@ -24,17 +24,25 @@ const GUID& CoreAudioMixerDriver::EventContext() {
   return CoreAudioEventContext();
 }
 
-std::unique_ptr<CoreAudioMixerDriver> CoreAudioMixerDriver::Create(
-    IMMDeviceEnumerator* enumerator) {
+std::unique_ptr<CoreAudioMixerDriver> CoreAudioMixerDriver::Create(IMMDeviceEnumerator* enumerator,
+                                                                   EnumeratorFactory renew,
+                                                                   HRESULT* failure) {
+  if (failure) *failure = S_OK;
   if (!enumerator) return nullptr;
   auto target = std::make_shared<CoreAudioNotifyTarget>();
-  auto source = std::make_unique<CoreAudioEndpointSource>(enumerator, target);
+  auto shared = std::make_shared<CoreAudioEnumerator>(enumerator, std::move(renew), target);
+  auto source = std::make_unique<CoreAudioEndpointSource>(shared, target);
   const CoreAudioEndpointSource& reading = *source;
   // The driver reads the list as it is made; what that reading found decides.
   std::unique_ptr<CoreAudioMixerDriver> driver(
-      new CoreAudioMixerDriver(std::move(source), std::move(target), enumerator));
+      new CoreAudioMixerDriver(std::move(source), std::move(target), std::move(shared)));
   if (!reading.LastRead()) {
-    diag::Log([] { return std::string("Core Audio: the endpoint list cannot be read"); });
+    const HRESULT answer = reading.LastAnswer();
+    if (failure) *failure = answer;
+    diag::Log([&] {
+      return "Core Audio: the endpoint list cannot be read, " +
+             diag::Hex(static_cast<unsigned long>(answer));
+    });
     return nullptr;
   }
   if (driver->EndpointCount() == 0 && reading.LastListed() > 0) {
@@ -55,9 +63,10 @@ std::unique_ptr<CoreAudioMixerDriver> CoreAudioMixerDriver::Create(
 }
 CoreAudioMixerDriver::CoreAudioMixerDriver(std::unique_ptr<mixer::EndpointSource> source,
                                            std::shared_ptr<CoreAudioNotifyTarget> target,
-                                           IMMDeviceEnumerator* enumerator)
-    : EndpointMixerDriver(std::move(source)), target_(std::move(target)), enumerator_(enumerator) {
-  enumerator_->AddRef();
+                                           std::shared_ptr<CoreAudioEnumerator> enumerator)
+    : EndpointMixerDriver(std::move(source)),
+      target_(std::move(target)),
+      enumerator_(std::move(enumerator)) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW windowClass = {};
   windowClass.cbSize = sizeof windowClass;
@@ -72,33 +81,27 @@ CoreAudioMixerDriver::CoreAudioMixerDriver(std::unique_ptr<mixer::EndpointSource
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   target_->Attach(window_);
 
-  auto* client = new (std::nothrow) DeviceNotificationClient(target_);
+  ComRef<DeviceNotificationClient> client;
+  *client.Put() = new (std::nothrow) DeviceNotificationClient(target_);
   if (!client) return;
-  const HRESULT registered = enumerator_->RegisterEndpointNotificationCallback(client);
+  const HRESULT registered = enumerator_->Listen(client.Get());
   if (FAILED(registered)) {
     // The devices of the start stay; the rest works.
     diag::Log([&] {
       return "Core Audio: no device notifications, " +
              diag::Hex(static_cast<unsigned long>(registered));
     });
-    client->Release();
-    return;
   }
-  client_ = client;
 }
 
 CoreAudioMixerDriver::~CoreAudioMixerDriver() {
-  if (client_) {
-    enumerator_->UnregisterEndpointNotificationCallback(client_);
-    std::exchange(client_, nullptr)->Release();
-  }
+  enumerator_->StopListening();
   StopWatchingAll();
   target_->Detach();
   if (window_) {
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
   }
-  enumerator_->Release();
 }
 
 LRESULT CALLBACK CoreAudioMixerDriver::WindowProc(HWND window, UINT message, WPARAM wParam,
@@ -157,8 +160,23 @@ void CoreAudioMixerDriver::RefreshSoon() {
   target_->PostDevicesChanged();
 }
 
+void CoreAudioMixerDriver::SystemResumed() {
+  diag::Log([] { return std::string("Core Audio: the system resumed"); });
+  // The service may have restarted while the machine slept.
+  enumerator_->AllowRenewal();
+  target_->PostRenewal();
+}
+
 void CoreAudioMixerDriver::Settled() {
   const News news = target_->DevicesTaken();
+  if (target_->TakeRenewal()) {
+    Renew();
+    diag::Log([&] {
+      return "Core Audio: every endpoint taken afresh, " + std::to_string(GetNumDevs()) +
+             " devices";
+    });
+    return;
+  }
   // A notification that came before the window was made may have left nothing named.
   const bool whole = news.Devices || news.Sessions.empty();
   const bool changed = whole ? Refresh() : Refresh(news);
@@ -171,17 +189,34 @@ void CoreAudioMixerDriver::Settled() {
 }
 
 std::unique_ptr<CoreAudioMixerDriver> CreateSystemCoreAudioMixerDriver() {
+  return StartCoreAudio(SystemEnumeratorFactory(), [] { return false; }).Driver;
+}
+
+CoreAudioStart StartCoreAudio(const EnumeratorFactory& make,
+                              const std::function<bool()>& serviceStarting) {
+  CoreAudioStart start;
   ComRef<IMMDeviceEnumerator> enumerator;
-  const HRESULT created = CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
-                                           __uuidof(IMMDeviceEnumerator), enumerator.PutVoid());
+  const HRESULT created = make ? make(enumerator.Put()) : E_NOTIMPL;
   if (FAILED(created) || !enumerator) {
+    // Without the service the class may be there while nothing answers yet.
+    start.Later = IsGoneAnswer(created) || serviceStarting();
     diag::Log([&] {
-      return "Core Audio: no device enumerator, CoCreateInstance " +
-             diag::Hex(static_cast<unsigned long>(created));
+      return "Core Audio: no device enumerator, " + diag::Hex(static_cast<unsigned long>(created)) +
+             (start.Later ? ", the audio service is not running yet" : "");
     });
-    return nullptr;
+    return start;
   }
-  return CoreAudioMixerDriver::Create(enumerator.Get());
+  HRESULT failure = S_OK;
+  start.Driver = CoreAudioMixerDriver::Create(enumerator.Get(), make, &failure);
+  if (!start.Driver) {
+    start.Later = IsGoneAnswer(failure) || (FAILED(failure) && serviceStarting());
+  } else if (start.Driver->EndpointCount() == 0 && serviceStarting()) {
+    // A service still starting lists nothing yet; its endpoints are waited for.
+    diag::Log([] { return std::string("Core Audio: no endpoint while the audio service starts"); });
+    start.Driver.reset();
+    start.Later = true;
+  }
+  return start;
 }
 
 }  // namespace win32

@@ -7,15 +7,13 @@
 
 #include <mmdeviceapi.h>
 
+#include <functional>
 #include <memory>
 
 #include "mixer/endpointmixer.h"
+#include "win32/audio/coreaudiodevices.h"
 
 namespace win32 {
-
-// Where the COM callbacks post to: the driver's hidden window while it exists.
-class CoreAudioNotifyTarget;
-class DeviceNotificationClient;
 
 // "Default output", "Default input", then every active render endpoint and every active capture
 // endpoint, as one mixer device each (see EndpointMixerDriver). Endpoints that come and go, and a
@@ -28,8 +26,12 @@ class CoreAudioMixerDriver : public mixer::EndpointMixerDriver {
   // nullptr when the enumerator's list cannot be read, or when there are active endpoints but
   // none answers a channel count and a master level (endpoint volume not implemented): then the
   // caller is better served by winmm. With no active endpoint at all the driver is made, and
-  // picks endpoints up as they arrive. The enumerator is kept.
-  static std::unique_ptr<CoreAudioMixerDriver> Create(IMMDeviceEnumerator* enumerator);
+  // picks endpoints up as they arrive. The enumerator is kept; once the audio service restarted
+  // renew makes the next (none: the first stays). failure, when given, receives the answer of a
+  // list that could not be read (S_OK otherwise).
+  static std::unique_ptr<CoreAudioMixerDriver> Create(IMMDeviceEnumerator* enumerator,
+                                                      EnumeratorFactory renew = {},
+                                                      HRESULT* failure = nullptr);
 
   ~CoreAudioMixerDriver() override;
 
@@ -42,10 +44,16 @@ class CoreAudioMixerDriver : public mixer::EndpointMixerDriver {
   // all.
   static constexpr UINT DeviceSettleMilliseconds = 150;
 
+  // Every endpoint taken afresh once the device news of the wake-up settled.
+  void SystemResumed() override;
+
+  // The enumerator in use (tests see its renewals).
+  const CoreAudioEnumerator& Enumerator() const { return *enumerator_; }
+
  private:
   CoreAudioMixerDriver(std::unique_ptr<mixer::EndpointSource> source,
                        std::shared_ptr<CoreAudioNotifyTarget> target,
-                       IMMDeviceEnumerator* enumerator);
+                       std::shared_ptr<CoreAudioEnumerator> enumerator);
 
   void RefreshSoon() override;
 
@@ -55,13 +63,27 @@ class CoreAudioMixerDriver : public mixer::EndpointMixerDriver {
   void Settled();
 
   std::shared_ptr<CoreAudioNotifyTarget> target_;
-  IMMDeviceEnumerator* enumerator_ = nullptr;
-  DeviceNotificationClient* client_ = nullptr;
+  std::shared_ptr<CoreAudioEnumerator> enumerator_;
   HWND window_ = nullptr;
 };
 
 // The driver over the system's device enumerator; nullptr where Core Audio is not usable.
 // COM must already be initialised on the calling thread.
 std::unique_ptr<CoreAudioMixerDriver> CreateSystemCoreAudioMixerDriver();
+
+// What the start found of Core Audio.
+struct CoreAudioStart {
+  // Null when Core Audio is not usable, or not yet.
+  std::unique_ptr<CoreAudioMixerDriver> Driver;
+  // Not yet: the audio service is not running (the enumerator or the list answers so), or is
+  // starting and lists no endpoint so far. Worth asking again.
+  bool Later = false;
+};
+
+// The driver over an enumerator from make, which also makes the next one should the service
+// restart. serviceStarting is asked only when the first answers fail or find no endpoint, so a
+// start whose first try succeeds pays nothing for it.
+CoreAudioStart StartCoreAudio(const EnumeratorFactory& make,
+                              const std::function<bool()>& serviceStarting);
 
 }  // namespace win32

@@ -35,9 +35,50 @@ ComRef<IAudioEndpointVolume> Adopt(IAudioEndpointVolume* volume) {
 }  // namespace
 
 CoreAudioEndpoint::CoreAudioEndpoint(IAudioEndpointVolume* volume, IMMDevice& device, bool render,
-                                     std::shared_ptr<CoreAudioNotifyTarget> target)
-    : device_(Share(&device)), volume_(Adopt(volume)), target_(std::move(target)) {
-  if (render) sessions_.Open(device);
+                                     std::shared_ptr<CoreAudioNotifyTarget> target, std::wstring id,
+                                     std::shared_ptr<CoreAudioEnumerator> enumerator)
+    : device_(Share(&device)),
+      volume_(Adopt(volume)),
+      target_(std::move(target)),
+      id_(std::move(id)),
+      enumerator_(std::move(enumerator)),
+      render_(render) {
+  if (render_) sessions_.Open(device);
+}
+
+bool CoreAudioEndpoint::Answered(HRESULT answer) {
+  if (IsGoneAnswer(answer)) gone_ = true;
+  return SUCCEEDED(answer);
+}
+
+bool CoreAudioEndpoint::Recover() {
+  if (!gone_) {
+    // Asked because something of the endpoint failed: is it the objects?
+    UINT channels = 0;
+    Answered(volume_->GetChannelCount(&channels));
+  }
+  if (!gone_ || !enumerator_ || id_.empty()) return false;
+  ComRef<IMMDevice> device;
+  if (FAILED(enumerator_->Device(id_, device))) return false;
+  ComRef<IAudioEndpointVolume> fresh;
+  if (FAILED(
+          device->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_ALL, nullptr, fresh.PutVoid())) ||
+      !fresh) {
+    return false;
+  }
+  // The watch keeps its number, so a report in flight is neither lost nor told twice.
+  if (callback_) {
+    if (FAILED(fresh->RegisterControlChangeNotify(callback_))) return false;
+    volume_->UnregisterControlChangeNotify(callback_);
+  }
+  volume_ = std::move(fresh);
+  device_ = std::move(device);
+  gone_ = false;
+  if (render_) {
+    sessions_.End();
+    sessions_.Open(*device_.Get());
+  }
+  return true;
 }
 
 CoreAudioEndpoint::~CoreAudioEndpoint() {
@@ -47,8 +88,8 @@ CoreAudioEndpoint::~CoreAudioEndpoint() {
 
 bool CoreAudioEndpoint::Reopen() {
   ComRef<IAudioEndpointVolume> fresh;
-  if (FAILED(device_->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_ALL, nullptr,
-                               fresh.PutVoid())) ||
+  if (!Answered(device_->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_ALL, nullptr,
+                                  fresh.PutVoid())) ||
       !fresh) {
     return false;
   }
@@ -64,42 +105,42 @@ bool CoreAudioEndpoint::Reopen() {
 
 bool CoreAudioEndpoint::GetChannelCount(std::uint32_t& count) {
   UINT n = 0;
-  if (FAILED(volume_->GetChannelCount(&n))) return false;
+  if (!Answered(volume_->GetChannelCount(&n))) return false;
   count = n;
   return true;
 }
 
 bool CoreAudioEndpoint::GetMasterLevel(float& level) {
   float value = 0.0f;
-  if (FAILED(volume_->GetMasterVolumeLevelScalar(&value))) return false;
+  if (!Answered(volume_->GetMasterVolumeLevelScalar(&value))) return false;
   level = value;
   return true;
 }
 
 bool CoreAudioEndpoint::SetMasterLevel(float level) {
-  return SUCCEEDED(volume_->SetMasterVolumeLevelScalar(level, &Context()));
+  return Answered(volume_->SetMasterVolumeLevelScalar(level, &Context()));
 }
 
 bool CoreAudioEndpoint::GetChannelLevel(std::uint32_t channel, float& level) {
   float value = 0.0f;
-  if (FAILED(volume_->GetChannelVolumeLevelScalar(channel, &value))) return false;
+  if (!Answered(volume_->GetChannelVolumeLevelScalar(channel, &value))) return false;
   level = value;
   return true;
 }
 
 bool CoreAudioEndpoint::SetChannelLevel(std::uint32_t channel, float level) {
-  return SUCCEEDED(volume_->SetChannelVolumeLevelScalar(channel, level, &Context()));
+  return Answered(volume_->SetChannelVolumeLevelScalar(channel, level, &Context()));
 }
 
 bool CoreAudioEndpoint::GetMute(bool& muted) {
   BOOL value = FALSE;
-  if (FAILED(volume_->GetMute(&value))) return false;
+  if (!Answered(volume_->GetMute(&value))) return false;
   muted = value != FALSE;
   return true;
 }
 
 bool CoreAudioEndpoint::SetMute(bool muted) {
-  return SUCCEEDED(volume_->SetMute(muted ? TRUE : FALSE, &Context()));
+  return Answered(volume_->SetMute(muted ? TRUE : FALSE, &Context()));
 }
 
 bool CoreAudioEndpoint::StartWatching() {

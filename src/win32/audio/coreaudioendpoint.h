@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "mixer/endpointmixer.h"
 #include "win32/audio/comref.h"
+#include "win32/audio/coreaudiodevices.h"
 #include "win32/audio/coreaudionotify.h"
 #include "win32/audio/coreaudiosessions.h"
 
@@ -23,9 +25,11 @@ class VolumeCallback;
 class CoreAudioEndpoint final : public mixer::AudioEndpoint {
  public:
   // Takes over the caller's reference to the volume, activated from the device. A render
-  // endpoint's device gives its programs' sessions; a capture endpoint has none.
+  // endpoint's device gives its programs' sessions; a capture endpoint has none. The device is
+  // asked of the enumerator by its id again when its objects are gone.
   CoreAudioEndpoint(IAudioEndpointVolume* volume, IMMDevice& device, bool render,
-                    std::shared_ptr<CoreAudioNotifyTarget> target);
+                    std::shared_ptr<CoreAudioNotifyTarget> target, std::wstring id,
+                    std::shared_ptr<CoreAudioEnumerator> enumerator);
   ~CoreAudioEndpoint() override;
 
   CoreAudioEndpoint(const CoreAudioEndpoint&) = delete;
@@ -43,6 +47,9 @@ class CoreAudioEndpoint final : public mixer::AudioEndpoint {
   void StopWatching() override;
   // The volume activated again from the device; the watch moves to it.
   bool Reopen() override;
+  // The device asked of the enumerator again once the objects answered that they are gone, its
+  // volume and sessions taken from it; the watch moves along.
+  bool Recover() override;
 
   // The watch under way, 0 if none; a post naming another is stale.
   WPARAM Watch() const { return watch_; }
@@ -60,10 +67,17 @@ class CoreAudioEndpoint final : public mixer::AudioEndpoint {
 
  private:
   static const GUID& Context() { return CoreAudioEventContext(); }
+  // Whether the call succeeded; notes an answer that the objects are gone.
+  bool Answered(HRESULT answer);
 
-  const ComRef<IMMDevice> device_;
+  ComRef<IMMDevice> device_;
   ComRef<IAudioEndpointVolume> volume_;
   const std::shared_ptr<CoreAudioNotifyTarget> target_;
+  const std::wstring id_;
+  const std::shared_ptr<CoreAudioEnumerator> enumerator_;
+  const bool render_;
+  // A call answered that the objects are gone: only new ones will serve.
+  bool gone_ = false;
   VolumeCallback* callback_ = nullptr;
   WPARAM watch_ = 0;
 

@@ -75,6 +75,20 @@ class CoreAudioNotifyTarget {
     devicesPending_ = false;
     return std::exchange(news_, {});
   }
+  // Any thread: the next reading of the list takes every endpoint afresh (the system resumed,
+  // the audio service restarted). Asked for as device news is, so that it settles with them.
+  void PostRenewal() {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      renewal_ = true;
+    }
+    PostDevicesChanged();
+  }
+  // User-interface thread, as the list is read: whether it is to take every endpoint afresh.
+  bool TakeRenewal() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return std::exchange(renewal_, false);
+  }
   // User-interface thread only.
   WPARAM NewWatch() { return ++lastWatch_; }
 
@@ -100,6 +114,7 @@ class CoreAudioNotifyTarget {
   mixer::EndpointMixerDriver::News news_;
   // A notification came that no post stands for yet.
   bool devicesMissed_ = false;
+  bool renewal_ = false;
 };
 
 // Reports of one watch, made by the audio service on threads of its own: they only post, naming

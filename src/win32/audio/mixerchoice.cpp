@@ -1,6 +1,8 @@
 #include "win32/audio/mixerchoice.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/diaglog.h"
 
@@ -9,19 +11,127 @@
 
 namespace win32 {
 
-std::unique_ptr<mixer::MixerDriver> CreateMixerDriver() {
-  if (auto coreAudio = CreateSystemCoreAudioMixerDriver()) {
-    diag::Log([&] {
-      return "mixer driver: Core Audio, " + std::to_string(coreAudio->GetNumDevs()) + " devices";
-    });
-    return coreAudio;
+namespace {
+
+const wchar_t WaitClassName[] = L"LorvanquilAudioWait";
+
+// The Windows audio service, "Audiosrv": starting, or set to start with the system and not
+// running yet (a logon that came first). Where there is no such service (Windows XP, Wine) it
+// is on no way, and nothing is waited for.
+bool AudioServiceStarting() {
+  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+  if (!manager) return false;
+  bool starting = false;
+  if (SC_HANDLE service =
+          OpenServiceW(manager, L"Audiosrv", SERVICE_QUERY_STATUS | SERVICE_QUERY_CONFIG)) {
+    SERVICE_STATUS status = {};
+    if (QueryServiceStatus(service, &status)) {
+      if (status.dwCurrentState == SERVICE_START_PENDING) {
+        starting = true;
+      } else if (status.dwCurrentState == SERVICE_STOPPED) {
+        DWORD needed = 0;
+        QueryServiceConfigW(service, nullptr, 0, &needed);
+        std::vector<unsigned char> buffer(needed);
+        auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data());
+        starting = needed >= sizeof(QUERY_SERVICE_CONFIGW) &&
+                   QueryServiceConfigW(service, config, needed, &needed) &&
+                   config->dwStartType == SERVICE_AUTO_START;
+      }
+    }
+    CloseServiceHandle(service);
   }
-  auto winmm = std::make_unique<WinmmMixerDriver>();
+  CloseServiceHandle(manager);
+  return starting;
+}
+
+mixer::WaitingMixerDriver::Outcome TryCoreAudio(const AudioAccess& access) {
+  CoreAudioStart start = StartCoreAudio(access.MakeEnumerator, access.ServiceStarting);
+  return {std::move(start.Driver), start.Later};
+}
+
+}  // namespace
+
+AudioAccess SystemAudioAccess() {
+  AudioAccess access;
+  access.MakeEnumerator = SystemEnumeratorFactory();
+  access.ServiceStarting = AudioServiceStarting;
+  access.MakeFallback = [] { return std::make_unique<WinmmMixerDriver>(); };
+  return access;
+}
+
+CoreAudioWait::CoreAudioWait(std::unique_ptr<mixer::MixerDriver> standIn, AudioAccess access)
+    : WaitingMixerDriver(std::move(standIn), [access = std::move(access)] {
+        auto outcome = TryCoreAudio(access);
+        diag::Log([&] {
+          return std::string("mixer driver: ") + (outcome.Driver ? "Core Audio has come"
+                                                  : outcome.Later
+                                                      ? "still waiting for the audio service"
+                                                      : "Core Audio unusable, winmm stays");
+        });
+        return outcome;
+      }) {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW windowClass = {};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.lpszClassName = WaitClassName;
+  // Fails harmlessly when registered before.
+  RegisterClassExW(&windowClass);
+  window_ = CreateWindowExW(0, WaitClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
+                            nullptr);
+  if (window_) SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  Start();
+}
+
+CoreAudioWait::~CoreAudioWait() {
+  if (!window_) return;
+  SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+  DestroyWindow(window_);
+}
+
+void CoreAudioWait::Arm(unsigned milliseconds) {
+  if (!window_) return;
+  if (milliseconds == 0) {
+    KillTimer(window_, TimerId);
+  } else {
+    SetTimer(window_, TimerId, milliseconds, nullptr);
+  }
+}
+
+LRESULT CALLBACK CoreAudioWait::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                           LPARAM lParam) {
+  if (message == WM_TIMER && wParam == TimerId) {
+    // One-shot: the next wait, if any, is armed by the attempt.
+    KillTimer(window, TimerId);
+    if (auto* wait = reinterpret_cast<CoreAudioWait*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {
+      wait->Tick();
+    }
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+std::unique_ptr<mixer::MixerDriver> CreateMixerDriver(const AudioAccess& access) {
+  CoreAudioStart start = StartCoreAudio(access.MakeEnumerator, access.ServiceStarting);
+  if (start.Driver) {
+    diag::Log([&] {
+      return "mixer driver: Core Audio, " + std::to_string(start.Driver->GetNumDevs()) + " devices";
+    });
+    return std::move(start.Driver);
+  }
+  std::unique_ptr<mixer::MixerDriver> fallback = access.MakeFallback();
   diag::Log([&] {
-    return "mixer driver: winmm (Core Audio unavailable), " + std::to_string(winmm->GetNumDevs()) +
-           " devices";
+    return std::string("mixer driver: winmm (Core Audio ") +
+           (start.Later ? "waited for" : "unavailable") + "), " +
+           std::to_string(fallback->GetNumDevs()) + " devices";
   });
-  return winmm;
+  if (!start.Later) return fallback;
+  return std::make_unique<CoreAudioWait>(std::move(fallback), access);
+}
+
+std::unique_ptr<mixer::MixerDriver> CreateMixerDriver() {
+  return CreateMixerDriver(SystemAudioAccess());
 }
 
 }  // namespace win32

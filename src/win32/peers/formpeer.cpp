@@ -416,6 +416,10 @@ LRESULT FormPeer::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ENDSESSION:
       if (wParam) ui::App().EndSession();
       return 0;
+    case WM_POWERBROADCAST:
+      // Both resume notices may come for one wake-up: the driver's settle time merges them.
+      if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) form_.Resumed();
+      return TRUE;
     case WM_MOVE:
       if (!fromWindow_ && !IsIconic(hwnd_)) {
         RECT rect;
