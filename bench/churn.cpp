@@ -272,20 +272,31 @@ class Churn {
     session->Release();
   }
 
-  // The endpoint's volume object answers AUDCLNT_E_DEVICE_INVALIDATED from now on; the device
-  // activates another one. Met when the program next reads the endpoint.
+  // The endpoint's volume object answers AUDCLNT_E_DEVICE_INVALIDATED from now on and the device
+  // activates another one; or the device object itself was reset, activates nothing, and the
+  // enumerator hands out another one for the same id. Met when the program next reads the
+  // endpoint.
   void Invalidate() {
     std::vector<Slot*> plugged = Plugged(eRender);
-    FakeDevice& device = *plugged[Pick(static_cast<int>(plugged.size()))]->device;
+    Slot& slot = *plugged[Pick(static_cast<int>(plugged.size()))];
+    FakeDevice& device = *slot.device;
     FakeVolume* stale = device.volume;
     stale->invalidated = true;
-    device.volume = new FakeVolume(Pick(2) ? 2 : 6);
-    // The driver may still hold it; the device's reference was the run's.
-    stale->Release();
+    if (Pick(2)) {
+      device.volume = new FakeVolume(Pick(2) ? 2 : 6);
+      // The driver may still hold it; the device's reference was the run's.
+      stale->Release();
+    } else {
+      device.invalidated = true;
+      auto* fresh = new FakeDevice(slot.id, L"Endpoint " + slot.id, new FakeVolume(2));
+      std::replace(List(eRender).begin(), List(eRender).end(), static_cast<IMMDevice*>(slot.device),
+                   static_cast<IMMDevice*>(fresh));
+      std::exchange(slot.device, fresh)->Release();
+    }
     // An open with reports on, a reading and a close of that endpoint, as the window does when
     // the user picks it.
     for (std::uint32_t index = 0; index < driver_->GetNumDevs(); ++index) {
-      if (driver_->DeviceIdentity(index) != Narrow(device.id)) continue;
+      if (driver_->DeviceIdentity(index) != Narrow(slot.id)) continue;
       MixerHandle handle = 0;
       if (driver_->Open(index, true, handle) != MMSYSERR_NOERROR) return;
       std::uint32_t value = 0;
