@@ -411,14 +411,14 @@ measure_display() {
     tray=$(xdotool search --onlyvisible --name '^Wine System Tray$' 2>/dev/null | head -1) || tray=""
     if [[ -n $tray ]]; then
       # Beside the icons, where the pointer wakes nothing.
-      xdotool mousemove --window "$tray" 90 10
-      xdotool windowfocus --sync "$tray"
+      xdotool mousemove --window "$tray" 90 10 || true
+      xdotool windowfocus --sync "$tray" || true
     fi
-    xdotool key ctrl+alt+Up
+    xdotool key ctrl+alt+Up || true
     if retry 30 display_visible; then
       shown=$(private_kib "$pid")
       if retry 30 display_hidden; then
-        xdotool mousemove 600 500
+        xdotool mousemove 600 500 || true
         sleep 1 # what the hiding started has ended by the window's start
         wake=$(wakeups_per_second "$pid" "$OUT/runs/details")
         echo "$before $shown $wake" >>"$OUT/runs/display"
@@ -442,16 +442,20 @@ measure_display() {
 soak() {
   local line pid="" launcher
   : >"$OUT/runs/churn"
+  local from to
   coproc CHURN { exec wine "$WIN/churn.exe" "$SOAK_EVENTS" "$SOAK_FIRST" 2>>"$OUT/runs/churn-wine.log"; }
   launcher=$CHURN_PID
-  while read -r -u "${CHURN[0]}" line; do
+  # Copies of the pipes: bash takes its own away as soon as the process ends.
+  exec {from}<&"${CHURN[0]}" {to}>&"${CHURN[1]}"
+  while read -r -u "$from" line; do
     line=${line%$'\r'}
     echo "$line" >>"$OUT/runs/churn.log"
     [[ $line == sample* ]] || continue
     [[ -n $pid ]] || pid=$(exe_pid "$launcher" churn.exe) || pid=""
     echo "${line#sample } $([[ -n $pid ]] && private_kib "$pid" || echo n/a)" >>"$OUT/runs/churn"
-    echo >&"${CHURN[1]}"
+    echo >&"$to" || true
   done
+  exec {from}<&- {to}>&-
   wait "$launcher" || echo "bench: the churn soak failed (see $OUT/runs/churn.log)" >&2
 }
 
