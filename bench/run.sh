@@ -369,8 +369,9 @@ display_record() {
   base=$(tray_width)
   wine "$app/lorvanquil.exe" >>"$OUT/runs/display-wine.log" 2>&1 &
   launcher=$!
-  retry 120 tray_wider_than "$base" >/dev/null &&
+  if retry 120 tray_wider_than "$base" >/dev/null; then
     wintool idle Lorvanquil.Form 120000 >/dev/null 2>&1 || true
+  fi
   wintool close Lorvanquil.Form >/dev/null 2>&1 || true
   retry 30 ended "$launcher" || kill "$launcher" 2>/dev/null || true
   wait "$launcher" 2>/dev/null || true
