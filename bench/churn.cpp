@@ -3,8 +3,8 @@
 // of device and program events: endpoints plugged and unplugged, the default switched, programs'
 // sessions starting and ending, endpoints whose volume object went stale. After each event the
 // driver reads the list as its settle timer would, and the program's reading follows (the open
-// default output, its programs' lines). The process's own counters are printed at two points,
-// and between them should stay flat:
+// default output, its programs' lines). The process's own counters are printed at the first
+// sample, halfway to the end and at the end, and between them should stay flat:
 //
 //   churn.exe [events] [first sample]     (100000 and 10000)
 //
@@ -460,6 +460,8 @@ void Sample(long long event) {
 int wmain(int argc, wchar_t** argv) {
   const long long events = argc > 1 ? std::wcstoll(argv[1], nullptr, 10) : 100000;
   const long long first = argc > 2 ? std::wcstoll(argv[2], nullptr, 10) : 10000;
+  // Halfway between: growth that goes on shows in both halves, a step once reached in one.
+  const long long middle = (first + events) / 2;
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
   int result = 0;
   {
@@ -471,7 +473,7 @@ int wmain(int argc, wchar_t** argv) {
       const ULONGLONG started = GetTickCount64();
       for (long long event = 1; event <= events; ++event) {
         churn.Step();
-        if (event == first || event == events) Sample(event);
+        if (event == first || event == middle || event == events) Sample(event);
       }
       const ULONGLONG took = GetTickCount64() - started;
       std::printf("events per second %llu\n", took ? events * 1000 / took : 0);

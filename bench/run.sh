@@ -66,12 +66,13 @@
 # BENCH_SOAK_EVENTS events: endpoints plugged and unplugged, the default switched, programs'
 # sessions started and ended, endpoints whose volume answers AUDCLNT_E_DEVICE_INVALIDATED; each
 # followed by the reading the settle timer makes (its WM_TIMER posted rather than waited for) and
-# by the program's reading of its open default device. At the 10th part of the events and at
-# the last, the process's own counters (GetProcessMemoryInfo's PrivateUsage and PagefileUsage,
+# by the program's reading of its open default device. At the 10th part of the events, halfway
+# from there and at the last, the process's own counters (GetProcessMemoryInfo's PrivateUsage and PagefileUsage,
 # GetProcessHandleCount, GetGuiResources; and for Wine, which answers 0 to all but
 # PagefileUsage, its handles in the system's handle list and its windows) and, read here while
-# it waits, its Private_Dirty. Printed after the table as the two samples and their difference:
-# flat is the expected answer. It also prints the stand-ins left alive after the driver ended.
+# it waits, its Private_Dirty. Printed after the table as the three samples and the difference
+# of the first and the last: flat is the expected answer (a step once, flat in the second half,
+# is a high-water mark rather than a leak). It also prints the stand-ins left alive after the driver ended.
 #
 # Memory breakdown (the program, the mixer floor, the window floor, the baseline): /proc/<pid>/smaps is copied at
 # the moment of the private memory figure, with the pages its anonymous mappings alone hold (from
@@ -625,19 +626,21 @@ if [[ -s $OUT/runs/churn ]]; then
     "$(grep -m1 '^stand-ins left' "$OUT/runs/churn.log" || echo "stand-ins left n/a") after the end"
   # One sample a line: event, private usage, pagefile usage (bytes), handles, GDI, USER objects
   # (Windows' counters), handles in the system's list, windows (what Wine counts), Private_Dirty
-  # (KiB); the first against the last.
-  awk 'NR == 1 { split($0, a) } { split($0, b) }
-    function line(what, x, y, scale) { printf "%s\t%d\t%d\t%+d\n", what, x / scale, y / scale, y / scale - x / scale }
+  # (KiB).
+  awk 'NR == 1 { split($0, a) } NR == 2 { split($0, m) } { split($0, b) }
+    function line(what, i, scale) {
+      printf "%s\t%d\t%d\t%d\t%+d\n", what, a[i] / scale, m[i] / scale, b[i] / scale, b[i] / scale - a[i] / scale
+    }
     END {
-      print "counter\tat " a[1] "\tat " b[1] "\tdifference"
-      line("private usage (GetProcessMemoryInfo), KiB", a[2], b[2], 1024)
-      line("pagefile usage (GetProcessMemoryInfo), KiB", a[3], b[3], 1024)
-      line("Private_Dirty (smaps_rollup), KiB", a[9], b[9], 1)
-      line("handles (GetProcessHandleCount)", a[4], b[4], 1)
-      line("handles (the system handle list)", a[7], b[7], 1)
-      line("GDI objects (GetGuiResources)", a[5], b[5], 1)
-      line("USER objects (GetGuiResources)", a[6], b[6], 1)
-      line("windows of the process", a[8], b[8], 1)
+      print "counter\tat " a[1] "\tat " m[1] "\tat " b[1] "\tdifference, first to last"
+      line("private usage (GetProcessMemoryInfo), KiB", 2, 1024)
+      line("pagefile usage (GetProcessMemoryInfo), KiB", 3, 1024)
+      line("Private_Dirty (smaps_rollup), KiB", 9, 1)
+      line("handles (GetProcessHandleCount)", 4, 1)
+      line("handles (the system handle list)", 7, 1)
+      line("GDI objects (GetGuiResources)", 5, 1)
+      line("USER objects (GetGuiResources)", 6, 1)
+      line("windows of the process", 8, 1)
     }' "$OUT/runs/churn" | column -t -s $'\t'
 fi
 if [[ -s $OUT/memory-baseline.tsv ]]; then
