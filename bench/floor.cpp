@@ -9,10 +9,21 @@
 //                        mixer device 0 opened with its change reports sent to the window, the
 //                        first destination's volume and mute read (again on each report, into
 //                        the icon's tip), then the same wait
+//   vistafloor.exe       (FLOOR_MIXER and FLOOR_VISTA) what any tray mixer with a window pays on
+//                        Windows Vista and later: the mixer floor, and before it Core Audio's
+//                        device enumerator listing the render endpoints and asking the default
+//                        one for its volume (as choosing a mixer driver does), and common
+//                        controls 6 (bench/floor.rc) with a trackbar and a tree view in the
+//                        hidden window
 #include <windows.h>
 // After <windows.h>, which they need.
 #include <mmsystem.h>
 #include <shellapi.h>
+#ifdef FLOOR_VISTA
+#include <commctrl.h>
+#include <endpointvolume.h>
+#include <mmdeviceapi.h>
+#endif
 
 #include <cwchar>
 
@@ -101,6 +112,53 @@ void ReadLevel(NOTIFYICONDATAW& data) {
 
 #endif
 
+#ifdef FLOOR_VISTA
+
+// The endpoints listed, the default one's volume asked for, everything let go again: what the
+// choice between Core Audio and winmm costs where winmm is chosen (as under Wine).
+void AskCoreAudio() {
+  IMMDeviceEnumerator* enumerator = nullptr;
+  if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
+                              __uuidof(IMMDeviceEnumerator),
+                              reinterpret_cast<void**>(&enumerator)))) {
+    return;
+  }
+  IMMDeviceCollection* endpoints = nullptr;
+  if (SUCCEEDED(enumerator->EnumAudioEndpoints(eRender, DEVICE_STATE_ACTIVE, &endpoints))) {
+    UINT count = 0;
+    endpoints->GetCount(&count);
+    endpoints->Release();
+  }
+  IMMDevice* device = nullptr;
+  if (SUCCEEDED(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, &device))) {
+    IAudioEndpointVolume* volume = nullptr;
+    if (SUCCEEDED(device->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_ALL, nullptr,
+                                   reinterpret_cast<void**>(&volume)))) {
+      float level = 0;
+      volume->GetMasterVolumeLevelScalar(&level);
+      volume->Release();
+    }
+    device->Release();
+  }
+  enumerator->Release();
+}
+
+// The controls a mixer's window is made of, made once, never shown.
+void AddControls(HWND window, HINSTANCE instance) {
+  CreateWindowExW(0, TRACKBAR_CLASSW, L"", WS_CHILD | TBS_VERT, 0, 0, 30, 100, window, nullptr,
+                  instance, nullptr);
+  HWND tree = CreateWindowExW(0, WC_TREEVIEWW, L"", WS_CHILD | TVS_HASLINES, 40, 0, 150, 100,
+                              window, nullptr, instance, nullptr);
+  TVINSERTSTRUCTW item{};
+  item.hInsertAfter = TVI_LAST;
+  item.item.mask = TVIF_TEXT;
+  wchar_t text[] = L"Floor";
+  item.item.pszText = text;
+  SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+#endif
+
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_TIMER:
@@ -134,6 +192,12 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
+#ifdef FLOOR_VISTA
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_TREEVIEW_CLASSES};
+  if (!InitCommonControlsEx(&controls)) return 1;
+  AskCoreAudio();
+#endif
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = instance;
@@ -142,6 +206,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   HWND window = CreateWindowW(ClassName, L"Floor", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                               CW_USEDEFAULT, 200, 100, nullptr, nullptr, instance, nullptr);
   if (!window) return 1;
+#ifdef FLOOR_VISTA
+  AddControls(window, instance);
+#endif
 
   NOTIFYICONDATAW data = TrayData(window);
   data.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP;

@@ -10,6 +10,8 @@
 #   BENCH_ONLY=host|wine         only one of the two parts
 #   BENCH_BASELINE=<exe>         another build of the program (an earlier commit's, say), measured
 #                                in the same runs and shown beside it
+#   BENCH_SOAK_EVENTS=<n>        events of the churn soak (default 100000; 0 leaves it out)
+#   BENCH_NO_DISPLAY=1           leaves out the level display's runs
 #
 # How each figure is measured:
 # - Host rows: Google Benchmark (build/host/lorvanquil_benchmarks, bench/host_benchmarks.cpp),
@@ -41,23 +43,48 @@
 #   wheel), left them over the empty part of the tray and gone off Wine's windows. It shows that a
 #   visit leaves nothing running; a raw input registration left behind would wake the program
 #   only on input, which nothing makes here (the Windows tests show the registration removed).
-# Each whole-process figure is shown against two floors from the same runs (bench/floor.cpp),
-# with the ratios: floor.exe, one tray icon and a message loop; and mixerfloor.exe, the least a
+# - The level display (its own runs, the program started with a settings record that enables
+#   hot key 1, Ctrl+Alt+Up, and restores the level 50): the private memory as above, then the
+#   keyboard given to Wine's tray window (Wine hands a hot key to the program only while one of
+#   its windows has the keyboard) and the key pressed, and the private memory read again once a
+#   window of class Lorvanquil.LevelDisplay is visible (wintool): the display's cost is the
+#   difference. After the display hid by itself, the wake-ups while idle as above (0 expected:
+#   its timer stops when hidden).
+# Each whole-process figure is shown against three floors from the same runs (bench/floor.cpp),
+# with the ratios: floor.exe, one tray icon and a message loop; mixerfloor.exe, the least a
 # tray volume control must do (the icon, mixer device 0 opened with its reports sent to a window,
-# one volume and one mute control read). The runs take the exes in turn, so the machine's load
-# falls on all alike. A last row shows the floor with a window timer of 100 ms that does
-# nothing, to tell what such a timer alone costs in wake-ups.
+# one volume and one mute control read); and vistafloor.exe, the window floor: what any tray
+# mixer with a window pays on Vista and later (the mixer floor, and before it COM, Core Audio's
+# device enumerator listing the render endpoints and asking the default one for its volume, and
+# common controls 6 with a hidden trackbar and tree view), whose difference is in the notes too.
+# The runs take the exes in turn, so the machine's load falls on all alike. A last row shows
+# the floor with a window timer of 100 ms that does nothing, to tell what such a timer alone
+# costs in wake-ups.
 #
-# Memory breakdown (the program, the mixer floor, the baseline): /proc/<pid>/smaps is copied at
+# Churn soak (once, after the runs; bench/churn.cpp): the program's Core Audio driver (its COM
+# layer, hidden window and endpoint mixer) over the Windows tests' stand-in COM objects, through
+# BENCH_SOAK_EVENTS events: endpoints plugged and unplugged, the default switched, programs'
+# sessions started and ended, endpoints whose volume answers AUDCLNT_E_DEVICE_INVALIDATED; each
+# followed by the reading the settle timer makes (its WM_TIMER posted rather than waited for) and
+# by the program's reading of its open default device. At the 10th part of the events, halfway
+# from there and at the last, the process's own counters (GetProcessMemoryInfo's PrivateUsage and PagefileUsage,
+# GetProcessHandleCount, GetGuiResources; and for Wine, which answers 0 to all but
+# PagefileUsage, its handles in the system's handle list and its windows) and, read here while
+# it waits, its Private_Dirty. Printed after the table as the three samples and the difference
+# of the first and the last: flat is the expected answer (a step once, flat in the second half,
+# is a high-water mark rather than a leak). It also prints the stand-ins left alive after the driver ended.
+#
+# Memory breakdown (the program, the mixer floor, the window floor, the baseline): /proc/<pid>/smaps is copied at
 # the moment of the private memory figure, with the pages its anonymous mappings alone hold (from
 # /proc/<pid>/pagemap); after the idle window bench/regions.cpp (inside Wine) lists the process's
 # Windows view: the exe's and each DLL's image, thread stacks, heaps, other private
 # allocations. bench/breakdown.awk sorts each mapping's Private_Dirty into those groups (a
 # mapping Linux merged from several of them by where its pages lie), and what no Windows range
 # covers into Wine's Unix side (each .so, its malloc heap, other anonymous memory). The medians
-# per group go to build/bench/memory.tsv (program and mixer floor) and memory-baseline.tsv
-# (program and baseline); the largest differences are printed after the table, with the DLLs
-# the program loads and the mixer floor does not.
+# per group go to build/bench/memory.tsv (program and mixer floor), memory-window.tsv (program
+# and window floor) and memory-baseline.tsv (program and baseline); the largest differences are
+# printed after the table, with the DLLs the program loads and the floor does not (and, for the
+# window floor, the other way round).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -66,6 +93,8 @@ RUNS=${BENCH_RUNS:-5}
 IDLE=${BENCH_IDLE_SECONDS:-10}
 ONLY=${BENCH_ONLY:-}
 BASELINE=${BENCH_BASELINE:-}
+SOAK_EVENTS=${BENCH_SOAK_EVENTS:-100000}
+SOAK_FIRST=$((SOAK_EVENTS / 10))
 if [[ -n $BASELINE && ! -f $BASELINE ]]; then
   echo "bench: no baseline executable $BASELINE" >&2
   exit 2
@@ -79,12 +108,14 @@ mkdir -p "$OUT/runs"
 
 ROWS=$OUT/rows.tsv
 : >"$ROWS"
-# row <figure> <value> [floor] [ratio] [mixer floor] [ratio] [note]
+# row <figure> <value> [floor] [ratio] [mixer floor] [ratio] [window floor] [ratio] [note]
 row() {
-  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "${3:--}" "${4:--}" "${5:--}" "${6:--}" "${7:-}" >>"$ROWS"
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "${3:--}" "${4:--}" "${5:--}" "${6:--}" \
+    "${7:--}" "${8:--}" "${9:-}" >>"$ROWS"
 }
 table() {
-  { printf 'figure\tvalue\tfloor\tratio\tmixer floor\tratio\tnotes\n'; cat "$ROWS"; } | column -t -s $'\t'
+  { printf 'figure\tvalue\tfloor\tratio\tmixer floor\tratio\twindow floor\tratio\tnotes\n'; cat "$ROWS"; } |
+    column -t -s $'\t'
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -123,7 +154,7 @@ host_rows() {
       # The fitted coefficient comes in nanoseconds per N (as the per-line counter confirms).
       if (name ~ /_BigO$/) {
         base = name; sub(/_BigO$/, "", base)
-        printf "%s: O(N) fit, per source line\t%s\t-\t-\t-\t-\twall %s\n", base, fmt($col["cpu_time"], "ns"), fmt($col["real_time"], "ns") >> rows
+        printf "%s: O(N) fit, per source line\t%s\t-\t-\t-\t-\t-\t-\twall %s\n", base, fmt($col["cpu_time"], "ns"), fmt($col["real_time"], "ns") >> rows
         next
       }
       if (name ~ /_RMS$/) next
@@ -142,7 +173,7 @@ host_rows() {
       if ("bytes_per_second" in col && $col["bytes_per_second"] != "")
         note = note sprintf("%.0f MiB/s", $col["bytes_per_second"] / 1048576)
       sub(/[, ]+$/, "", note)
-      printf "%s\t%s\t-\t-\t-\t-\t%s\n", name, fmt($col["cpu_time"], unq($col["time_unit"])), note >> rows
+      printf "%s\t%s\t-\t-\t-\t-\t-\t-\t%s\n", name, fmt($col["cpu_time"], unq($col["time_unit"])), note >> rows
     }' "$1"
 }
 [[ $ONLY == wine ]] || host_part
@@ -327,10 +358,114 @@ measure() {
   retry 5 tray_width_at_most "$base" || true
 }
 
+# The settings record of the level display's runs: the program's own, written by its first
+# close, with hot key 1 (Ctrl+Alt+Up) enabled, the level 50 restored at the start, and the
+# start-up entry off.
+DISPLAY_RECORD=$OUT/runs/display.ini
+tray_wider_than() { (($(tray_width) > $1)); }
+display_record() {
+  local app=$OUT/runs/display-first launcher base
+  mkdir -p "$app"
+  cp "$WIN/lorvanquil.exe" "$app/"
+  base=$(tray_width)
+  wine "$app/lorvanquil.exe" >>"$OUT/runs/display-wine.log" 2>&1 &
+  launcher=$!
+  if retry 120 tray_wider_than "$base" >/dev/null; then
+    wintool idle Lorvanquil.Form 120000 >/dev/null 2>&1 || true
+  fi
+  wintool close Lorvanquil.Form >/dev/null 2>&1 || true
+  retry 30 ended "$launcher" || kill "$launcher" 2>/dev/null || true
+  wait "$launcher" 2>/dev/null || true
+  retry 5 tray_width_at_most "$base" || true
+  [[ -s $app/lorvanquil.ini ]] || return 1
+  cp "$app/lorvanquil.ini" "$DISPLAY_RECORD"
+  put_byte "$DISPLAY_RECORD" "$OFFSET_LAUNCH_AT_STARTUP" 0
+  put_byte "$DISPLAY_RECORD" "$(hot_key_at 1)" 1
+  # A level to restore below the top, so that the key changes it (a change shows the display).
+  put_byte "$DISPLAY_RECORD" "$OFFSET_RESTORE_VOLUME" 1
+  put_int "$DISPLAY_RECORD" "$OFFSET_VOLUME" 50
+}
+display_visible() { wintool visible Lorvanquil.LevelDisplay >/dev/null 2>&1; }
+display_hidden() { ! display_visible; }
+
+# measure_display: one run (number $RUN) of the program with the level display: started with
+# the record above, its private memory 2 s after its tray icon appeared; then the keyboard given
+# to Wine's tray window (Wine hands a hot key over only while one of its windows has the
+# keyboard) and Ctrl+Alt+Up pressed, its private memory once the display is visible; after the
+# display hid, the wake-ups over the idle window. Appends "kib_start kib_display wakeups" to
+# $OUT/runs/display.
+measure_display() {
+  [[ -s $DISPLAY_RECORD ]] || return 0
+  local app=$OUT/runs/display$RUN log=$OUT/runs/display-wine.log base launcher pid t1 before
+  local shown wake tray
+  mkdir -p "$app"
+  cp "$WIN/lorvanquil.exe" "$app/"
+  cp "$DISPLAY_RECORD" "$app/lorvanquil.ini"
+  sync "$app/lorvanquil.exe"
+  base=$(tray_width)
+  wine "$app/lorvanquil.exe" >>"$log" 2>&1 &
+  launcher=$!
+  if retry 120 tray_wider_than "$base" >/dev/null && pid=$(exe_pid "$launcher" lorvanquil.exe); then
+    t1=$(now_ns)
+    wintool idle Lorvanquil.Form 60000 >/dev/null 2>&1 || true
+    sleep_until $((t1 + 2000000000)) # as the private memory after start
+    before=$(private_kib "$pid")
+    tray=$(xdotool search --onlyvisible --name '^Wine System Tray$' 2>/dev/null | head -1) || tray=""
+    if [[ -n $tray ]]; then
+      # Beside the icons, where the pointer wakes nothing.
+      xdotool mousemove --window "$tray" 90 10 || true
+      xdotool windowfocus --sync "$tray" || true
+    fi
+    xdotool key ctrl+alt+Up || true
+    if retry 30 display_visible; then
+      shown=$(private_kib "$pid")
+      if retry 30 display_hidden; then
+        xdotool mousemove 600 500 || true
+        sleep 1 # what the hiding started has ended by the window's start
+        wake=$(wakeups_per_second "$pid" "$OUT/runs/details")
+        echo "$before $shown $wake" >>"$OUT/runs/display"
+      fi
+    else
+      echo "bench: the level display was not shown (see $log)" >&2
+    fi
+  else
+    echo "bench: display: no tray icon or no process (see $log)" >&2
+  fi
+  wintool close Lorvanquil.Form >/dev/null 2>&1 || true
+  retry 10 ended "$launcher" || true
+  kill "$launcher" 2>/dev/null || true
+  wait "$launcher" 2>/dev/null || true
+  retry 5 tray_width_at_most "$base" || true
+}
+
+# soak: the churn soak (bench/churn.cpp), once. At each of its samples the process waits for a
+# line on its input while its Private_Dirty is read here. Leaves its sample line (see
+# bench/churn.cpp) with the Private_Dirty in KiB added, one per sample, in $OUT/runs/churn.
+soak() {
+  local line pid="" launcher
+  : >"$OUT/runs/churn"
+  local from to
+  coproc CHURN { exec wine "$WIN/churn.exe" "$SOAK_EVENTS" "$SOAK_FIRST" 2>>"$OUT/runs/churn-wine.log"; }
+  launcher=$CHURN_PID
+  # Copies of the pipes: bash takes its own away as soon as the process ends.
+  exec {from}<&"${CHURN[0]}" {to}>&"${CHURN[1]}"
+  while read -r -u "$from" line; do
+    line=${line%$'\r'}
+    echo "$line" >>"$OUT/runs/churn.log"
+    [[ $line == sample* ]] || continue
+    [[ -n $pid ]] || pid=$(exe_pid "$launcher" churn.exe) || pid=""
+    echo "${line#sample } $([[ -n $pid ]] && private_kib "$pid" || echo n/a)" >>"$OUT/runs/churn"
+    echo >&"$to" || true
+  done
+  exec {from}<&- {to}>&-
+  wait "$launcher" || echo "bench: the churn soak failed (see $OUT/runs/churn.log)" >&2
+}
+
 LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
 # Warm Wine once (its DLLs in the page cache), untimed, so that the first measured run is no
 # colder than the others.
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+[[ -n ${BENCH_NO_DISPLAY:-} ]] || display_record || echo "bench: no settings record for the level display" >&2
 for ((RUN = 1; RUN <= RUNS; RUN++)); do
   echo "bench: whole-process run $RUN of $RUNS" >&2
   # A clean program folder each run: the exe alone, no settings file yet. Written out to the
@@ -342,7 +477,9 @@ for ((RUN = 1; RUN <= RUNS; RUN++)); do
   sync "$app/lorvanquil.exe"
   measure floor "$WIN/floor.exe" Lorvanquil.Floor
   BREAKDOWN=1 measure mixerfloor "$WIN/mixerfloor.exe" Lorvanquil.Floor
+  BREAKDOWN=1 measure vistafloor "$WIN/vistafloor.exe" Lorvanquil.Floor
   BREAKDOWN=1 measure program "$app/lorvanquil.exe" Lorvanquil.Form
+  measure_display
   if [[ -n $BASELINE ]]; then
     mkdir -p "$OUT/runs/baseline$RUN"
     cp "$BASELINE" "$OUT/runs/baseline$RUN/lorvanquil.exe"
@@ -351,6 +488,10 @@ for ((RUN = 1; RUN <= RUNS; RUN++)); do
   fi
   measure timer "$WIN/floor.exe" Lorvanquil.Floor 100
 done
+if ((SOAK_EVENTS > 0)); then
+  echo "bench: churn soak, $SOAK_EVENTS events" >&2
+  soak
+fi
 harness_stop
 LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
 
@@ -359,36 +500,56 @@ field() { awk -v c="$2" '{ print $c }' "$OUT/runs/$1" | median; }
 ratio() {
   awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 != 0) printf "%.2fx\n", a / b; else if (a + 0 == 0) print "1.00x"; else print "floor 0" }'
 }
+difference() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%+g", a - b }'; }
+# floors_row <figure> <value> <unit> <floor column> <note>: a row with the value against the
+# three floors' medians of that column (the window floor's only where it was measured).
+floors_row() {
+  local what=$1 p=$2 unit=$3 c=$4 note=$5 f m v vcol=- vratio=-
+  f=$(field floor "$c")
+  m=$(field mixerfloor "$c")
+  if [[ -s $OUT/runs/vistafloor ]]; then
+    v=$(field vistafloor "$c")
+    vcol="$v $unit"
+    vratio=$(ratio "$p" "$v")
+    note+=", $(difference "$p" "$v") $unit over the window floor"
+  fi
+  row "$what" "$p $unit" "$f $unit" "$(ratio "$p" "$f")" "$m $unit" "$(ratio "$p" "$m")" \
+    "$vcol" "$vratio" "$note"
+}
 whole_process_rows() {
-  local label=$1 name=$2 figure c what unit p f m note
+  local label=$1 name=$2 figure c what unit p note
   [[ -s $OUT/runs/$label ]] || return 0
   for figure in "1|start to tray icon|ms" "4|CPU time of the start|ms" \
     "2|private memory (dirty) after start|KiB" "3|wake-ups per second, idle|/s"; do
     IFS='|' read -r c what unit <<<"$figure"
     p=$(field "$label" "$c")
-    f=$(field floor "$c")
-    m=$(field mixerfloor "$c")
     note="median of $(wc -l <"$OUT/runs/$label") runs"
-    [[ $c != 2 ]] || note+=", $(awk -v p="$p" -v m="$m" 'BEGIN { printf "%+d", p - m }') KiB over the mixer floor"
-    row "$name: $what" "$p $unit" "$f $unit" "$(ratio "$p" "$f")" "$m $unit" "$(ratio "$p" "$m")" "$note"
+    [[ $c != 2 ]] || note+=", $(difference "$p" "$(field mixerfloor 2)") KiB over the mixer floor"
+    floors_row "$name: $what" "$p" "$unit" "$c" "$note"
   done
 }
 whole_process_rows program lorvanquil.exe
 if [[ -s $OUT/runs/program ]]; then
-  p=$(field program 5)
-  f=$(field floor 3)
-  m=$(field mixerfloor 3)
-  row "lorvanquil.exe: wake-ups per second, idle after the pointer crossed its icons" "$p /s" \
-    "$f /s" "$(ratio "$p" "$f")" "$m /s" "$(ratio "$p" "$m")" \
-    "median of $(wc -l <"$OUT/runs/program") runs"
+  floors_row "lorvanquil.exe: wake-ups per second, idle after the pointer crossed its icons" \
+    "$(field program 5)" /s 3 "median of $(wc -l <"$OUT/runs/program") runs"
 fi
+if [[ -s $OUT/runs/display ]]; then
+  display_runs="median of $(wc -l <"$OUT/runs/display") runs"
+  before=$(field display 1)
+  shown=$(field display 2)
+  floors_row "lorvanquil.exe: private memory (dirty) once the level display was first shown" \
+    "$shown" KiB 2 "$display_runs, $(difference "$shown" "$before") KiB over the same start before the key ($before KiB)"
+  floors_row "lorvanquil.exe: wake-ups per second, idle after the level display hid" \
+    "$(field display 3)" /s 3 "$display_runs"
+fi
+whole_process_rows vistafloor "vistafloor.exe (the window floor)"
 whole_process_rows baseline "baseline ($(basename "$BASELINE"))"
 # What a 100 ms window timer that does nothing costs by itself under Wine: the reference for
 # the program's idle figure.
 p=$(field timer 3)
 f=$(field floor 3)
 row "floor.exe with a 100 ms timer: wake-ups per second, idle" "$p /s" "$f /s" "$(ratio "$p" "$f")" \
-  - - "median of $(wc -l <"$OUT/runs/timer") runs"
+  - - - - "median of $(wc -l <"$OUT/runs/timer") runs"
 
 # ---- the memory breakdown --------------------------------------------------------------------
 # Each run's breakdown, then per group the median over the runs (a group a run lacks counts 0).
@@ -432,6 +593,7 @@ largest() {
 }
 MEMORY=$OUT/memory.tsv
 compare program program mixerfloor "mixer floor" "$MEMORY"
+[[ ! -s $OUT/runs/vistafloor ]] || compare program program vistafloor "window floor" "$OUT/memory-window.tsv"
 [[ ! -s $OUT/runs/baseline ]] || compare program program baseline baseline "$OUT/memory-baseline.tsv"
 
 # ---- the table -------------------------------------------------------------------------------
@@ -446,6 +608,40 @@ modules() { awk '$1 == "image" { print tolower($4) }' "$1" | sort -u; }
 if [[ -n $(last program) && -n $(last mixerfloor) ]]; then
   echo "DLLs the program loads and the mixer floor does not:" \
     "$(comm -23 <(modules "$(last program)") <(modules "$(last mixerfloor)") | paste -sd' ')"
+fi
+if [[ -s $OUT/memory-window.tsv ]]; then
+  echo
+  echo "private memory, program against the window floor, medians per group (KiB; all: ${OUT#"$ROOT"/}/memory-window.tsv):"
+  largest "$OUT/memory-window.tsv" | column -t -s $'\t'
+  if [[ -n $(last program) && -n $(last vistafloor) ]]; then
+    echo "DLLs the program loads and the window floor does not:" \
+      "$(comm -23 <(modules "$(last program)") <(modules "$(last vistafloor)") | paste -sd' ')"
+    echo "DLLs the window floor loads and the program does not:" \
+      "$(comm -13 <(modules "$(last program)") <(modules "$(last vistafloor)") | paste -sd' ')"
+  fi
+fi
+if [[ -s $OUT/runs/churn ]]; then
+  echo
+  echo "churn soak: $(grep -m1 '^events per second' "$OUT/runs/churn.log" || echo "events per second n/a")," \
+    "$(grep -m1 '^stand-ins left' "$OUT/runs/churn.log" || echo "stand-ins left n/a") after the end"
+  # One sample a line: event, private usage, pagefile usage (bytes), handles, GDI, USER objects
+  # (Windows' counters), handles in the system's list, windows (what Wine counts), Private_Dirty
+  # (KiB).
+  awk 'NR == 1 { split($0, a) } NR == 2 { split($0, m) } { split($0, b) }
+    function line(what, i, scale) {
+      printf "%s\t%d\t%d\t%d\t%+d\n", what, a[i] / scale, m[i] / scale, b[i] / scale, b[i] / scale - a[i] / scale
+    }
+    END {
+      print "counter\tat " a[1] "\tat " m[1] "\tat " b[1] "\tdifference, first to last"
+      line("private usage (GetProcessMemoryInfo), KiB", 2, 1024)
+      line("pagefile usage (GetProcessMemoryInfo), KiB", 3, 1024)
+      line("Private_Dirty (smaps_rollup), KiB", 9, 1)
+      line("handles (GetProcessHandleCount)", 4, 1)
+      line("handles (the system handle list)", 7, 1)
+      line("GDI objects (GetGuiResources)", 5, 1)
+      line("USER objects (GetGuiResources)", 6, 1)
+      line("windows of the process", 8, 1)
+    }' "$OUT/runs/churn" | column -t -s $'\t'
 fi
 if [[ -s $OUT/memory-baseline.tsv ]]; then
   echo
