@@ -33,6 +33,21 @@
 #include "win32/audio/coreaudioprograms.h"
 #include "wine/messageloop.h"
 
+// Runs call on a system thread of its own and waits for it on its handle, as the audio service's
+// threads call in. A std::thread call under Wine once ended a test with EINVAL on a busy machine,
+// a failure of nothing the test is about.
+inline void OnAnotherThread(const std::function<void()>& call) {
+  const auto run = [](LPVOID context) -> DWORD {
+    (*static_cast<const std::function<void()>*>(context))();
+    return 0;
+  };
+  HANDLE thread =
+      CreateThread(nullptr, 0, run, const_cast<std::function<void()>*>(&call), 0, nullptr);
+  ASSERT_NE(thread, nullptr) << "no thread to call from, error " << GetLastError();
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+}
+
 namespace standin {
 
 using mixer::ControlDetails;
@@ -127,11 +142,11 @@ class FakeVolume : public FakeUnknown<IAudioEndpointVolume> {
   void ReportFromAnotherThread(GUID context = GUID_NULL) {
     IAudioEndpointVolumeCallback* target = callback;
     ASSERT_NE(target, nullptr);
-    std::thread([target, context] {
+    OnAnotherThread([target, context] {
       AUDIO_VOLUME_NOTIFICATION_DATA data = {};
       data.guidEventContext = context;
       target->OnNotify(&data);
-    }).join();
+    });
   }
 
   // What every call answers while the object does not serve; S_OK while it does.
@@ -333,9 +348,9 @@ class FakeSession : public FakeUnknown<IAudioSessionControl2>,
       targets = sinks;
       for (IAudioSessionEvents* sink : targets) sink->AddRef();
     }
-    std::thread([&] {
+    OnAnotherThread([&] {
       for (IAudioSessionEvents* sink : targets) call(*sink);
-    }).join();
+    });
     for (IAudioSessionEvents* sink : targets) sink->Release();
   }
 
@@ -495,7 +510,7 @@ class FakeSessionManager : public FakeUnknown<IAudioSessionManager2> {
     IAudioSessionNotification* target = counted ? notification : nullptr;
     if (!target) return false;
     target->AddRef();
-    std::thread([target, session] { target->OnSessionCreated(session); }).join();
+    OnAnotherThread([target, session] { target->OnSessionCreated(session); });
     target->Release();
     return true;
   }
@@ -637,7 +652,7 @@ class FakeEnumerator : public FakeUnknown<IMMDeviceEnumerator> {
   void NotifyFromAnotherThread(std::function<void(IMMNotificationClient&)> call) {
     IMMNotificationClient* target = client;
     ASSERT_NE(target, nullptr);
-    std::thread([target, &call] { call(*target); }).join();
+    OnAnotherThread([target, &call] { call(*target); });
   }
 
   std::wstring defaultRender;
