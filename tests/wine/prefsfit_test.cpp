@@ -91,8 +91,7 @@ TEST(PreferencesFit, TheDisplayPageFitsInEachShippedLanguageAt96And144Dpi) {
         const std::string& text = LangStrings[piece.text];
         const int width = TextWidth(text, dpi);
         ASSERT_GT(width, 0) << piece.control << ": the font measures nothing";
-        EXPECT_LE(width + win32::dpi::Scale(piece.room, dpi),
-                  win32::dpi::Scale(piece.width, dpi))
+        EXPECT_LE(width + win32::dpi::Scale(piece.room, dpi), win32::dpi::Scale(piece.width, dpi))
             << piece.control << ": \"" << text << "\"";
       }
     }
