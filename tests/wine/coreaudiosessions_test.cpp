@@ -24,6 +24,7 @@
 #include "coreaudiostandins.h"
 #include "support/tempfolder.h"
 #include "win32/audio/apartment.h"
+#include "win32/audio/comref.h"
 #include "win32/audio/comcallback.h"
 
 namespace mixer {
@@ -566,10 +567,12 @@ TEST_F(CoreAudioSessions, EndedAndRenamedSessionsReadTheListAgainAndOtherEventsD
     session->EventFromAnotherThread(c.call);
     EXPECT_EQ(ReadingsAfterSettling(c.readings), c.readings) << c.event;
   }
-  // A session no longer listed is no longer followed.
+  // A session no longer listed is no longer followed. The test keeps the object to look at it:
+  // once the manager and the driver let go of it, it would be gone.
+  const auto kept = win32::Share(session);
   sessions->Clear();
   EXPECT_TRUE(List().empty());
-  EXPECT_EQ(session->SinkCount(), 0u);
+  EXPECT_EQ(kept->SinkCount(), 0u);
 }
 
 TEST_F(CoreAudioSessions, AWatchedProgramsVolumeChangeIsToldOnceOnItsDevice) {
