@@ -4,12 +4,15 @@
 
 #include <mmdeviceapi.h>
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "coreaudiostandins.h"
 #include "win32/audio/coreaudionotify.h"
+#include "win32/audio/lock.h"
 #include "win32/audio/mixerchoice.h"
 #include "win32/audio/winmmdriver.h"
 
@@ -361,6 +364,44 @@ TEST(CoreAudioNotifyTarget, APostThatCannotGoOutLeavesNothingPending) {
     ASSERT_TRUE(PumpUntil([&] { return counter.devices == 2; }));
     target->Detach();
   }
+}
+
+// The state the audio service's threads share with the user-interface thread is locked with a
+// lock that holds no kernel object and cannot fail; it keeps two threads that meet at it apart.
+TEST(CoreAudioLocks, TwoThreadsThatMeetAtTheLockAreKeptApart) {
+  // Each thread takes every other turn, so the two keep reaching for the lock together for as
+  // long as the round lasts.
+  struct Shared {
+    win32::Lock lock;
+    long count = 0;
+    long turns = 0;
+    std::vector<long> order;
+
+    DWORD Take(long parity) {
+      for (;;) {
+        std::lock_guard<win32::Lock> guard(lock);
+        if (turns >= 200) return 0;
+        if (turns % 2 != parity) continue;
+        // Read, then write: without the lock the other thread's step could come between.
+        const long seen = count;
+        order.push_back(parity);
+        count = seen + 1;
+        ++turns;
+      }
+    }
+    static DWORD WINAPI Even(LPVOID shared) { return static_cast<Shared*>(shared)->Take(0); }
+    static DWORD WINAPI Odd(LPVOID shared) { return static_cast<Shared*>(shared)->Take(1); }
+  };
+  Shared shared;
+  HANDLE threads[2] = {CreateThread(nullptr, 0, Shared::Even, &shared, 0, nullptr),
+                       CreateThread(nullptr, 0, Shared::Odd, &shared, 0, nullptr)};
+  ASSERT_TRUE(threads[0] && threads[1]);
+  WaitForMultipleObjects(2, threads, TRUE, INFINITE);
+  for (HANDLE thread : threads) CloseHandle(thread);
+  EXPECT_EQ(shared.count, 200);
+  ASSERT_EQ(shared.order.size(), 200u);
+  for (std::size_t i = 0; i < shared.order.size(); ++i)
+    ASSERT_EQ(shared.order[i], static_cast<long>(i % 2)) << "turn " << i;
 }
 
 // Another speaker setup: the endpoint answers other channels, and may leave the volume object

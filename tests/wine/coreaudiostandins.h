@@ -31,11 +31,11 @@
 #include "win32/audio/comcallback.h"
 #include "win32/audio/coreaudiodriver.h"
 #include "win32/audio/coreaudioprograms.h"
+#include "win32/audio/lock.h"
 #include "wine/messageloop.h"
 
 // Runs call on a system thread of its own and waits for it on its handle, as the audio service's
-// threads call in. A std::thread call under Wine once ended a test with EINVAL on a busy machine,
-// a failure of nothing the test is about.
+// threads call in.
 inline void OnAnotherThread(const std::function<void()>& call) {
   const auto run = [](LPVOID context) -> DWORD {
     (*static_cast<const std::function<void()>*>(context))();
@@ -255,13 +255,13 @@ class FakeSession : public FakeUnknown<IAudioSessionControl2>,
   HRESULT STDMETHODCALLTYPE RegisterAudioSessionNotification(IAudioSessionEvents* sink) override {
     if (!sink) return E_POINTER;
     if (registrationFails) return E_OUTOFMEMORY;
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<win32::Lock> guard(lock_);
     sink->AddRef();
     sinks.push_back(sink);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE UnregisterAudioSessionNotification(IAudioSessionEvents* sink) override {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<win32::Lock> guard(lock_);
     const auto it = std::find(sinks.begin(), sinks.end(), sink);
     if (it == sinks.end()) return E_INVALIDARG;
     sinks.erase(it);
@@ -344,7 +344,7 @@ class FakeSession : public FakeUnknown<IAudioSessionControl2>,
   void EventFromAnotherThread(const std::function<void(IAudioSessionEvents&)>& call) {
     std::vector<IAudioSessionEvents*> targets;
     {
-      std::lock_guard<std::mutex> guard(lock_);
+      std::lock_guard<win32::Lock> guard(lock_);
       targets = sinks;
       for (IAudioSessionEvents* sink : targets) sink->AddRef();
     }
@@ -355,7 +355,7 @@ class FakeSession : public FakeUnknown<IAudioSessionControl2>,
   }
 
   std::size_t SinkCount() {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<win32::Lock> guard(lock_);
     return sinks.size();
   }
 
@@ -380,7 +380,7 @@ class FakeSession : public FakeUnknown<IAudioSessionControl2>,
 
  private:
   ~FakeSession() override = default;
-  std::mutex lock_;
+  win32::Lock lock_;
 };
 
 // The sessions on an endpoint at the moment it was asked.

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "mixer/endpointmixer.h"
+#include "win32/audio/lock.h"
 
 namespace win32 {
 
@@ -31,7 +32,7 @@ class CoreAudioNotifyTarget {
   // A device or session notification that could not be posted (the driver's first reading of
   // the list follows sessions before its window exists) is posted once the window is there.
   void Attach(HWND window) {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<Lock> guard(lock_);
     window_ = window;
     if (window_ && devicesMissed_) PostDevices();
   }
@@ -39,20 +40,20 @@ class CoreAudioNotifyTarget {
   // Any thread. Once detached, nothing is posted, so a window handle reused later is never hit.
   // False when nothing was posted: the caller's report is not waiting anywhere.
   bool Post(WPARAM watch) {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<Lock> guard(lock_);
     return window_ && PostMessageW(window_, ChangedMessage, watch, 0);
   }
   // Any thread. One post stands for every device notification until the list is read again;
   // only a post that went out is waited for.
   void PostDevicesChanged() {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<Lock> guard(lock_);
     news_.Devices = true;
     PostOnce();
   }
   // Any thread: the programs of one endpoint (its id) changed. Merged into the same post, and
   // read alone unless the devices changed too.
   void PostSessionsChanged(const std::string& endpoint) {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<Lock> guard(lock_);
     auto& named = news_.Sessions;
     if (std::find(named.begin(), named.end(), endpoint) == named.end()) {
       // No exception may leave a COM call: news that cannot be kept reads everything.
@@ -71,7 +72,7 @@ class CoreAudioNotifyTarget {
   // User-interface thread, just before the list is read: later notifications post again. What
   // the news since the last call asks to be read.
   mixer::EndpointMixerDriver::News DevicesTaken() {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<Lock> guard(lock_);
     devicesPending_ = false;
     return std::exchange(news_, {});
   }
@@ -79,14 +80,14 @@ class CoreAudioNotifyTarget {
   // the audio service restarted). Asked for as device news is, so that it settles with them.
   void PostRenewal() {
     {
-      std::lock_guard<std::mutex> guard(lock_);
+      std::lock_guard<Lock> guard(lock_);
       renewal_ = true;
     }
     PostDevicesChanged();
   }
   // User-interface thread, as the list is read: whether it is to take every endpoint afresh.
   bool TakeRenewal() {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<Lock> guard(lock_);
     return std::exchange(renewal_, false);
   }
   // User-interface thread only.
@@ -107,7 +108,7 @@ class CoreAudioNotifyTarget {
     devicesMissed_ = !devicesPending_;
   }
 
-  std::mutex lock_;
+  Lock lock_;
   HWND window_ = nullptr;
   WPARAM lastWatch_ = 0;
   bool devicesPending_ = false;

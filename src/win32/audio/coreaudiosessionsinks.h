@@ -17,6 +17,7 @@
 
 #include "win32/audio/comcallback.h"
 #include "win32/audio/coreaudionotify.h"
+#include "win32/audio/lock.h"
 
 namespace win32 {
 
@@ -97,7 +98,7 @@ class SessionCreatedSink final : public ComCallback<IAudioSessionNotification> {
   // Any thread of the audio service.
   HRESULT STDMETHODCALLTYPE OnSessionCreated(IAudioSessionControl* session) override {
     {
-      std::lock_guard<std::mutex> guard(lock_);
+      std::lock_guard<Lock> guard(lock_);
       if (ended_) return S_OK;
       if (session && created_.size() < MaxKept) {
         // No exception may leave a COM call; a session that cannot be kept is listed when it is.
@@ -115,7 +116,7 @@ class SessionCreatedSink final : public ComCallback<IAudioSessionNotification> {
   // User-interface thread: the sessions told since the last call, each with the reference taken
   // for it, which the caller now holds.
   std::vector<IAudioSessionControl*> Take() {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<Lock> guard(lock_);
     return std::exchange(created_, {});
   }
 
@@ -132,12 +133,12 @@ class SessionCreatedSink final : public ComCallback<IAudioSessionNotification> {
   static constexpr std::size_t MaxKept = 512;
 
   std::vector<IAudioSessionControl*> Ended() {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<Lock> guard(lock_);
     ended_ = true;
     return std::exchange(created_, {});
   }
 
-  std::mutex lock_;
+  Lock lock_;
   bool ended_ = false;
   std::vector<IAudioSessionControl*> created_;
   const std::shared_ptr<CoreAudioNotifyTarget> target_;
