@@ -10,6 +10,7 @@
 #include "win32/audio/coreaudioendpoint.h"
 #include "win32/audio/coreaudionotify.h"
 #include "win32/audio/coreaudiosessionvolume.h"
+#include "win32/audio/messagewindow.h"
 
 namespace win32 {
 
@@ -67,18 +68,8 @@ CoreAudioMixerDriver::CoreAudioMixerDriver(std::unique_ptr<mixer::EndpointSource
     : EndpointMixerDriver(std::move(source)),
       target_(std::move(target)),
       enumerator_(std::move(enumerator)) {
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW windowClass = {};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = WindowProc;
-  windowClass.hInstance = instance;
-  windowClass.lpszClassName = WindowClassName;
-  // Fails harmlessly when an earlier driver registered the class.
-  RegisterClassExW(&windowClass);
-  window_ = CreateWindowExW(0, WindowClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
-                            nullptr);
+  window_ = MakeMessageWindow(WindowClassName, WindowProc, this);
   if (!window_) return;
-  SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   target_->Attach(window_);
 
   ComRef<DeviceNotificationClient> client;

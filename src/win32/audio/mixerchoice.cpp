@@ -7,6 +7,7 @@
 #include "base/diaglog.h"
 
 #include "win32/audio/coreaudiodriver.h"
+#include "win32/audio/messagewindow.h"
 #include "win32/audio/winmmdriver.h"
 
 namespace win32 {
@@ -70,17 +71,7 @@ CoreAudioWait::CoreAudioWait(std::unique_ptr<mixer::MixerDriver> standIn, AudioA
         });
         return outcome;
       }) {
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW windowClass = {};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = WindowProc;
-  windowClass.hInstance = instance;
-  windowClass.lpszClassName = WaitClassName;
-  // Fails harmlessly when registered before.
-  RegisterClassExW(&windowClass);
-  window_ = CreateWindowExW(0, WaitClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
-                            nullptr);
-  if (window_) SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  window_ = MakeMessageWindow(WaitClassName, WindowProc, this);
   Start();
 }
 
