@@ -8,14 +8,7 @@ source "$(dirname "$0")/lib.sh"
 folder=$(new_program_folder app)
 ini=$folder/lorvanquil.ini
 
-# A settings file to start from: the program's own, written by its first close.
-start_and_wait "$folder"
-close_and_wait "$!"
-put_byte "$ini" "$OFFSET_LAUNCH_AT_STARTUP" 0 # the Run key is another scenario's
-put_byte "$ini" "$OFFSET_RESTORE_VOLUME" 1     # so the volume starts at a known level
-put_int "$ini" "$OFFSET_VOLUME" 50
-put_int "$ini" "$OFFSET_VOLUME_STEP" 5
-put_byte "$ini" "$(hot_key_at 1)" 1 # Ctrl + Alt + Up, enabled
+hot_key_settings "$folder" # Ctrl + Alt + Up enabled
 put_byte "$ini" "$(hot_key_at 3)" 1 # Ctrl + Alt + Left, enabled
 
 # Another program holds Ctrl + Alt + Left.

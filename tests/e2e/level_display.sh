@@ -16,15 +16,8 @@ shots=$E2E_ROOT/build
 mkdir -p "$folder/Language" "$E2E_TMP"
 cp "$E2E_BIN/Language/Deutsch.lng" "$folder/Language/"
 
-# A settings file to start from, and the options file beside it: the program's own, written by
-# its first close.
-start_and_wait "$folder"
-close_and_wait "$!"
-put_byte "$ini" "$OFFSET_LAUNCH_AT_STARTUP" 0 # the Run key is another scenario's
-put_byte "$ini" "$OFFSET_RESTORE_VOLUME" 1     # so the volume starts at a known level
-put_int "$ini" "$OFFSET_VOLUME" 50
-put_int "$ini" "$OFFSET_VOLUME_STEP" 5
-put_byte "$ini" "$(hot_key_at 1)" 1 # Ctrl + Alt + Up, enabled
+# The options file beside the settings is the program's own too.
+hot_key_settings "$folder" # Ctrl + Alt + Up enabled
 
 # set_option <key> <value>: the entry in the options file, in place of the one there; the file's
 # lines end as Windows ends them.

@@ -411,6 +411,20 @@ put_int() {
     dd of="$1" bs=1 seek="$2" conv=notrunc status=none
 }
 put_byte() { printf '%b' "$(printf '\\x%02x' "$3")" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
+
+# hot_key_settings <folder>: a settings file to start the program in folder from: the program's
+# own, written by its first close, with no Run key, the volume restored at 50 with a step of 5,
+# and Ctrl + Alt + Up (hot key 1) enabled.
+hot_key_settings() {
+  local ini=$1/lorvanquil.ini
+  start_and_wait "$1"
+  close_and_wait "$!"
+  put_byte "$ini" "$OFFSET_LAUNCH_AT_STARTUP" 0 # the Run key is another scenario's
+  put_byte "$ini" "$OFFSET_RESTORE_VOLUME" 1     # so the volume starts at a known level
+  put_int "$ini" "$OFFSET_VOLUME" 50
+  put_int "$ini" "$OFFSET_VOLUME_STEP" 5
+  put_byte "$ini" "$(hot_key_at 1)" 1
+}
 # Writes a short string (length byte, then the characters) at an offset of an existing file.
 put_string() {
   put_byte "$1" "$2" "${#3}"
