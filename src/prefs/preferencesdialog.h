@@ -78,6 +78,11 @@ class TPreferencesDialog : public ui::Form {
   ui::CheckBox DisplayForOthersBox;
   ui::Label DisplayPlaceLabel;
   ui::ComboBox DisplayPlaceBox;
+  // The programs' own lines: the program in front, remembered levels, and why they may be off.
+  ui::GroupBox ProgramsGroup;
+  ui::CheckBox FrontProgramBox;
+  ui::CheckBox RememberLevelsBox;
+  ui::Label ProgramsNoteLabel;
 
   ui::Button OkButton;
   ui::Button DismissButton;
