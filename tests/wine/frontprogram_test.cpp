@@ -70,6 +70,17 @@ BOOL CALLBACK FindForeignChild(HWND child, LPARAM context) {
   return TRUE;
 }
 
+// The process can be asked for its executable: it has finished starting.
+bool Named(DWORD process) {
+  HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
+  if (!handle) return false;
+  wchar_t path[MAX_PATH] = {};
+  DWORD size = MAX_PATH;
+  const bool named = QueryFullProcessImageNameW(handle, 0, path, &size) != FALSE;
+  CloseHandle(handle);
+  return named;
+}
+
 // A child window of another process inside frame; null while there is none.
 HWND HostedIn(HWND frame) {
   std::pair<DWORD, HWND> found{ProcessOf(frame), nullptr};
@@ -129,6 +140,8 @@ class FrontProgramLookup : public CoreAudio {
     CoreAudio::SetUp();
     speakers = AddDevice(L"Speakers", eRender);
     sessions = LastDevice()->sessions;
+    // The default output, whose programs the line under control (its master) sees.
+    enumerator->defaultRender = LastDevice()->id;
     ASSERT_TRUE(CopyFileW(HelperPath().c_str(), frameExe.c_str(), FALSE));
     ASSERT_TRUE(CopyFileW(HelperPath().c_str(), hostedExe.c_str(), FALSE));
   }
@@ -157,7 +170,9 @@ TEST_F(FrontProgramLookup, TheProgramInFrontIsNamedAsTheUserMeansIt) {
     // A store app: the frame's process hosts a window of its child's.
     FrontWindow frame(frameExe, L"Frame", hostedExe, L"hosted");
     ASSERT_NE(frame.Window(), nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return HostedIn(frame.Window()) != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] {
+      return HostedIn(frame.Window()) != nullptr && Named(ProcessOf(HostedIn(frame.Window())));
+    }));
     EXPECT_EQ(win32::SystemForeground::IdentitiesOf(frame.Window()),
               (std::vector<std::string>{hostedId, frameId}));
   }
@@ -165,7 +180,8 @@ TEST_F(FrontProgramLookup, TheProgramInFrontIsNamedAsTheUserMeansIt) {
     // A browser: the window's process plays through a child without a window.
     FrontWindow browser(frameExe, L"Browser", hostedExe, L"stay");
     ASSERT_NE(browser.Window(), nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return ChildOf(browser.Id()) != 0; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return ChildOf(browser.Id()) != 0 && Named(ChildOf(browser.Id())); }));
     EXPECT_EQ(win32::SystemForeground::IdentitiesOf(browser.Window()),
               (std::vector<std::string>{frameId, hostedId}));
   }
@@ -201,7 +217,9 @@ TEST_F(FrontProgramLookup, AHotKeyChangesTheLineOfTheProgramInFront) {
     DWORD hosted = 0;
     ASSERT_TRUE(PumpUntil([&] {
       hosted = ChildOf(front.Id());
-      return hosted != 0;
+      // A store app counts once its window is in the frame.
+      const bool inFrame = std::wstring(c.childCommand) != L"hosted" || HostedIn(front.Window());
+      return hosted != 0 && Named(hosted) && inFrame;
     }));
     // The plain program's child makes no sound.
     FakeSession* frameSession = c.frameHasSession ? sessions->Add(front.Id(), L"Frame") : nullptr;
@@ -211,6 +229,7 @@ TEST_F(FrontProgramLookup, AHotKeyChangesTheLineOfTheProgramInFront) {
       mixer::TAudioMixer mixer(nullptr, "AudioMixer", *driver);
       TLineModel line(mixer);
       TxMixerControls master;
+      master.Connection = -1;
       line.Control(master);
       WindowInFront foreground;
       foreground.window = front.Window();
@@ -222,7 +241,9 @@ TEST_F(FrontProgramLookup, AHotKeyChangesTheLineOfTheProgramInFront) {
       target.StepVolume(-1, LineSource::HotKey);
       FakeSession* changed = c.hostedChanges ? hostedSession : frameSession;
       EXPECT_LT(changed->master, 1.0f);
-      if (c.hostedChanges && frameSession) EXPECT_EQ(frameSession->master, 1.0f);
+      if (c.hostedChanges && frameSession) {
+        EXPECT_EQ(frameSession->master, 1.0f);
+      }
       // The line under control stays as it was.
       EXPECT_EQ(speakers->master, 0.5f);
       EXPECT_EQ(line.Volume(), 50);
