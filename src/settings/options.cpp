@@ -149,15 +149,31 @@ std::string FormatOptions(const TOptions& options) {
       entries.push_back({std::string(PlaceKey), std::string(name)});
   entries.push_back({std::string(FrontProgramKey), SwitchText(options.FrontProgram)});
   entries.push_back({std::string(RememberKey), SwitchText(options.RememberProgramLevels)});
-  std::size_t levels = 0;
+  const std::size_t firstLevel = entries.size();
   for (const TProgramLevel& level : options.ProgramLevels) {
-    if (++levels > MaxProgramLevels) break;
+    if (entries.size() - firstLevel == MaxProgramLevels) break;
     entries.push_back({std::string(ProgramLevelKey),
                        std::to_string(level.Volume) + '|' + std::to_string(level.Balance) + '|' +
                            SwitchText(level.Mute) + '|' + level.Device + '|' + level.Program});
   }
+  std::size_t levels = entries.size() - firstLevel;
   entries.insert(entries.end(), options.Unknown.begin(), options.Unknown.end());
-  return FormatTextEntries(Header, entries);
+  std::string text = FormatTextEntries(Header, entries);
+  // A file too long to be read back would lose everything: the least recently used programs go
+  // first, then the later entries of a later program.
+  while (text.size() > MaxOptionsFileSize && entries.size() > firstLevel) {
+    // Enough lines for the excess at once; an entry the text left out frees nothing, hence the
+    // loop.
+    std::size_t excess = text.size() - MaxOptionsFileSize;
+    while (excess > 0 && entries.size() > firstLevel) {
+      const std::size_t at = levels > 0 ? firstLevel + --levels : entries.size() - 1;
+      const std::size_t line = entries[at].Key.size() + entries[at].Value.size() + 3;
+      excess -= std::min(excess, line);
+      entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    text = FormatTextEntries(Header, entries);
+  }
+  return text;
 }
 
 std::filesystem::path OptionsReadPath() {

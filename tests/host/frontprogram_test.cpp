@@ -2,6 +2,7 @@
 // program and the devices' programs stand; and each program's level remembered across a restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -339,6 +340,29 @@ TEST(ProgramLevels, The257thProgramDropsTheLeastRecentlyUsed) {
   TOptions options;
   options.ProgramLevels = levels;
   EXPECT_EQ(ParseOptions(FormatOptions(options)), options);
+}
+
+TEST(ProgramLevels, AFileThatWouldBeTooLongToReadDropsTheLeastRecentlyUsedFirst) {
+  TOptions options;
+  options.FrontProgram = true;
+  // A later program's entries filling most of the room.
+  for (int i = 0; i < 7; ++i)
+    options.Unknown.push_back({"later " + std::to_string(i), std::string(64 * 1024, 'x')});
+  TLineState state;
+  for (int i = 0; i < 256; ++i) {
+    RememberProgramLevel(options.ProgramLevels, "dev",
+                         "c:\\" + std::string(900, 'p') + std::to_string(i) + ".exe", state);
+  }
+  const std::string text = FormatOptions(options);
+  ASSERT_LE(text.size(), MaxOptionsFileSize);
+  const TOptions read = ParseOptions(text);
+  EXPECT_TRUE(read.FrontProgram);
+  EXPECT_EQ(read.Unknown, options.Unknown);
+  ASSERT_FALSE(read.ProgramLevels.empty());
+  ASSERT_LT(read.ProgramLevels.size(), options.ProgramLevels.size());
+  // The most recently used are the ones kept.
+  EXPECT_TRUE(std::equal(read.ProgramLevels.begin(), read.ProgramLevels.end(),
+                         options.ProgramLevels.begin()));
 }
 
 TEST(ProgramLevels, IdentitiesTheFileCannotHoldAreNotRemembered) {
