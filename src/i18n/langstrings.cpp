@@ -103,6 +103,10 @@ constexpr const char* BuiltIn[LangStringCount] = {
     "Top centre",
     "Beside the notification area",
     "Lorvanquil already running!",
+    "Programs",
+    "Hot keys and the wheel change the program in front",
+    "Remember each program's level and set it again when it plays",
+    "Not offered: the winmm driver cannot tell programs apart.",
 };
 
 }  // namespace

@@ -63,7 +63,9 @@ TMainWindow::TMainWindow(platform::Services& services)
       Display(*this, Line, TOsdSettings()),
       Skins(*services.Skins, ImageList, FirstSkinImage, mnSkins),
       Languages(*services.Languages, mnLanguage),
-      HotKeys(*services.HotKeys, *this, *this, Line) {
+      HotKeys(*services.HotKeys, *this, *this, Line),
+      Front(Line, AudioMixer, services.Foreground),
+      Remembered(Line, AudioMixer, Options.ProgramLevels) {
   Line.Subscribe(*this);
   // As stored with the form: device 0 once more, after the component opened it itself.
   AudioMixer.SetMixerId(0);
@@ -103,6 +105,14 @@ TMainWindow::TMainWindow(platform::Services& services)
   mnPreferences.SetShortCut(ui::ShortCutCtrl | 'P');
   mnHide.SetShortCut(ui::ShortCutCtrl | 'H');
   pmnOpenVolumeControl.SetDefault(true);
+
+  HotKeys.SetTarget(&Front);
+  Tray.SetWheelTarget(&Front);
+  Front.OnProgramChanged = [this](const TProgramLine& line, const TLineState& before,
+                                  const TLineState& after, LineSource source) {
+    Remembered.Remember(line, after);
+    Display.ProgramChanged(line.Line, before, after, source);
+  };
 
   OnCreate = [this] { StartUp(); };
   OnClose = [this](ui::CloseAction& action) { WindowClosing(action); };
@@ -154,6 +164,9 @@ void TMainWindow::StartUp() {
   Line.LoadChoice(Settings.LineMixer, Settings.LineDestination, Settings.LineConnection,
                   Options.Line);
   ApplyDisplayOptions();
+  // Programs playing already get their remembered levels before the chosen line is read.
+  ApplyProgramOptions();
+  Remembered.LinesListed();
   ShowChosenLine(Settings.LineMixer);
   // A saved line that does not exist is replaced in the record too.
   Settings.LineMixer = Line.CurrentLine().Mixer;
@@ -223,6 +236,16 @@ void TMainWindow::ApplyDisplayOptions() {
       break;
   }
   Display.SetOptions({Options.Display.ShowForInput, Options.Display.ShowForOtherPrograms, place});
+}
+
+bool TMainWindow::ProgramsOffered() {
+  return AudioMixer.DeviceCount() > 0 && !AudioMixer.Driver().DeviceIdentity(0).empty();
+}
+
+void TMainWindow::ApplyProgramOptions() {
+  const bool offered = ProgramsOffered();
+  Front.Enabled = offered && Options.FrontProgram;
+  Remembered.SetEnabled(offered && Options.RememberProgramLevels);
 }
 
 void TMainWindow::SystemResumed() {

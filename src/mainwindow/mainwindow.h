@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "i18n/languagemenu.h"
+#include "line/frontprogram.h"
 #include "line/linemodel.h"
+#include "line/programlevels.h"
 #include "mainwindow/panel.h"
 #include "mixer/audiomixer.h"
 #include "osd/leveldisplay.h"
@@ -96,6 +98,10 @@ class TMainWindow : public ui::Form, public TrayHost, public PreferencesHost, pu
   TSkinSet Skins;
   TLanguageMenu Languages;
   THotKeys HotKeys;
+  // Where the hot keys and the wheel send their changes (the program in front, when asked for),
+  // and the programs' remembered levels, kept in Options.ProgramLevels.
+  TFrontProgram Front;
+  TProgramLevels Remembered;
 
   // Finds the chosen line among the devices listed now and puts it under control, with the tree
   // rebuilt and the line read. recordMixer is the device number of a choice without identity.
@@ -113,6 +119,8 @@ class TMainWindow : public ui::Form, public TrayHost, public PreferencesHost, pu
   TLiveSettings LiveSettings() const;
   void SaveSettings() override;
   void ApplyDisplayOptions() override;
+  bool ProgramsOffered() override;
+  void ApplyProgramOptions() override;
   // The system woke from sleep: the sound devices may have been reset meanwhile.
   void SystemResumed();
 

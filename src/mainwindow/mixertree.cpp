@@ -224,6 +224,9 @@ void TMainWindow::MixerDevicesChanged() {
     }
   }
   TreeView.EndUpdate();
+  // A driver that came late (Core Audio after winmm) offers the program options from now on.
+  ApplyProgramOptions();
+  Remembered.LinesListed();
   SetCurrentLine(line.Mixer, line.Destination, line.Connection);
   Line.KeepProgramName();
 }

@@ -90,21 +90,39 @@ void TLevelDisplay::LineChanged(const TLineState& state, LineSource source) {
   const TLineState before = last_;
   last_ = state;
   if (Shows(source) && !line_.LineMissing()) {
-    // The balance alone moved: the balance is what the user is after.
-    const bool balance = state.Balance != before.Balance && state.Volume == before.Volume &&
-                         state.Mute == before.Mute;
-    // An unchanged state (a step at an end of the range) keeps what is shown.
-    if (balance) {
-      kind_ = ui::OsdContent::Kind::Balance;
-    } else if (!Window.Visible() || state != before) {
-      kind_ = ui::OsdContent::Kind::Volume;
-    }
+    if (showsProgram_) kind_ = ui::OsdContent::Kind::Volume;
+    showsProgram_ = false;
+    ChooseKind(before, state);
     shownFor_ = source;
     Window.Show(OsdContentOf(line_.CurrentLine(), state, kind_));
     Restart();
     return;
   }
-  if (Window.Visible()) Window.Show(OsdContentOf(line_.CurrentLine(), state, kind_));
+  if (Window.Visible() && !showsProgram_)
+    Window.Show(OsdContentOf(line_.CurrentLine(), state, kind_));
+}
+
+void TLevelDisplay::ChooseKind(const TLineState& before, const TLineState& state) {
+  // The balance alone moved: the balance is what the user is after.
+  const bool balance =
+      state.Balance != before.Balance && state.Volume == before.Volume && state.Mute == before.Mute;
+  // An unchanged state (a step at an end of the range) keeps what is shown.
+  if (balance) {
+    kind_ = ui::OsdContent::Kind::Balance;
+  } else if (!Window.Visible() || state != before) {
+    kind_ = ui::OsdContent::Kind::Volume;
+  }
+}
+
+void TLevelDisplay::ProgramChanged(const TxMixerControls& line, const TLineState& before,
+                                   const TLineState& state, LineSource source) {
+  if (!Shows(source)) return;
+  if (!showsProgram_) kind_ = ui::OsdContent::Kind::Volume;
+  showsProgram_ = true;
+  ChooseKind(before, state);
+  shownFor_ = source;
+  Window.Show(OsdContentOf(line, state, kind_));
+  Restart();
 }
 
 void TLevelDisplay::Restart() {
@@ -118,4 +136,5 @@ void TLevelDisplay::TimerTimer() {
   if (++ticks_ < TicksShown) return;
   Timer.SetEnabled(false);
   Window.Hide();
+  showsProgram_ = false;
 }

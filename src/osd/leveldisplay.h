@@ -61,10 +61,17 @@ class TLevelDisplay : public LineObserver {
   // A change that shows it brings the display up, or updates it in place and counts the time
   // anew; any other change while it is shown updates what it shows.
   void LineChanged(const TLineState& state, LineSource source) override;
+  // A program's line (not the one under control) changed from before to state by source: shown,
+  // named by the program, as a change of the line under control would be. Until the line under
+  // control shows itself again, its changes leave the program's shown.
+  void ProgramChanged(const TxMixerControls& line, const TLineState& before,
+                      const TLineState& state, LineSource source);
   void TimerTimer();
 
  private:
   void Restart();
+  // The kind to show for a change from before to state.
+  void ChooseKind(const TLineState& before, const TLineState& state);
 
   TLineModel& line_;
   TOsdSettings options_;
@@ -73,4 +80,6 @@ class TLevelDisplay : public LineObserver {
   ui::OsdContent::Kind kind_ = ui::OsdContent::Kind::Volume;
   LineSource shownFor_ = LineSource::HotKey;
   int ticks_ = 0;
+  // A program's line is shown, not the line under control.
+  bool showsProgram_ = false;
 };

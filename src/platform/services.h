@@ -151,6 +151,18 @@ class LanguageFiles {
   virtual std::unique_ptr<std::istream> Open(const std::string& name) = 0;
 };
 
+// The program whose window is in front, as the user means it.
+class Foreground {
+ public:
+  virtual ~Foreground() = default;
+  // The program in front as the audio driver names programs (MixerDriver::LineIdentity), the
+  // most fitting first: the process of a window hosted in the foreground window for another
+  // process (a store app in its frame), then the window's own process, each followed by the
+  // processes it started (a browser plays from a child). Empty when no program is in front: no
+  // window, the desktop or the shell, or a window of this program.
+  virtual std::vector<std::string> ProgramIdentities() = 0;
+};
+
 struct Services {
   SingleInstance* Instance = nullptr;
   ProgramLocation* Location = nullptr;
@@ -162,6 +174,8 @@ struct Services {
   platform::SkinFolders* Skins = nullptr;
   platform::HotKeys* HotKeys = nullptr;
   platform::LanguageFiles* Languages = nullptr;
+  // Null: no program is ever in front.
+  platform::Foreground* Foreground = nullptr;
 };
 
 }  // namespace platform

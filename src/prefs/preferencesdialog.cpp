@@ -127,6 +127,10 @@ TPreferencesDialog::TPreferencesDialog(PreferencesHost& host)
       DisplayForOthersBox(DisplayGroup, "DisplayForOthersBox", {12, 46, 400, 17}),
       DisplayPlaceLabel(DisplayGroup, "DisplayPlaceLabel", {12, 78, 400, 13}),
       DisplayPlaceBox(DisplayGroup, "DisplayPlaceBox", {12, 94, 250, 21}),
+      ProgramsGroup(DisplayPage, "ProgramsGroup", {8, 142, 424, 106}),
+      FrontProgramBox(ProgramsGroup, "FrontProgramBox", {12, 22, 400, 17}),
+      RememberLevelsBox(ProgramsGroup, "RememberLevelsBox", {12, 46, 400, 17}),
+      ProgramsNoteLabel(ProgramsGroup, "ProgramsNoteLabel", {12, 70, 400, 28}),
       OkButton(*this, "OkButton", {8, 296, 75, 25}),
       DismissButton(*this, "DismissButton", {90, 296, 75, 25}),
       host_(host) {
@@ -140,6 +144,7 @@ TPreferencesDialog::TPreferencesDialog(PreferencesHost& host)
   SpeedLabel.SetAutoSize(false);
   SoundFileLabel.SetAutoSize(false);
   DisplayPlaceLabel.SetAutoSize(false);
+  ProgramsNoteLabel.SetAutoSize(false);
   ClassicModeLabel.SetAutoSize(false);
   SingleMode1Label.SetAutoSize(false);
   SingleMode2Label.SetAutoSize(false);
@@ -231,6 +236,10 @@ void TPreferencesDialog::SetTexts() {
   DisplayPlaceBox.SetItems({LangStrings[TextId::PlaceBottomCentre],
                             LangStrings[TextId::PlaceTopCentre],
                             LangStrings[TextId::PlaceBesideTray]});
+  ProgramsGroup.SetCaption(Padded(LangStrings[TextId::ProgramsGroup]));
+  FrontProgramBox.SetCaption(LangStrings[TextId::FrontProgram]);
+  RememberLevelsBox.SetCaption(LangStrings[TextId::RememberProgramLevels]);
+  ProgramsNoteLabel.SetCaption(LangStrings[TextId::ProgramsNeedEndpoints]);
 }
 
 void TPreferencesDialog::LoadSettings() {
@@ -257,6 +266,13 @@ void TPreferencesDialog::LoadSettings() {
   DisplayForInputBox.SetChecked(Options.Display.ShowForInput);
   DisplayForOthersBox.SetChecked(Options.Display.ShowForOtherPrograms);
   DisplayPlaceBox.SetItemIndex(static_cast<int>(Options.Display.Place));
+  // Under a driver that cannot tell programs apart the options are kept but not offered.
+  const bool offered = host_.ProgramsOffered();
+  FrontProgramBox.SetChecked(Options.FrontProgram);
+  RememberLevelsBox.SetChecked(Options.RememberProgramLevels);
+  FrontProgramBox.SetEnabled(offered);
+  RememberLevelsBox.SetEnabled(offered);
+  ProgramsNoteLabel.SetVisible(!offered);
   FillHotKeyPage();
   switch (Settings.IconMode()) {
     case TrayIconMode::SingleAdjust:
@@ -310,6 +326,11 @@ void TPreferencesDialog::Accept() {
   if (place >= 0 && place < static_cast<int>(std::size(Places)))
     Options.Display.Place = Places[place];
   host_.ApplyDisplayOptions();
+  if (FrontProgramBox.Enabled()) {
+    Options.FrontProgram = FrontProgramBox.Checked();
+    Options.RememberProgramLevels = RememberLevelsBox.Checked();
+    host_.ApplyProgramOptions();
+  }
   host_.SaveSettings();
   SetModalResult(1);
 }

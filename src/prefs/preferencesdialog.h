@@ -1,8 +1,9 @@
 #pragma once
 // The Preferences dialog: the tray double-click action, the speed and buttons of the mouse ramp,
-// the adjustment sound, the hot keys, the tray icon mode, the expert options and the on-screen
-// level display. Made anew and shown modally on each opening; Settings and Options are its only
-// stores, and the main window is reached only through PreferencesHost.
+// the adjustment sound, the hot keys, the tray icon mode, the expert options, the on-screen
+// level display and the programs' options (the program in front, remembered levels). Made anew
+// and shown modally on each opening; Settings and Options are its only stores, and the main
+// window is reached only through PreferencesHost.
 
 #include "prefs/preferenceshost.h"
 #include "ui/bevel.h"
@@ -78,6 +79,11 @@ class TPreferencesDialog : public ui::Form {
   ui::CheckBox DisplayForOthersBox;
   ui::Label DisplayPlaceLabel;
   ui::ComboBox DisplayPlaceBox;
+  // The programs' own lines: the program in front, remembered levels, and why they may be off.
+  ui::GroupBox ProgramsGroup;
+  ui::CheckBox FrontProgramBox;
+  ui::CheckBox RememberLevelsBox;
+  ui::Label ProgramsNoteLabel;
 
   ui::Button OkButton;
   ui::Button DismissButton;

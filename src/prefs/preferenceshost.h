@@ -18,6 +18,10 @@ class PreferencesHost {
   virtual void UnregisterHotKeyEntry(int id) = 0;
   // Shows the on-screen display as Options.Display now asks.
   virtual void ApplyDisplayOptions() = 0;
+  // Whether the driver tells programs apart: the program options work only then.
+  virtual bool ProgramsOffered() { return true; }
+  // Applies Options.FrontProgram and Options.RememberProgramLevels as they now stand.
+  virtual void ApplyProgramOptions() {}
   // Writes the settings file with the main window's live values.
   virtual void SaveSettings() = 0;
 };

@@ -1,5 +1,6 @@
 #include "settings/options.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <system_error>
@@ -19,6 +20,10 @@ constexpr std::string_view LinePrefix = "line ";
 constexpr std::string_view ShowForInputKey = "display for input";
 constexpr std::string_view ShowForOthersKey = "display for other programs";
 constexpr std::string_view PlaceKey = "display place";
+constexpr std::string_view FrontProgramKey = "front program";
+constexpr std::string_view RememberKey = "remember program levels";
+// "volume|balance|on or off|device|program": the program last, as only a path may hold anything.
+constexpr std::string_view ProgramLevelKey = "program level";
 
 constexpr std::pair<DisplayPlace, std::string_view> PlaceNames[] = {
     {DisplayPlace::BottomCentre, "bottom centre"},
@@ -51,6 +56,40 @@ std::optional<std::string> ReadWhole(const std::filesystem::path& file, std::siz
   return text;
 }
 
+std::optional<int> ParseNumber(std::string_view text, int max) {
+  if (text.empty() || text.size() > 3) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value > max) return std::nullopt;
+  return value;
+}
+
+std::optional<TProgramLevel> ParseProgramLevel(std::string_view value) {
+  std::string_view fields[4];
+  for (std::string_view& field : fields) {
+    const std::size_t bar = value.find('|');
+    if (bar == std::string_view::npos) return std::nullopt;
+    field = value.substr(0, bar);
+    value.remove_prefix(bar + 1);
+  }
+  TProgramLevel level;
+  const auto volume = ParseNumber(fields[0], 100);
+  const auto balance = ParseNumber(fields[1], 60);
+  const auto mute = ParseSwitch(fields[2]);
+  if (!volume || !balance || !mute || fields[3].empty() || value.empty() ||
+      fields[3].size() > MaxRememberedDevice || value.size() > MaxRememberedProgram)
+    return std::nullopt;
+  level.Volume = *volume;
+  level.Balance = *balance;
+  level.Mute = *mute;
+  level.Device = std::string(fields[3]);
+  level.Program = std::string(value);
+  return level;
+}
+
 }  // namespace
 
 TOptions ParseOptions(std::string_view text) {
@@ -68,6 +107,20 @@ TOptions ParseOptions(std::string_view text) {
     } else if (key == ShowForOthersKey) {
       options.Display.ShowForOtherPrograms =
           ParseSwitch(entry.Value).value_or(TDisplayOptions{}.ShowForOtherPrograms);
+    } else if (key == FrontProgramKey) {
+      options.FrontProgram = ParseSwitch(entry.Value).value_or(false);
+    } else if (key == RememberKey) {
+      options.RememberProgramLevels = ParseSwitch(entry.Value).value_or(false);
+    } else if (key == ProgramLevelKey) {
+      // A damaged entry is passed over; of the same program twice, the first (the later) counts.
+      const auto level = ParseProgramLevel(entry.Value);
+      const bool known = level && std::any_of(options.ProgramLevels.begin(),
+                                              options.ProgramLevels.end(), [&](const auto& held) {
+                                                return held.Device == level->Device &&
+                                                       held.Program == level->Program;
+                                              });
+      if (level && !known && options.ProgramLevels.size() < MaxProgramLevels)
+        options.ProgramLevels.push_back(*level);
     } else if (key == PlaceKey) {
       options.Display.Place = TDisplayOptions{}.Place;
       for (const auto& [place, name] : PlaceNames)
@@ -94,8 +147,33 @@ std::string FormatOptions(const TOptions& options) {
   for (const auto& [place, name] : PlaceNames)
     if (options.Display.Place == place)
       entries.push_back({std::string(PlaceKey), std::string(name)});
+  entries.push_back({std::string(FrontProgramKey), SwitchText(options.FrontProgram)});
+  entries.push_back({std::string(RememberKey), SwitchText(options.RememberProgramLevels)});
+  const std::size_t firstLevel = entries.size();
+  for (const TProgramLevel& level : options.ProgramLevels) {
+    if (entries.size() - firstLevel == MaxProgramLevels) break;
+    entries.push_back({std::string(ProgramLevelKey),
+                       std::to_string(level.Volume) + '|' + std::to_string(level.Balance) + '|' +
+                           SwitchText(level.Mute) + '|' + level.Device + '|' + level.Program});
+  }
+  std::size_t levels = entries.size() - firstLevel;
   entries.insert(entries.end(), options.Unknown.begin(), options.Unknown.end());
-  return FormatTextEntries(Header, entries);
+  std::string text = FormatTextEntries(Header, entries);
+  // A file too long to be read back would lose everything: the least recently used programs go
+  // first, then the later entries of a later program.
+  while (text.size() > MaxOptionsFileSize && entries.size() > firstLevel) {
+    // Enough lines for the excess at once; an entry the text left out frees nothing, hence the
+    // loop.
+    std::size_t excess = text.size() - MaxOptionsFileSize;
+    while (excess > 0 && entries.size() > firstLevel) {
+      const std::size_t at = levels > 0 ? firstLevel + --levels : entries.size() - 1;
+      const std::size_t line = entries[at].Key.size() + entries[at].Value.size() + 3;
+      excess -= std::min(excess, line);
+      entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    text = FormatTextEntries(Header, entries);
+  }
+  return text;
 }
 
 std::filesystem::path OptionsReadPath() {

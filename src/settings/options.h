@@ -1,6 +1,7 @@
 #pragma once
 // The options the settings record cannot hold, in one plain text file beside it: the chosen line's
-// identity and the on-screen display's switches. The file is written under the record's folder
+// identity, the on-screen display's switches, the program-in-front and remembered-levels switches
+// and the programs' remembered levels. The file is written under the record's folder
 // rule and in the same atomic way. Entries it does not know (a later program's) are kept when it
 // is rewritten; a value that does not read gives that option's default; a missing or damaged file
 // gives the defaults and breaks nothing.
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,8 +18,13 @@
 #include "settings/lineidentity.h"
 
 inline constexpr const char* OptionsFileName = "lorvanquil.options";
-// A longer file is not one this program wrote.
-inline constexpr std::size_t MaxOptionsFileSize = 64 * 1024;
+// A longer file is not one this program wrote: room for every remembered program at its longest.
+inline constexpr std::size_t MaxOptionsFileSize = 512 * 1024;
+// The programs whose levels are remembered, the most recently used first.
+inline constexpr std::size_t MaxProgramLevels = 256;
+// Identities longer than these are not remembered, so that the file stays within its size.
+inline constexpr std::size_t MaxRememberedProgram = 1024;
+inline constexpr std::size_t MaxRememberedDevice = 512;
 
 // Where the on-screen display stands.
 enum class DisplayPlace : std::int32_t {
@@ -35,11 +42,29 @@ struct TDisplayOptions {
   bool operator==(const TDisplayOptions&) const = default;
 };
 
+// The volume, balance and mute the user last gave a program on a device, as the driver names both
+// (MixerDriver::DeviceIdentity and LineIdentity). Volume 0..100, balance 0..60 (30 the centre).
+struct TProgramLevel {
+  std::string Device;
+  std::string Program;
+  int Volume = 0;
+  int Balance = 30;
+  bool Mute = false;
+  bool operator==(const TProgramLevel&) const = default;
+};
+
 struct TOptions {
   // The line under control by what its device stands for (see TLineIdentity); none when the
   // program has not chosen one yet.
   std::optional<TLineIdentity> Line;
   TDisplayOptions Display;
+  // The volume, balance and mute hot keys and the wheel change the line of the program in front,
+  // where it plays on the chosen line's device.
+  bool FrontProgram = false;
+  // What the user last gave a program is set again when its line appears.
+  bool RememberProgramLevels = false;
+  // At most MaxProgramLevels, the most recently used first, each device and program once.
+  std::vector<TProgramLevel> ProgramLevels;
   // Entries of the file this program does not know, in their order, written back as they were.
   std::vector<TextEntry> Unknown;
   bool operator==(const TOptions&) const = default;

@@ -2,6 +2,7 @@
 
 #include "base/asciicase.h"
 #include "base/trim.h"
+#include "line/frontprogram.h"
 #include "line/linemodel.h"
 #include "settings/settings.h"
 
@@ -82,6 +83,24 @@ void THotKeys::UnregisterEnabled() {
 }
 
 void THotKeys::WMHotKey(std::uintptr_t id) {
+  if (target_) {
+    switch (id) {
+      case HotKeyVolumeUp:
+        return target_->StepVolume(1, LineSource::HotKey);
+      case HotKeyVolumeDown:
+        return target_->StepVolume(-1, LineSource::HotKey);
+      case HotKeyBalanceLeft:
+        return target_->MoveBalance(-1, LineSource::HotKey);
+      case HotKeyBalanceRight:
+        return target_->MoveBalance(1, LineSource::HotKey);
+      case HotKeyBalanceCentre:
+        return target_->CentreBalance(LineSource::HotKey);
+      case HotKeyMute:
+        return target_->ToggleMute(LineSource::HotKey);
+      default:
+        break;
+    }
+  }
   switch (id) {
     case HotKeyVolumeUp:
       line_.StepVolume(1, LineSource::HotKey);

@@ -50,6 +50,7 @@ inline constexpr unsigned ModShift = 4;
 unsigned HotKeyModifiers(bool ctrl, bool alt, bool shift);
 
 class TLineModel;
+class TFrontProgram;
 
 class THotKeys {
  public:
@@ -67,10 +68,13 @@ class THotKeys {
   void UnregisterEnabled();
   // What the hot key with identifier id does; nothing for one that is not ours.
   void WMHotKey(std::uintptr_t id);
+  // Volume, balance and mute go through target (the program in front, where asked for) instead.
+  void SetTarget(TFrontProgram* target) { target_ = target; }
 
  private:
   platform::HotKeys& system_;
   ui::Form& window_;
   TrayHost& host_;
   TLineModel& line_;
+  TFrontProgram* target_ = nullptr;
 };

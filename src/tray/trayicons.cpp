@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "line/frontprogram.h"
+
 namespace {
 
 // Volume 0..100 to the picture level 0..14, the nearest with halves to the even neighbour.
@@ -132,7 +134,12 @@ void TTrayIcons::TimerTimer() {
 }
 
 void TTrayIcons::TrayWheel(int delta) {
-  line_.StepVolume(Wheel.Add(delta), LineSource::Wheel);
+  const int notches = Wheel.Add(delta);
+  if (target_) {
+    target_->StepVolume(notches, LineSource::Wheel);
+  } else {
+    line_.StepVolume(notches, LineSource::Wheel);
+  }
 }
 
 void TTrayIcons::TrayMouseLeave() {

@@ -9,6 +9,7 @@
 #include "win32/audio/mixerchoice.h"
 #include "win32/peers/backend.h"
 #include "win32/system/files.h"
+#include "win32/system/foreground.h"
 #include "win32/system/hotkeys.h"
 #include "win32/system/languagefiles.h"
 #include "win32/system/processservices.h"
@@ -43,6 +44,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     win32::Win32SkinFolders skins(location.ExecutablePath().parent_path());
     win32::WindowHotKeys hotKeys;
     win32::Win32LanguageFiles languages(location.ExecutablePath().parent_path());
+    win32::SystemForeground foreground;
     platform::Services services;
     services.Instance = &mutex;
     services.Location = &location;
@@ -54,6 +56,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     services.Skins = &skins;
     services.HotKeys = &hotKeys;
     services.Languages = &languages;
+    services.Foreground = &foreground;
     win32::Win32Backend backend(instance);
     code = ProgramMain(services, &backend);
   }

@@ -111,4 +111,17 @@ class FakeHotKeys : public platform::HotKeys {
   std::vector<HotKeyCall> calls;
 };
 
+// The program in front as a test sets it: the identities the system would give, most fitting
+// first (empty: the desktop, this program's own window, no window). Counts the questions.
+class FakeForeground : public platform::Foreground {
+ public:
+  std::vector<std::string> ProgramIdentities() override {
+    ++asked;
+    return identities;
+  }
+
+  std::vector<std::string> identities;
+  int asked = 0;
+};
+
 }  // namespace fakes

@@ -13,7 +13,8 @@
 struct ProcessFakes {
   // Every service but the single-instance marker, which only a whole process holds.
   platform::Services WireFakes() {
-    return WireServices(location, driver, registry, shell, sound, keys, skins, hotKeys, languages);
+    return WireServices(location, driver, registry, shell, sound, keys, skins, hotKeys, languages,
+                        foreground);
   }
 
   fakes::TempFolder folder;
@@ -27,4 +28,5 @@ struct ProcessFakes {
   FileSkinFolders skins{folder.Path()};
   FileLanguageFiles languages{folder.Path()};
   fakes::FakeHotKeys hotKeys;
+  fakes::FakeForeground foreground;
 };

@@ -39,6 +39,10 @@ inline void Fill(platform::Services& s, platform::LanguageFiles& part) {
   s.Languages = &part;
 }
 
+inline void Fill(platform::Services& s, platform::Foreground& part) {
+  s.Foreground = &part;
+}
+
 }  // namespace wiring
 
 // Services with a field for each object given; the fields of those not given stay null.

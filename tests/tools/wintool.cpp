@@ -45,6 +45,14 @@
 //   wintool list <pattern>                         print the names a folder search returns, in
 //                                                  its order ("." and ".." left out); menus
 //                                                  built from a folder follow this order
+//   wintool front <title> [<exe> <command> ...]    show a window titled so and bring it to the
+//                                                  front; with <exe>, start it as a child
+//                                                  process with the command and the window's
+//                                                  handle after it; runs until the window closes
+//   wintool hosted <hwnd>                          put a child window into that window (another
+//                                                  process's), as a frame hosts a store app;
+//                                                  runs until it is gone
+//   wintool stay <hwnd>                            run, windowless, until that window is gone
 //
 // The readers (msgbox-text, text, focus, tree-selection, thumb) ask again until their answer is
 // there or the time is up (default 5 s): a window exists before its contents do.
@@ -705,6 +713,88 @@ int cmd_list(int argc, wchar_t** argv) {
   return 0;
 }
 
+// Runs the messages of this thread until window (this process's or another's) is gone.
+void RunWhile(HWND window) {
+  while (IsWindow(window)) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, kPollMs, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+}
+
+LRESULT CALLBACK FrontProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_CLOSE) {
+    DestroyWindow(window);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+int cmd_front(int argc, wchar_t** argv) {
+  if (argc != 3 && argc < 5) return usage();
+  WNDCLASSW cls = {};
+  cls.lpfnWndProc = FrontProc;
+  cls.hInstance = GetModuleHandleW(nullptr);
+  cls.lpszClassName = L"wintool front";
+  cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  RegisterClassW(&cls);
+  HWND h = CreateWindowExW(0, cls.lpszClassName, argv[2], WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
+                           320, 200, nullptr, nullptr, cls.hInstance, nullptr);
+  if (!h) {
+    error(L"CreateWindow failed");
+    return 1;
+  }
+  SetForegroundWindow(h);
+  PROCESS_INFORMATION child = {};
+  if (argc >= 5) {
+    std::wstring command = L"\"" + std::wstring(argv[3]) + L"\"";
+    for (int i = 4; i < argc; ++i) command += L" " + std::wstring(argv[i]);
+    command += L" " + std::to_wstring(reinterpret_cast<std::uintptr_t>(h));
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(argv[3], command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &child)) {
+      error(L"CreateProcess failed");
+      DestroyWindow(h);
+      return 1;
+    }
+  }
+  RunWhile(h);
+  if (child.hProcess) {
+    // The child ends once the window is gone; waited for so that it never outlives the test.
+    WaitForSingleObject(child.hProcess, kDefaultTimeoutMs);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+  }
+  return 0;
+}
+
+HWND HandleArgument(const wchar_t* text) {
+  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::wcstoull(text, nullptr, 0)));
+}
+
+int cmd_hosted(int argc, wchar_t** argv) {
+  if (argc != 3) return usage();
+  HWND frame = HandleArgument(argv[2]);
+  HWND h = CreateWindowExW(0, L"STATIC", L"hosted", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, frame,
+                           nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (!h) {
+    error(L"CreateWindow failed");
+    return 1;
+  }
+  RunWhile(frame);
+  return 0;
+}
+
+int cmd_stay(int argc, wchar_t** argv) {
+  if (argc != 3) return usage();
+  RunWhile(HandleArgument(argv[2]));
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -729,6 +819,9 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"windows") return cmd_windows(argc, argv);
   if (cmd == L"close-window") return cmd_close_window(argc, argv);
   if (cmd == L"list") return cmd_list(argc, argv);
+  if (cmd == L"front") return cmd_front(argc, argv);
+  if (cmd == L"hosted") return cmd_hosted(argc, argv);
+  if (cmd == L"stay") return cmd_stay(argc, argv);
   if (cmd == L"idle") return cmd_idle(argc, argv);
   if (cmd == L"visible") return cmd_visible(argc, argv);
   if (cmd == L"rect") return cmd_rect(argc, argv);

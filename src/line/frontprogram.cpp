@@ -1,0 +1,87 @@
+#include "line/frontprogram.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "settings/settings.h"
+
+namespace {
+
+constexpr int MaxVolume = 100;
+constexpr int MaxBalance = 60;
+constexpr int Centre = 30;
+
+}  // namespace
+
+TFrontProgram::TFrontProgram(TLineModel& line, mixer::TAudioMixer& mixer,
+                             platform::Foreground* foreground)
+    : line_(line), mixer_(mixer), foreground_(foreground) {}
+
+std::optional<TProgramLine> TFrontProgram::Target() {
+  if (!Enabled || !foreground_) return std::nullopt;
+  const std::vector<std::string> identities = foreground_->ProgramIdentities();
+  if (identities.empty()) return std::nullopt;
+  const TxMixerControls& current = line_.CurrentLine();
+  const std::vector<TProgramLine> lines = ProgramLines(mixer_, current.Mixer);
+  // The most fitting identity that plays here wins, whatever the order of the lines.
+  for (const std::string& identity : identities) {
+    const auto found = std::find_if(lines.begin(), lines.end(), [&](const TProgramLine& line) {
+      return line.Program == identity;
+    });
+    if (found == lines.end()) continue;
+    // The program's line is under control already: the model changes it, and the tray shows it.
+    if (found->Line.Destination == current.Destination &&
+        found->Line.Connection == current.Connection)
+      return std::nullopt;
+    return *found;
+  }
+  return std::nullopt;
+}
+
+void TFrontProgram::Change(const std::function<void(TLineState&)>& change,
+                           const std::function<void()>& fallback, LineSource source) {
+  const std::optional<TProgramLine> target = Target();
+  TLineState before;
+  // A program that ended since it was listed leaves the change to the line under control.
+  if (!target || !ReadLineState(mixer_, target->Line, before)) {
+    fallback();
+    return;
+  }
+  TLineState after = before;
+  change(after);
+  after.Volume = std::clamp(after.Volume, 0, MaxVolume);
+  after.Balance = std::clamp(after.Balance, 0, MaxBalance);
+  // As for the line under control: an unchanged value writes nothing.
+  if (after.Volume == before.Volume && after.Balance == before.Balance && after.Mute == before.Mute)
+    return;
+  WriteLineState(mixer_, target->Line, after);
+  if (OnProgramChanged) OnProgramChanged(*target, before, after, source);
+}
+
+void TFrontProgram::StepVolume(int steps, LineSource source) {
+  if (steps == 0) return;
+  Change(
+      [steps](TLineState& state) {
+        // Wide enough for any step a settings file can hold, times any number of steps.
+        const long long next = static_cast<long long>(state.Volume) +
+                               static_cast<long long>(steps) * Settings.VolumeStep;
+        state.Volume = static_cast<int>(std::clamp(next, 0LL, static_cast<long long>(MaxVolume)));
+      },
+      [&] { line_.StepVolume(steps, source); }, source);
+}
+
+void TFrontProgram::MoveBalance(int delta, LineSource source) {
+  Change([delta](TLineState& state) { state.Balance += delta; },
+         [&] { line_.SetBalance(line_.Balance() + delta, source); }, source);
+}
+
+void TFrontProgram::CentreBalance(LineSource source) {
+  Change([](TLineState& state) { state.Balance = Centre; },
+         [&] { line_.SetBalance(Centre, source); }, source);
+}
+
+void TFrontProgram::ToggleMute(LineSource source) {
+  Change([](TLineState& state) { state.Mute = !state.Mute; }, [&] { line_.ToggleMute(source); },
+         source);
+}
