@@ -11,13 +11,7 @@ ini=$folder/lorvanquil.ini
 options=$folder/lorvanquil.options
 
 # The program's own files, written by its first close.
-start_and_wait "$folder"
-close_and_wait "$!"
-put_byte "$ini" "$OFFSET_LAUNCH_AT_STARTUP" 0 # the Run key is another scenario's
-put_byte "$ini" "$OFFSET_RESTORE_VOLUME" 1     # so the volume starts at a known level
-put_int "$ini" "$OFFSET_VOLUME" 50
-put_int "$ini" "$OFFSET_VOLUME_STEP" 5
-put_byte "$ini" "$(hot_key_at 1)" 1 # Ctrl + Alt + Up, enabled
+hot_key_settings "$folder"          # Ctrl + Alt + Up enabled
 put_byte "$ini" "$(hot_key_at 2)" 1 # Ctrl + Alt + Down, enabled
 sed -i 's/^front program=off/front program=on/; s/^remember program levels=off/remember program levels=on/' "$options"
 printf 'program level=40|30|on|default output|c:\\apps\\player.exe\r\n' >>"$options"

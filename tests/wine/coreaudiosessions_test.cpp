@@ -24,8 +24,8 @@
 #include "coreaudiostandins.h"
 #include "support/tempfolder.h"
 #include "win32/audio/apartment.h"
-#include "win32/audio/comref.h"
 #include "win32/audio/comcallback.h"
+#include "win32/audio/comref.h"
 
 namespace mixer {
 void PrintTo(const SessionListing& listing, std::ostream* out) {
