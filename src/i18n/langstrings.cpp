@@ -103,6 +103,12 @@ constexpr const char* BuiltIn[LangStringCount] = {
     "Top centre",
     "Beside the notification area",
     "Lorvanquil already running!",
+    "Output device",
+    "Input device",
+    "Next output device",
+    "Next input device",
+    "Lorvanquil - Windows does not let the default device be changed here",
+    "Lorvanquil - Windows refused to make this the default device:",
 };
 
 }  // namespace

@@ -1,11 +1,11 @@
 #pragma once
-// The translatable texts of the user interface. Language files number them 1 to 96; the program
-// names them.
+// The translatable texts of the user interface. Language files number them 1 to
+// LangStringCount; the program names them.
 
 #include <array>
 #include <string>
 
-inline constexpr int LangStringCount = 96;
+inline constexpr int LangStringCount = 102;
 
 // The texts in the order of their numbers in a language file.
 enum class TextId : int {
@@ -105,8 +105,14 @@ enum class TextId : int {
   PlaceTopCentre,
   PlaceBesideTray,
   AlreadyRunning,
+  OutputDeviceMenu,
+  InputDeviceMenu,
+  NextOutputDevice,
+  NextInputDevice,
+  CanNotSwitchDevices,
+  DeviceNotSwitched,
 };
-static_assert(static_cast<int>(TextId::AlreadyRunning) == LangStringCount);
+static_assert(static_cast<int>(TextId::DeviceNotSwitched) == LangStringCount);
 
 // Entry i is LangStrings[i]; index 0 is unused so that the numbers read as written. The table is
 // process-wide: one language is in use at a time, and every form reads its texts from here.
@@ -117,7 +123,8 @@ class TLangStrings {
   std::string& operator[](TextId id) { return (*this)[static_cast<int>(id)]; }
   const std::string& operator[](TextId id) const { return (*this)[static_cast<int>(id)]; }
 
-  // Throws std::out_of_range outside 1..96: a wrong number is a program error, never input.
+  // Throws std::out_of_range outside 1..LangStringCount: a wrong number is a program error, never
+  // input.
   static std::size_t CheckedIndex(int index);
 
  private:
@@ -127,7 +134,7 @@ class TLangStrings {
 // The texts of the language in use.
 extern TLangStrings LangStrings;
 
-// The built-in English text of entry index (1..96).
+// The built-in English text of entry index (1..LangStringCount).
 const char* BuiltInString(int index);
 
 // Puts the built-in English texts into every entry.

@@ -13,7 +13,7 @@
 inline constexpr std::size_t MaxLanguageLine = std::size_t{64} << 20;
 
 struct LanguageEntry {
-  int Index;         // 1..96
+  int Index;         // 1..LangStringCount
   std::string Text;  // never empty
 };
 
@@ -22,7 +22,7 @@ struct LanguageEntry {
 std::optional<int> ParseEntryNumber(std::string_view digits);
 
 // The entry a line sets, or null when the line is no accepted entry line (comments, numbers
-// outside 1..96, short lines).
+// outside 1..LangStringCount, short lines).
 std::optional<LanguageEntry> ParseLanguageLine(std::string_view line);
 
 // Overwrites entries of LangStrings from the lines of a language file, until its end, a byte 26

@@ -62,6 +62,9 @@ class TLevelDisplay : public LineObserver {
   // anew; any other change while it is shown updates what it shows.
   void LineChanged(const TLineState& state, LineSource source) override;
   void TimerTimer();
+  // Names the device a hot key just made Windows' default, with the line's level beside it,
+  // where changes by a hot key show.
+  void ShowDevice(const std::string& name);
 
  private:
   void Restart();

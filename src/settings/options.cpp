@@ -1,5 +1,6 @@
 #include "settings/options.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <system_error>
@@ -20,6 +21,11 @@ constexpr std::string_view ShowForInputKey = "display for input";
 constexpr std::string_view ShowForOthersKey = "display for other programs";
 constexpr std::string_view PlaceKey = "display place";
 
+// Each as "on" or "off", then the modifiers and the key: "on Ctrl Alt O".
+constexpr std::string_view DeviceHotKeyKeys[DeviceHotKeyCount] = {"hot key next output device",
+                                                                  "hot key next input device"};
+constexpr std::string_view ModifierNames[] = {"Ctrl", "Alt", "Shift"};
+
 constexpr std::pair<DisplayPlace, std::string_view> PlaceNames[] = {
     {DisplayPlace::BottomCentre, "bottom centre"},
     {DisplayPlace::TopCentre, "top centre"},
@@ -34,6 +40,40 @@ std::optional<bool> ParseSwitch(std::string_view value) {
 
 const char* SwitchText(bool on) {
   return on ? "on" : "off";
+}
+
+std::optional<THotKeySetting> ParseHotKey(std::string_view value) {
+  THotKeySetting key{};
+  const std::size_t blank = value.find(' ');
+  const std::optional<bool> enabled = ParseSwitch(value.substr(0, blank));
+  if (!enabled) return std::nullopt;
+  key.Enabled = *enabled;
+  std::string_view rest = blank == std::string_view::npos ? "" : value.substr(blank + 1);
+  for (bool found = true; found;) {
+    found = false;
+    for (std::size_t m = 0; m < std::size(ModifierNames); ++m) {
+      const std::string_view name = ModifierNames[m];
+      if (!rest.starts_with(name) || (rest.size() > name.size() && rest[name.size()] != ' '))
+        continue;
+      Boolean& flag = m == 0 ? key.Ctrl : m == 1 ? key.Alt : key.Shift;
+      if (flag) return std::nullopt;  // named twice: not what this program writes
+      flag = true;
+      rest.remove_prefix(std::min(rest.size(), name.size() + 1));
+      found = true;
+    }
+  }
+  if (rest.size() > 15) return std::nullopt;  // longer than the key's field
+  key.KeyName = rest;
+  return key;
+}
+
+std::string HotKeyText(const THotKeySetting& key) {
+  std::string text = SwitchText(key.Enabled);
+  const bool flags[] = {key.Ctrl, key.Alt, key.Shift};
+  for (std::size_t m = 0; m < std::size(ModifierNames); ++m)
+    if (flags[m]) text += " " + std::string(ModifierNames[m]);
+  if (!key.KeyName.View().empty()) text += " " + key.KeyName.Str();
+  return text;
 }
 
 // The older program's line file waiting to be carried over, once the options hold its line.
@@ -52,6 +92,19 @@ std::optional<std::string> ReadWhole(const std::filesystem::path& file, std::siz
 }
 
 }  // namespace
+
+TDeviceHotKeys DefaultDeviceHotKeys() {
+  TDeviceHotKeys keys{};
+  const char* const names[DeviceHotKeyCount] = {"O", "I"};
+  for (int i = 0; i < DeviceHotKeyCount; ++i) {
+    keys[i].Enabled = false;
+    keys[i].Ctrl = true;
+    keys[i].Alt = true;
+    keys[i].Shift = false;
+    keys[i].KeyName = names[i];
+  }
+  return keys;
+}
 
 TOptions ParseOptions(std::string_view text) {
   TOptions options;
@@ -72,6 +125,12 @@ TOptions ParseOptions(std::string_view text) {
       options.Display.Place = TDisplayOptions{}.Place;
       for (const auto& [place, name] : PlaceNames)
         if (entry.Value == name) options.Display.Place = place;
+    } else if (const auto* named =
+                   std::find(std::begin(DeviceHotKeyKeys), std::end(DeviceHotKeyKeys), key);
+               named != std::end(DeviceHotKeyKeys)) {
+      const auto index = static_cast<std::size_t>(named - std::begin(DeviceHotKeyKeys));
+      options.DeviceHotKeys[index] =
+          ParseHotKey(entry.Value).value_or(DefaultDeviceHotKeys()[index]);
     } else {
       options.Unknown.push_back(entry);
     }
@@ -94,6 +153,8 @@ std::string FormatOptions(const TOptions& options) {
   for (const auto& [place, name] : PlaceNames)
     if (options.Display.Place == place)
       entries.push_back({std::string(PlaceKey), std::string(name)});
+  for (int i = 0; i < DeviceHotKeyCount; ++i)
+    entries.push_back({std::string(DeviceHotKeyKeys[i]), HotKeyText(options.DeviceHotKeys[i])});
   entries.insert(entries.end(), options.Unknown.begin(), options.Unknown.end());
   return FormatTextEntries(Header, entries);
 }

@@ -1,10 +1,11 @@
 #pragma once
 // The options the settings record cannot hold, in one plain text file beside it: the chosen line's
-// identity and the on-screen display's switches. The file is written under the record's folder
-// rule and in the same atomic way. Entries it does not know (a later program's) are kept when it
-// is rewritten; a value that does not read gives that option's default; a missing or damaged file
-// gives the defaults and breaks nothing.
+// identity, the on-screen display's switches and the hot keys beyond the record's ten. The file is
+// written under the record's folder rule and in the same atomic way. Entries it does not know (a
+// later program's) are kept when it is rewritten; a value that does not read gives that option's
+// default; a missing or damaged file gives the defaults and breaks nothing.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "settings/keyvaluetext.h"
 #include "settings/lineidentity.h"
+#include "settings/settings.h"
 
 inline constexpr const char* OptionsFileName = "lorvanquil.options";
 // A longer file is not one this program wrote.
@@ -35,11 +37,23 @@ struct TDisplayOptions {
   bool operator==(const TDisplayOptions&) const = default;
 };
 
+inline bool operator==(const THotKeySetting& a, const THotKeySetting& b) {
+  return a.Enabled == b.Enabled && a.Ctrl == b.Ctrl && a.Alt == b.Alt && a.Shift == b.Shift &&
+         a.KeyName.View() == b.KeyName.View();
+}
+
+// The hot keys that go to the next output and the next input device: off, Ctrl+Alt+O and
+// Ctrl+Alt+I until the user enables them.
+inline constexpr int DeviceHotKeyCount = 2;
+using TDeviceHotKeys = std::array<THotKeySetting, DeviceHotKeyCount>;
+TDeviceHotKeys DefaultDeviceHotKeys();
+
 struct TOptions {
   // The line under control by what its device stands for (see TLineIdentity); none when the
   // program has not chosen one yet.
   std::optional<TLineIdentity> Line;
   TDisplayOptions Display;
+  TDeviceHotKeys DeviceHotKeys = DefaultDeviceHotKeys();
   // Entries of the file this program does not know, in their order, written back as they were.
   std::vector<TextEntry> Unknown;
   bool operator==(const TOptions&) const = default;

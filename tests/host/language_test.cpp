@@ -56,8 +56,8 @@ TEST(LanguageLine, Rules) {
       {"#    x", 0, ""},  // no digit
       {"#  - x", 0, ""},
       {"#000 x", 0, ""},
-      {"#096 x", 96, "x"},  // the last
-      {"#097 x", 0, ""},    // beyond the table
+      {"#102 x", 102, "x"},  // the last
+      {"#103 x", 0, ""},     // beyond the table
       {"#999 x", 0, ""},
       {"#-01 x", 0, ""},
       {"#-$1 x", 0, ""},
