@@ -1,7 +1,28 @@
 // Windows' default output and input device, chosen from the tray menu or by the hot keys.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "i18n/langstrings.h"
 #include "mainwindow/mainwindow.h"
 #include "ui/application.h"
+
+namespace {
+
+// A device's name as a menu shows it: "&" would underline the next letter, and "-" alone is a
+// separator.
+std::string MenuCaption(const std::string& name) {
+  if (name == "-") return " -";
+  std::string caption;
+  for (char c : name) {
+    caption += c;
+    if (c == '&') caption += '&';
+  }
+  return caption;
+}
+
+}  // namespace
 
 bool TMainWindow::CanSwitchDevices() {
   return Devices.Available();
@@ -14,7 +35,7 @@ void TMainWindow::BuildDeviceMenus() {
                             std::pair{&pmnInputDevice, mixer::EndpointFlow::Capture}}) {
     menu->Clear();
     for (const mixer::DeviceEntry& entry : Devices.Entries(flow)) {
-      ui::MenuItem& item = menu->Add(entry.Id, entry.Name);
+      ui::MenuItem& item = menu->Add(entry.Id, MenuCaption(entry.Name));
       item.SetChecked(entry.Default);
       // The id as the menu was opened: the endpoint may be gone by the click.
       item.OnClick = [this, id = entry.Id, flow = flow] { ChooseDevice(id, flow); };

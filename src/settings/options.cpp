@@ -70,9 +70,15 @@ std::optional<THotKeySetting> ParseHotKey(std::string_view value) {
 std::string HotKeyText(const THotKeySetting& key) {
   std::string text = SwitchText(key.Enabled);
   const bool flags[] = {key.Ctrl, key.Alt, key.Shift};
-  for (std::size_t m = 0; m < std::size(ModifierNames); ++m)
-    if (flags[m]) text += " " + std::string(ModifierNames[m]);
-  if (!key.KeyName.View().empty()) text += " " + key.KeyName.Str();
+  for (std::size_t m = 0; m < std::size(ModifierNames); ++m) {
+    if (!flags[m]) continue;
+    text += ' ';
+    text += ModifierNames[m];
+  }
+  if (!key.KeyName.View().empty()) {
+    text += ' ';
+    text += key.KeyName.View();
+  }
   return text;
 }
 

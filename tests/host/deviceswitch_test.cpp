@@ -191,7 +191,9 @@ TEST_F(DeviceSwitchModel, TheNextDeviceGoesRoundInTheTreesOrder) {
     DeviceSwitch& d = Start();
     const std::optional<DeviceEntry> next = d.Next(EndpointFlow::Render);
     ASSERT_EQ(next.has_value(), c.next.has_value());
-    if (next) EXPECT_EQ(next->Id, *c.next);
+    if (next) {
+      EXPECT_EQ(next->Id, *c.next);
+    }
   }
 }
 
@@ -321,6 +323,12 @@ class DeviceMenus : public WindowTest {
     ADD_FAILURE() << "no item " << caption;
     return *menu.Items().front();
   }
+  // Both device hot keys on in the options file the next start reads.
+  static void EnableDeviceHotKeys() {
+    TOptions options;
+    for (THotKeySetting& key : options.DeviceHotKeys) key.Enabled = true;
+    std::ofstream(OptionsPath(), std::ios::binary) << FormatOptions(options);
+  }
   void PressHotKey(int id) { form->HotKeys.WMHotKey(static_cast<std::uintptr_t>(id)); }
 
   std::shared_ptr<SourceState> system = std::make_shared<SourceState>();
@@ -390,6 +398,16 @@ TEST_F(DeviceMenus, ARefusalIsToldAndChangesNothing) {
             "Lorvanquil: Lorvanquil - Windows does not let the default device be changed here");
 }
 
+TEST_F(DeviceMenus, NamesThatAMenuWouldBendShowAsTheyAre) {
+  headset->name = "Speakers & Headphones";
+  speakers->name = "-";
+  TMainWindow& f = Start();
+  f.PopupMenu.Popup(10, 10);
+  EXPECT_EQ(Shown(f.pmnOutputDevice), (std::vector<std::string>{" - *", "Speakers && Headphones"}));
+  Item(f.pmnOutputDevice, "Speakers && Headphones").Click();
+  EXPECT_EQ(policy.calls, AllRoles(headset->id));
+}
+
 TEST_F(DeviceMenus, NoEndpointsOfAFlowGreyTheirList) {
   std::erase(system->endpoints, microphone);
   system->defaultInput.clear();
@@ -402,8 +420,7 @@ TEST_F(DeviceMenus, NoEndpointsOfAFlowGreyTheirList) {
 }
 
 TEST_F(DeviceMenus, TheNextDeviceHotKeysGoRoundAndTheDisplayNamesTheDevice) {
-  Options.DeviceHotKeys[0].Enabled = true;
-  Options.DeviceHotKeys[1].Enabled = true;
+  EnableDeviceHotKeys();
   TMainWindow& f = Start();
   EXPECT_EQ(hotKeys.registered.count(HotKeyNextOutputDevice), 1u);
   EXPECT_EQ(hotKeys.registered.count(HotKeyNextInputDevice), 1u);
@@ -424,7 +441,7 @@ TEST_F(DeviceMenus, TheNextDeviceHotKeysGoRoundAndTheDisplayNamesTheDevice) {
 }
 
 TEST_F(DeviceMenus, AllIsAbsentUnderWinmm) {
-  Options.DeviceHotKeys[0].Enabled = true;
+  EnableDeviceHotKeys();
   services.DefaultEndpoints = &policy;
   TMainWindow& f = Open();  // the simulated codec: winmm's way of listing devices
   f.PopupMenu.Popup(10, 10);

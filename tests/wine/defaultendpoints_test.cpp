@@ -13,6 +13,7 @@
 
 #include "mixer/endpointmixer.h"
 #include "support/endpointfakes.h"
+#include "wine/coreaudiostandins.h"
 #include "win32/audio/coreaudiotext.h"
 #include "win32/audio/defaultendpoints.h"
 #include "win32/peers/backend.h"
@@ -114,6 +115,20 @@ TEST(PolicyConfigDefaults, EachRoleGoesToTheSystemAsItsOwnAndAFailureIsTold) {
             DefaultEndpointPolicy::Answer::Unavailable);
   EXPECT_EQ(standIn.calls.size(), before);
   EXPECT_EQ(standIn.refs, 0u);
+}
+
+class SystemPolicyConfig : public standin::UnderWineWithCom {};
+
+// Wine registers no policy-configuration class: the switch is told as unavailable, never tried.
+TEST_F(SystemPolicyConfig, WineHasNoPolicyObject) {
+  win32::IPolicyConfig* made = nullptr;
+  const HRESULT answer = win32::SystemPolicyConfigFactory()(&made);
+  EXPECT_EQ(answer, REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(made, nullptr);
+  if (made) made->Release();
+  win32::PolicyConfigDefaults policy;
+  EXPECT_EQ(policy.SetDefault("{0.0.0.00000000}.{1}", EndpointRole::Console),
+            DefaultEndpointPolicy::Answer::Unavailable);
 }
 
 TEST(PolicyConfigDefaults, AFactoryThatAnswersSuccessWithoutAnObjectIsUnavailable) {
