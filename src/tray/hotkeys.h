@@ -15,7 +15,7 @@
 inline constexpr int KeyTableSize = 101;
 inline constexpr int HotKeyCount = 10;
 
-// The identifiers of the ten hot keys, as the settings record orders them.
+// The identifiers of the hot keys: the record's ten in its order, then the options file's.
 enum HotKeyId : int {
   HotKeyVolumeUp = 1,
   HotKeyVolumeDown,
