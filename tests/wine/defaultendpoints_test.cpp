@@ -13,10 +13,10 @@
 
 #include "mixer/endpointmixer.h"
 #include "support/endpointfakes.h"
-#include "wine/coreaudiostandins.h"
 #include "win32/audio/coreaudiotext.h"
 #include "win32/audio/defaultendpoints.h"
 #include "win32/peers/backend.h"
+#include "wine/coreaudiostandins.h"
 #include "wine/messageloop.h"
 #include "wine/modalsteps.h"
 #include "wine/nativewindow.h"
