@@ -11,8 +11,7 @@
 #include "mixer/endpointmixer.h"
 #include "settings/lineidentity.h"
 #include "settings/settings.h"
-#include "support/endpointfakes.h"
-#include "support/windowfixture.h"
+#include "support/endpointwindow.h"
 
 namespace {
 
@@ -21,36 +20,15 @@ using mixer::EndpointMixerDriver;
 
 constexpr std::int32_t First = EndpointMixerDriver::FirstEndpointDevice;
 
-class DeviceChoice : public WindowTest {
+class DeviceChoice : public EndpointWindowTest {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
+    EndpointWindowTest::SetUp();
     speakers = Add("Speakers", "{0.0.0}.{2-speakers}");
     headset = Add("Headset", "{0.0.0}.{3-headset}");
     microphone = Add("Microphone", "{0.0.1}.{1-mic}", EndpointFlow::Capture);
     system->defaultOutput = speakers->id;
     system->defaultInput = microphone->id;
-  }
-  void TearDown() override {
-    WindowTest::TearDown();
-    endpoints.reset();
-  }
-
-  std::shared_ptr<EndpointState> Add(std::string name, std::string id,
-                                     EndpointFlow flow = EndpointFlow::Render) {
-    auto state = NewState(std::move(name), flow, 2);
-    state->id = std::move(id);
-    system->endpoints.push_back(state);
-    return state;
-  }
-  void Remove(const std::shared_ptr<EndpointState>& state) { std::erase(system->endpoints, state); }
-
-  // A new process over the system as it is now.
-  TMainWindow& Start() {
-    form.reset();
-    endpoints = std::make_unique<EndpointMixerDriver>(std::make_unique<FakeSource>(system));
-    services.Mixer = endpoints.get();
-    return Open();
   }
 
   // Double-clicks the master line of device m.
@@ -64,9 +42,7 @@ class DeviceChoice : public WindowTest {
 
   std::string Hint() const { return form->Tray.Tray1.Hint(); }
 
-  std::shared_ptr<SourceState> system = std::make_shared<SourceState>();
   std::shared_ptr<EndpointState> speakers, headset, microphone;
-  std::unique_ptr<EndpointMixerDriver> endpoints;
 };
 
 TEST_F(DeviceChoice, AFirstStartControlsTheDefaultOutput) {

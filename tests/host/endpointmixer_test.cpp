@@ -84,6 +84,12 @@ class EndpointMixer : public ::testing::Test {
   }
 
   void DestroyDriver() { driver_.reset(); }
+  // For each case of a table: no driver, a new system with no endpoints, nothing told yet.
+  void StartAfresh() {
+    DestroyDriver();
+    system = std::make_shared<SourceState>();
+    notices.clear();
+  }
   int RefreshesAsked() { return driver_ ? driver_->refreshesAsked : 0; }
 
   MixerHandle OpenDevice(std::uint32_t device, bool notify = false) {
@@ -1212,9 +1218,7 @@ TEST_F(EndpointMixer, ALineWhoseChannelsChangedKeepsServingAndIsDescribedAnew) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DestroyDriver();
-    system = std::make_shared<SourceState>();
-    notices.clear();
+    StartAfresh();
     auto speakers = Add("Speakers", EndpointFlow::Render, c.program ? 2 : c.before);
     auto line = speakers;
     if (c.program) {
@@ -1336,9 +1340,7 @@ TEST_F(EndpointMixer, ARequestThatFindsTheObjectsGoneGoesThroughOnNewOnes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DestroyDriver();
-    system = std::make_shared<SourceState>();
-    notices.clear();
+    StartAfresh();
     auto speakers = Add("Speakers");
     auto player = Program("c:\\player.exe", "Player");
     speakers->sessions = {player};
@@ -1458,9 +1460,7 @@ TEST_F(EndpointMixer, AResumeTakesEveryEndpointAfreshAndKeepsTheChosenLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DestroyDriver();
-    system = std::make_shared<SourceState>();
-    notices.clear();
+    StartAfresh();
     auto speakers = Add("Speakers");
     auto headset = Add("Headset");
     system->defaultOutput = speakers->id;

@@ -12,8 +12,7 @@
 
 #include "mainwindow/mainwindow.h"
 #include "mixer/endpointmixer.h"
-#include "support/endpointfakes.h"
-#include "support/windowfixture.h"
+#include "support/endpointwindow.h"
 
 namespace {
 
@@ -22,10 +21,10 @@ using mixer::EndpointMixerDriver;
 
 constexpr int First = EndpointMixerDriver::FirstEndpointDevice;
 
-class TreeNews : public WindowTest {
+class TreeNews : public EndpointWindowTest {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
+    EndpointWindowTest::SetUp();
     speakers = Add("Speakers", "{0.0.0}.{2-speakers}");
     headset = Add("Headset", "{0.0.0}.{3-headset}");
     Add("Microphone", "{0.0.1}.{1-mic}", EndpointFlow::Capture);
@@ -33,28 +32,10 @@ class TreeNews : public WindowTest {
     player = Program("c:\\player.exe", "Player");
     speakers->sessions = {player};
   }
-  void TearDown() override {
-    WindowTest::TearDown();
-    endpoints.reset();
-  }
-
-  std::shared_ptr<EndpointState> Add(std::string name, std::string id,
-                                     EndpointFlow flow = EndpointFlow::Render) {
-    auto state = NewState(std::move(name), flow, 2);
-    state->id = std::move(id);
-    system->endpoints.push_back(state);
-    return state;
-  }
   static std::shared_ptr<EndpointState> Program(std::string path, std::string name) {
     auto state = NewState(std::move(name), EndpointFlow::Render, 2);
     state->id = std::move(path);
     return state;
-  }
-
-  TMainWindow& Start() {
-    endpoints = std::make_unique<EndpointMixerDriver>(std::make_unique<FakeSource>(system));
-    services.Mixer = endpoints.get();
-    return Open();
   }
 
   // The news the system gives: of one endpoint's programs, or of the devices.
@@ -87,9 +68,7 @@ class TreeNews : public WindowTest {
     return shape;
   }
 
-  std::shared_ptr<SourceState> system = std::make_shared<SourceState>();
   std::shared_ptr<EndpointState> speakers, headset, player;
-  std::unique_ptr<EndpointMixerDriver> endpoints;
 };
 
 TEST_F(TreeNews, AProgramStartingOrEndingAddsOrRemovesOnlyItsLine) {
