@@ -16,7 +16,7 @@
 #include "prefs/preferencesdialog.h"
 #include "settings/options.h"
 #include "support/endpointfakes.h"
-#include "support/windowfixture.h"
+#include "support/endpointwindow.h"
 #include "tray/hotkeys.h"
 
 namespace {
@@ -281,34 +281,17 @@ TEST(DeviceSwitchWinmm, NothingIsListedOrSwitchedWhereTheDevicesAreNoEndpoints) 
 }
 
 // The main window over endpoints, with the policy recorded.
-class DeviceMenus : public WindowTest {
+class DeviceMenus : public EndpointWindowTest {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
+    EndpointWindowTest::SetUp();
     Settings.LaunchAtStartup = false;
     speakers = Add("Speakers", "{0.0.0}.{1-speakers}");
     headset = Add("Headset", "{0.0.0}.{2-headset}");
     microphone = Add("Microphone", "{0.0.1}.{1-mic}", EndpointFlow::Capture);
     system->defaultOutput = speakers->id;
     system->defaultInput = microphone->id;
-  }
-  void TearDown() override {
-    WindowTest::TearDown();
-    endpoints.reset();
-  }
-
-  std::shared_ptr<EndpointState> Add(std::string name, std::string id,
-                                     EndpointFlow flow = EndpointFlow::Render) {
-    auto state = NewState(std::move(name), flow, 2);
-    state->id = std::move(id);
-    system->endpoints.push_back(state);
-    return state;
-  }
-  TMainWindow& Start() {
-    endpoints = std::make_unique<EndpointMixerDriver>(std::make_unique<FakeSource>(system));
-    services.Mixer = endpoints.get();
     services.DefaultEndpoints = &policy;
-    return Open();
   }
   // The tray menu as the user opens it: its sub-items' captions, each checked one marked "*".
   static std::vector<std::string> Shown(const ui::MenuItem& menu) {
@@ -331,9 +314,7 @@ class DeviceMenus : public WindowTest {
   }
   void PressHotKey(int id) { form->HotKeys.WMHotKey(static_cast<std::uintptr_t>(id)); }
 
-  std::shared_ptr<SourceState> system = std::make_shared<SourceState>();
   std::shared_ptr<EndpointState> speakers, headset, microphone;
-  std::unique_ptr<EndpointMixerDriver> endpoints;
   RecordingPolicy policy{system};
 };
 
@@ -442,7 +423,6 @@ TEST_F(DeviceMenus, TheNextDeviceHotKeysGoRoundAndTheDisplayNamesTheDevice) {
 
 TEST_F(DeviceMenus, AllIsAbsentUnderWinmm) {
   EnableDeviceHotKeys();
-  services.DefaultEndpoints = &policy;
   TMainWindow& f = Open();  // the simulated codec: winmm's way of listing devices
   f.PopupMenu.Popup(10, 10);
   EXPECT_FALSE(f.pmnOutputDevice.Visible());
