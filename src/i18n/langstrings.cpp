@@ -107,6 +107,12 @@ constexpr const char* BuiltIn[LangStringCount] = {
     "Hot keys and the wheel change the program in front",
     "Remember each program's level and set it again when it plays",
     "Not offered: the winmm driver cannot tell programs apart.",
+    "Output device",
+    "Input device",
+    "Next output device",
+    "Next input device",
+    "Lorvanquil - Windows does not let the default device be changed here",
+    "Lorvanquil - Windows refused to make this the default device:",
 };
 
 }  // namespace

@@ -1,11 +1,11 @@
 #pragma once
-// The translatable texts of the user interface. Language files number them 1 to LangStringCount;
-// the program names them.
+// The translatable texts of the user interface. Language files number them 1 to
+// LangStringCount; the program names them.
 
 #include <array>
 #include <string>
 
-inline constexpr int LangStringCount = 100;
+inline constexpr int LangStringCount = 106;
 
 // The texts in the order of their numbers in a language file.
 enum class TextId : int {
@@ -109,8 +109,14 @@ enum class TextId : int {
   FrontProgram,
   RememberProgramLevels,
   ProgramsNeedEndpoints,
+  OutputDeviceMenu,
+  InputDeviceMenu,
+  NextOutputDevice,
+  NextInputDevice,
+  CanNotSwitchDevices,
+  DeviceNotSwitched,
 };
-static_assert(static_cast<int>(TextId::ProgramsNeedEndpoints) == LangStringCount);
+static_assert(static_cast<int>(TextId::DeviceNotSwitched) == LangStringCount);
 
 // Entry i is LangStrings[i]; index 0 is unused so that the numbers read as written. The table is
 // process-wide: one language is in use at a time, and every form reads its texts from here.

@@ -19,6 +19,8 @@ void TMainWindow::ApplyMainCaptions() {
   mnMultimediaControl.SetCaption(LangStrings[TextId::MultimediaControlPanel]);
   pmnMultimediaControl.SetCaption(LangStrings[TextId::MultimediaControlPanel]);
   pmnExit.SetCaption(LangStrings[TextId::Exit]);
+  pmnOutputDevice.SetCaption(LangStrings[TextId::OutputDeviceMenu]);
+  pmnInputDevice.SetCaption(LangStrings[TextId::InputDeviceMenu]);
   mnExit.SetCaption(LangStrings[TextId::Exit]);
   mnPreferences.SetCaption(LangStrings[TextId::Preferences] + "...");
   mnLanguage.SetCaption(LangStrings[TextId::Language]);

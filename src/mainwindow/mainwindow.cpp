@@ -50,6 +50,9 @@ TMainWindow::TMainWindow(platform::Services& services)
       pmnTestSound(PopupMenu, nullptr, "pmnTestSound", "Test Sound"),
       pmnMuteSelect(PopupMenu, nullptr, "pmnMuteSelect", "Mute"),
       N4(PopupMenu, nullptr, "N4", "-"),
+      pmnOutputDevice(PopupMenu, nullptr, "pmnOutputDevice", "Output device"),
+      pmnInputDevice(PopupMenu, nullptr, "pmnInputDevice", "Input device"),
+      N5(PopupMenu, nullptr, "N5", "-"),
       pmnWindowsVolume(PopupMenu, nullptr, "pmnWindowsVolume", "Windows Volume Control"),
       pmnMultimediaControl(PopupMenu, nullptr, "pmnMultimediaControl", "Multimedia Control Panel"),
       N6(PopupMenu, nullptr, "N6", "-"),
@@ -65,7 +68,8 @@ TMainWindow::TMainWindow(platform::Services& services)
       Languages(*services.Languages, mnLanguage),
       HotKeys(*services.HotKeys, *this, *this, Line),
       Front(Line, AudioMixer, services.Foreground),
-      Remembered(Line, AudioMixer, Options.ProgramLevels) {
+      Remembered(Line, AudioMixer, Options.ProgramLevels),
+      Devices(*services.Mixer, services.DefaultEndpoints) {
   Line.Subscribe(*this);
   // As stored with the form: device 0 once more, after the component opened it itself.
   AudioMixer.SetMixerId(0);
@@ -136,6 +140,7 @@ TMainWindow::TMainWindow(platform::Services& services)
   pmnMultimediaControl.OnClick = [this] { MultimediaControl(); };
   pmnExit.OnClick = [this] { ExitProgram(); };
   pmnRefresh.OnClick = [this] { RefreshLines(); };
+  PopupMenu.OnPopup = [this] { BuildDeviceMenus(); };
   Tray.Tray1.Menu = &PopupMenu;
   AudioMixer.OnDevicesChange = [this](mixer::TAudioMixer&) { MixerDevicesChanged(); };
   Skins.OnLoaded = [this] { Tray.UpdateTrayIcons(); };
@@ -174,6 +179,7 @@ void TMainWindow::StartUp() {
   Settings.LineConnection = Line.CurrentLine().Connection;
 
   MarkDefaultTrayAction();
+  BuildDeviceMenus();
 
   if (Settings.LaunchAtStartup) {
     // Switched off in Windows, the entry stays off and the menu says so; the settings keep the

@@ -13,6 +13,7 @@
 #include "line/programlevels.h"
 #include "mainwindow/panel.h"
 #include "mixer/audiomixer.h"
+#include "mixer/deviceswitch.h"
 #include "osd/leveldisplay.h"
 #include "platform/services.h"
 #include "prefs/preferenceshost.h"
@@ -77,6 +78,10 @@ class TMainWindow : public ui::Form, public TrayHost, public PreferencesHost, pu
   ui::MenuItem pmnTestSound;
   ui::MenuItem pmnMuteSelect;
   ui::MenuItem N4;
+  // Windows' default output and input, filled each time the menu opens; absent under winmm.
+  ui::MenuItem pmnOutputDevice;
+  ui::MenuItem pmnInputDevice;
+  ui::MenuItem N5;
   ui::MenuItem pmnWindowsVolume;
   ui::MenuItem pmnMultimediaControl;
   ui::MenuItem N6;
@@ -102,6 +107,8 @@ class TMainWindow : public ui::Form, public TrayHost, public PreferencesHost, pu
   // and the programs' remembered levels, kept in Options.ProgramLevels.
   TFrontProgram Front;
   TProgramLevels Remembered;
+  // Windows' default devices, switched through Services.DefaultEndpoints.
+  mixer::DeviceSwitch Devices;
 
   // Finds the chosen line among the devices listed now and puts it under control, with the tree
   // rebuilt and the line read. recordMixer is the device number of a choice without identity.
@@ -170,6 +177,14 @@ class TMainWindow : public ui::Form, public TrayHost, public PreferencesHost, pu
   void ExitProgram();
   void OpenPreferences();
   void OpenAbout();
+
+  // Windows' default devices: the tray menu's lists, a choice from them (an endpoint gone since
+  // the menu opened changes nothing), and the hot keys' next device, named on the display.
+  void BuildDeviceMenus();
+  // True when the device is Windows' default now.
+  bool ChooseDevice(const std::string& id, mixer::EndpointFlow flow);
+  bool CanSwitchDevices() override;
+  void NextDevice(bool capture) override;
 
   // The tray menu.
   void MarkDefaultTrayAction() override;

@@ -368,6 +368,15 @@ std::string EndpointMixerDriver::DeviceIdentity(std::uint32_t device) {
   return entries_[device - FirstEndpointDevice]->Listing.Id;
 }
 
+bool EndpointMixerDriver::ListEndpoints(EndpointChoices& choices) {
+  choices.Endpoints.clear();
+  for (const auto& entry : entries_) choices.Endpoints.push_back(entry->Listing);
+  // Asked now rather than taken from the last reading: a switch just made shows at once.
+  choices.DefaultOutput = source_->DefaultId(EndpointFlow::Render);
+  choices.DefaultInput = source_->DefaultId(EndpointFlow::Capture);
+  return true;
+}
+
 std::string EndpointMixerDriver::LineIdentity(std::uint32_t device, std::uint32_t destination,
                                               std::int32_t connection) {
   if (device >= GetNumDevs() || destination != 0 || connection < 0) return {};

@@ -17,8 +17,6 @@
 
 namespace mixer {
 
-enum class EndpointFlow { Render, Capture };
-
 // A volume as the system keeps it: an endpoint's, or one program's on an endpoint. Every
 // operation answers whether the system carried it out.
 class AudioVolume {
@@ -78,15 +76,6 @@ class AudioEndpoint : public AudioVolume {
   // volumes opened from the old ones are gone with them. False, changing nothing, while the old
   // objects still serve or no new ones can be had.
   virtual bool Recover() { return false; }
-};
-
-// One active endpoint as the system lists it.
-struct EndpointListing {
-  std::string Id;
-  EndpointFlow Flow = EndpointFlow::Render;
-  // The friendly name already in the ANSI code page; its length is not limited.
-  std::string Name;
-  bool operator==(const EndpointListing&) const = default;
 };
 
 // The system's list of endpoints.
@@ -194,6 +183,7 @@ class EndpointMixerDriver : public MixerDriver {
   void SetDefaultDeviceNames(const std::string& output, const std::string& input) override;
   std::string LineIdentity(std::uint32_t device, std::uint32_t destination,
                            std::int32_t connection) override;
+  bool ListEndpoints(EndpointChoices& choices) override;
 
  protected:
   // Ends every watch; a derived driver calls it before taking away what the watches report to.

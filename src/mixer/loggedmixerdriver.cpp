@@ -96,6 +96,10 @@ std::string LoggedMixerDriver::DeviceIdentity(std::uint32_t device) {
   return inner_->DeviceIdentity(device);
 }
 
+bool LoggedMixerDriver::ListEndpoints(EndpointChoices& choices) {
+  return inner_->ListEndpoints(choices);
+}
+
 std::string LoggedMixerDriver::LineIdentity(std::uint32_t device, std::uint32_t destination,
                                             std::int32_t connection) {
   return inner_->LineIdentity(device, destination, connection);

@@ -33,6 +33,7 @@ class LoggedMixerDriver : public MixerDriver {
   void SetDefaultDeviceNames(const std::string& output, const std::string& input) override;
   std::string LineIdentity(std::uint32_t device, std::uint32_t destination,
                            std::int32_t connection) override;
+  bool ListEndpoints(EndpointChoices& choices) override;
   void SystemResumed() override;
 
  private:

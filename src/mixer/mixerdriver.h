@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace mixer {
 
@@ -157,6 +158,26 @@ struct ControlDetails {
 // Audio passes an event context with every write; winmm tells nothing).
 enum class ChangeOrigin { Unknown, ThisProgram, OtherProgram };
 
+enum class EndpointFlow { Render, Capture };
+
+// One active endpoint as the system lists it.
+struct EndpointListing {
+  std::string Id;
+  EndpointFlow Flow = EndpointFlow::Render;
+  // The friendly name already in the ANSI code page; its length is not limited.
+  std::string Name;
+  bool operator==(const EndpointListing&) const = default;
+};
+
+// The endpoints the devices stand for, among which Windows' defaults may be chosen.
+struct EndpointChoices {
+  // The usable endpoints, in the devices' order.
+  std::vector<EndpointListing> Endpoints;
+  // Windows' default of each flow now (console role); empty when there is none.
+  std::string DefaultOutput;
+  std::string DefaultInput;
+};
+
 class MixerDriver {
  public:
   // Receives the two notifications (message number, device handle, line or control id) on the
@@ -207,6 +228,12 @@ class MixerDriver {
     (void)destination;
     (void)connection;
     return {};
+  }
+
+  // The endpoints behind the devices; false where the devices are no endpoints (winmm).
+  virtual bool ListEndpoints(EndpointChoices& choices) {
+    (void)choices;
+    return false;
   }
 
   // The system woke from sleep (or hibernation): what the driver holds of it may have gone

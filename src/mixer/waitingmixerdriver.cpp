@@ -147,6 +147,10 @@ MMResult WaitingMixerDriver::SetValues(MixerHandle handle, const ControlDetails&
   return found != MMSYSERR_NOERROR ? found : current_->SetValues(inner, details, values);
 }
 
+bool WaitingMixerDriver::ListEndpoints(EndpointChoices& choices) {
+  return current_->ListEndpoints(choices);
+}
+
 std::string WaitingMixerDriver::DeviceIdentity(std::uint32_t device) {
   return current_->DeviceIdentity(device);
 }

@@ -66,6 +66,7 @@ class WaitingMixerDriver : public MixerDriver {
                         MixerListText* texts) override;
   MMResult SetValues(MixerHandle handle, const ControlDetails& details,
                      const std::uint32_t* values) override;
+  bool ListEndpoints(EndpointChoices& choices) override;
   std::string DeviceIdentity(std::uint32_t device) override;
   std::string LineIdentity(std::uint32_t device, std::uint32_t destination,
                            std::int32_t connection) override;

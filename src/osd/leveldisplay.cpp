@@ -125,6 +125,17 @@ void TLevelDisplay::ProgramChanged(const TxMixerControls& line, const TLineState
   Restart();
 }
 
+void TLevelDisplay::ShowDevice(const std::string& name) {
+  if (!Shows(LineSource::HotKey)) return;
+  kind_ = ui::OsdContent::Kind::Volume;
+  ui::OsdContent content = OsdContentOf(line_.CurrentLine(), last_, kind_);
+  content.Title = name;
+  content.Detail.clear();
+  shownFor_ = LineSource::HotKey;
+  Window.Show(content);
+  Restart();
+}
+
 void TLevelDisplay::Restart() {
   ticks_ = 0;
   // From now: off and on again starts the period afresh.

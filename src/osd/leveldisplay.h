@@ -67,6 +67,9 @@ class TLevelDisplay : public LineObserver {
   void ProgramChanged(const TxMixerControls& line, const TLineState& before,
                       const TLineState& state, LineSource source);
   void TimerTimer();
+  // Names the device a hot key just made Windows' default, with the line's level beside it,
+  // where changes by a hot key show.
+  void ShowDevice(const std::string& name);
 
  private:
   void Restart();

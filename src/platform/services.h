@@ -11,7 +11,8 @@
 
 namespace mixer {
 class MixerDriver;
-}
+class DefaultEndpointPolicy;
+}  // namespace mixer
 
 namespace skins {
 struct IconImage;
@@ -167,6 +168,8 @@ struct Services {
   SingleInstance* Instance = nullptr;
   ProgramLocation* Location = nullptr;
   mixer::MixerDriver* Mixer = nullptr;
+  // Null where Windows' default devices cannot be switched.
+  mixer::DefaultEndpointPolicy* DefaultEndpoints = nullptr;
   platform::Registry* Registry = nullptr;
   platform::Shell* Shell = nullptr;
   platform::Sound* Sound = nullptr;

@@ -48,9 +48,13 @@ std::string MuteSelect() {
   return LangStrings[TextId::Mute] + " / " + LangStrings[TextId::Select];
 }
 
-// The caption of hot-key row n (1..10).
+// The caption of hot-key row n (1..AllHotKeyCount).
 std::string RowCaption(int row) {
   switch (row) {
+    case HotKeyNextOutputDevice:
+      return LangStrings[TextId::NextOutputDevice];
+    case HotKeyNextInputDevice:
+      return LangStrings[TextId::NextInputDevice];
     case 6:
       return MuteSelect();
     case 7:
@@ -205,7 +209,9 @@ void TPreferencesDialog::SetTexts() {
   ListView.AddColumn(LangStrings[TextId::HotKeyColumn], 0);
   ListView.AddColumn(LangStrings[TextId::StatusColumn], 0);
   ListView.AddColumn(LangStrings[TextId::AssignedKeysColumn], 0);
-  for (int row = 1; row <= HotKeyCount; ++row) ListView.AddItem(RowCaption(row));
+  // The device rows only where devices can be switched; they come last, so a row is its id - 1.
+  const int rows = host_.CanSwitchDevices() ? AllHotKeyCount : HotKeyCount;
+  for (int row = 1; row <= rows; ++row) ListView.AddItem(RowCaption(row));
   EnabledBox.SetCaption(LangStrings[TextId::HotKeyEnabled]);
   ApplyButton.SetCaption(LangStrings[TextId::ApplyChanges]);
   TrayPage.SetCaption(LangStrings[TextId::TrayPage]);
@@ -288,8 +294,9 @@ void TPreferencesDialog::LoadSettings() {
 }
 
 void TPreferencesDialog::FillHotKeyPage() {
-  for (int row = 1; row <= HotKeyCount; ++row) {
-    const THotKeySetting& entry = Settings.HotKey(row);
+  const int rows = static_cast<int>(ListView.Items().size());
+  for (int row = 1; row <= rows; ++row) {
+    const THotKeySetting& entry = HotKeyEntry(row);
     ListView.SetSubItems(row - 1, {StatusText(entry), AssignedKeysText(entry)});
   }
   ListView.SetSelected(0);
@@ -354,7 +361,7 @@ void TPreferencesDialog::HotKeyRowChange(int, ui::ListChange change) {
   if (change != ui::ListChange::State) return;
   const int row = ListView.Selected();
   if (row < 0) return;
-  const THotKeySetting& entry = Settings.HotKey(row + 1);
+  const THotKeySetting& entry = HotKeyEntry(row + 1);
   HotKeyLabel.SetCaption(ListView.Items()[row].Caption);
   EnabledBox.SetChecked(entry.Enabled);
   CtrlBox.SetChecked(entry.Ctrl);
@@ -377,7 +384,7 @@ void TPreferencesDialog::ApplyHotKey() {
   const int row = ListView.Selected();
   if (row < 0) return;
   const int id = row + 1;
-  THotKeySetting& entry = Settings.HotKey(id);
+  THotKeySetting& entry = HotKeyEntry(id);
   const bool wasEnabled = entry.Enabled;
   entry.Enabled = EnabledBox.Checked();
   entry.Ctrl = CtrlBox.Checked();

@@ -13,7 +13,9 @@ class PreferencesHost {
   virtual void MarkDefaultTrayAction() = 0;
   // Draws the tray pictures anew (the sign follows the swapped buttons).
   virtual void RedrawTray() = 0;
-  // The hot key with identifier id, as Settings now holds it.
+  // Whether Windows' default devices can be switched: the device hot keys' rows show only then.
+  virtual bool CanSwitchDevices() { return false; }
+  // The hot key with identifier id, as HotKeyEntry now holds it.
   virtual bool RegisterHotKeyEntry(int id) = 0;
   virtual void UnregisterHotKeyEntry(int id) = 0;
   // Shows the on-screen display as Options.Display now asks.

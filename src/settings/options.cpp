@@ -25,6 +25,11 @@ constexpr std::string_view RememberKey = "remember program levels";
 // "volume|balance|on or off|device|program": the program last, as only a path may hold anything.
 constexpr std::string_view ProgramLevelKey = "program level";
 
+// Each as "on" or "off", then the modifiers and the key: "on Ctrl Alt O".
+constexpr std::string_view DeviceHotKeyKeys[DeviceHotKeyCount] = {"hot key next output device",
+                                                                  "hot key next input device"};
+constexpr std::string_view ModifierNames[] = {"Ctrl", "Alt", "Shift"};
+
 constexpr std::pair<DisplayPlace, std::string_view> PlaceNames[] = {
     {DisplayPlace::BottomCentre, "bottom centre"},
     {DisplayPlace::TopCentre, "top centre"},
@@ -39,6 +44,46 @@ std::optional<bool> ParseSwitch(std::string_view value) {
 
 const char* SwitchText(bool on) {
   return on ? "on" : "off";
+}
+
+std::optional<THotKeySetting> ParseHotKey(std::string_view value) {
+  THotKeySetting key{};
+  const std::size_t blank = value.find(' ');
+  const std::optional<bool> enabled = ParseSwitch(value.substr(0, blank));
+  if (!enabled) return std::nullopt;
+  key.Enabled = *enabled;
+  std::string_view rest = blank == std::string_view::npos ? "" : value.substr(blank + 1);
+  for (bool found = true; found;) {
+    found = false;
+    for (std::size_t m = 0; m < std::size(ModifierNames); ++m) {
+      const std::string_view name = ModifierNames[m];
+      if (!rest.starts_with(name) || (rest.size() > name.size() && rest[name.size()] != ' '))
+        continue;
+      Boolean& flag = m == 0 ? key.Ctrl : m == 1 ? key.Alt : key.Shift;
+      if (flag) return std::nullopt;  // named twice: not what this program writes
+      flag = true;
+      rest.remove_prefix(std::min(rest.size(), name.size() + 1));
+      found = true;
+    }
+  }
+  if (rest.size() > 15) return std::nullopt;  // longer than the key's field
+  key.KeyName = rest;
+  return key;
+}
+
+std::string HotKeyText(const THotKeySetting& key) {
+  std::string text = SwitchText(key.Enabled);
+  const bool flags[] = {key.Ctrl, key.Alt, key.Shift};
+  for (std::size_t m = 0; m < std::size(ModifierNames); ++m) {
+    if (!flags[m]) continue;
+    text += ' ';
+    text += ModifierNames[m];
+  }
+  if (!key.KeyName.View().empty()) {
+    text += ' ';
+    text += key.KeyName.View();
+  }
+  return text;
 }
 
 // The older program's line file waiting to be carried over, once the options hold its line.
@@ -92,6 +137,19 @@ std::optional<TProgramLevel> ParseProgramLevel(std::string_view value) {
 
 }  // namespace
 
+TDeviceHotKeys DefaultDeviceHotKeys() {
+  TDeviceHotKeys keys{};
+  const char* const names[DeviceHotKeyCount] = {"O", "I"};
+  for (int i = 0; i < DeviceHotKeyCount; ++i) {
+    keys[i].Enabled = false;
+    keys[i].Ctrl = true;
+    keys[i].Alt = true;
+    keys[i].Shift = false;
+    keys[i].KeyName = names[i];
+  }
+  return keys;
+}
+
 TOptions ParseOptions(std::string_view text) {
   TOptions options;
   const auto entries = ParseTextEntries(text, Header, MaxOptionsFileSize);
@@ -125,6 +183,12 @@ TOptions ParseOptions(std::string_view text) {
       options.Display.Place = TDisplayOptions{}.Place;
       for (const auto& [place, name] : PlaceNames)
         if (entry.Value == name) options.Display.Place = place;
+    } else if (const auto* named =
+                   std::find(std::begin(DeviceHotKeyKeys), std::end(DeviceHotKeyKeys), key);
+               named != std::end(DeviceHotKeyKeys)) {
+      const auto index = static_cast<std::size_t>(named - std::begin(DeviceHotKeyKeys));
+      options.DeviceHotKeys[index] =
+          ParseHotKey(entry.Value).value_or(DefaultDeviceHotKeys()[index]);
     } else {
       options.Unknown.push_back(entry);
     }
@@ -147,6 +211,8 @@ std::string FormatOptions(const TOptions& options) {
   for (const auto& [place, name] : PlaceNames)
     if (options.Display.Place == place)
       entries.push_back({std::string(PlaceKey), std::string(name)});
+  for (int i = 0; i < DeviceHotKeyCount; ++i)
+    entries.push_back({std::string(DeviceHotKeyKeys[i]), HotKeyText(options.DeviceHotKeys[i])});
   entries.push_back({std::string(FrontProgramKey), SwitchText(options.FrontProgram)});
   entries.push_back({std::string(RememberKey), SwitchText(options.RememberProgramLevels)});
   const std::size_t firstLevel = entries.size();

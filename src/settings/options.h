@@ -1,11 +1,12 @@
 #pragma once
 // The options the settings record cannot hold, in one plain text file beside it: the chosen line's
-// identity, the on-screen display's switches, the program-in-front and remembered-levels switches
-// and the programs' remembered levels. The file is written under the record's folder
-// rule and in the same atomic way. Entries it does not know (a later program's) are kept when it
-// is rewritten; a value that does not read gives that option's default; a missing or damaged file
-// gives the defaults and breaks nothing.
+// identity, the on-screen display's switches, the hot keys beyond the record's ten, the
+// program-in-front and remembered-levels switches and the programs' remembered levels. The file is
+// written under the record's folder rule and in the same atomic way. Entries it does not know (a
+// later program's) are kept when it is rewritten; a value that does not read gives that option's
+// default; a missing or damaged file gives the defaults and breaks nothing.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +17,7 @@
 
 #include "settings/keyvaluetext.h"
 #include "settings/lineidentity.h"
+#include "settings/settings.h"
 
 inline constexpr const char* OptionsFileName = "lorvanquil.options";
 // A longer file is not one this program wrote: room for every remembered program at its longest.
@@ -53,11 +55,23 @@ struct TProgramLevel {
   bool operator==(const TProgramLevel&) const = default;
 };
 
+inline bool operator==(const THotKeySetting& a, const THotKeySetting& b) {
+  return a.Enabled == b.Enabled && a.Ctrl == b.Ctrl && a.Alt == b.Alt && a.Shift == b.Shift &&
+         a.KeyName.View() == b.KeyName.View();
+}
+
+// The hot keys that go to the next output and the next input device: off, Ctrl+Alt+O and
+// Ctrl+Alt+I until the user enables them.
+inline constexpr int DeviceHotKeyCount = 2;
+using TDeviceHotKeys = std::array<THotKeySetting, DeviceHotKeyCount>;
+TDeviceHotKeys DefaultDeviceHotKeys();
+
 struct TOptions {
   // The line under control by what its device stands for (see TLineIdentity); none when the
   // program has not chosen one yet.
   std::optional<TLineIdentity> Line;
   TDisplayOptions Display;
+  TDeviceHotKeys DeviceHotKeys = DefaultDeviceHotKeys();
   // The volume, balance and mute hot keys and the wheel change the line of the program in front,
   // where it plays on the chosen line's device.
   bool FrontProgram = false;

@@ -4,7 +4,7 @@
 #include "base/trim.h"
 #include "line/frontprogram.h"
 #include "line/linemodel.h"
-#include "settings/settings.h"
+#include "settings/options.h"
 
 const std::array<KeyTableRow, KeyTableSize> KeyTable = {{
     {"Cancel", 3},    {"Back", 8},        {"Tab", 9},       {"Clear", 12},    {"Enter", 13},
@@ -55,11 +55,21 @@ unsigned HotKeyModifiers(bool ctrl, bool alt, bool shift) {
   return modifiers;
 }
 
+THotKeySetting& HotKeyEntry(int id) {
+  if (id > HotKeyCount)
+    return Options.DeviceHotKeys.at(static_cast<std::size_t>(id - HotKeyCount - 1));
+  return Settings.HotKey(id);
+}
+
+bool IsDeviceHotKey(int id) {
+  return id == HotKeyNextOutputDevice || id == HotKeyNextInputDevice;
+}
+
 THotKeys::THotKeys(platform::HotKeys& system, ui::Form& window, TrayHost& host, TLineModel& line)
     : system_(system), window_(window), host_(host), line_(line) {}
 
 bool THotKeys::RegisterHotKeyEntry(int id) {
-  const THotKeySetting& entry = Settings.HotKey(id);
+  const THotKeySetting& entry = HotKeyEntry(id);
   const int code = KeyNameToVirtualKey(entry.KeyName.View());
   const unsigned modifiers = HotKeyModifiers(entry.Ctrl, entry.Alt, entry.Shift);
   return system_.Register(window_, id, modifiers, static_cast<unsigned>(code));
@@ -70,15 +80,16 @@ void THotKeys::UnregisterHotKeyEntry(int id) {
 }
 
 void THotKeys::RegisterEnabled() {
-  for (int id = 1; id <= HotKeyCount; ++id) {
-    if (Settings.HotKey(id).Enabled && !RegisterHotKeyEntry(id))
-      Settings.HotKey(id).Enabled = false;
+  const bool devices = host_.CanSwitchDevices();
+  for (int id = 1; id <= AllHotKeyCount; ++id) {
+    if (IsDeviceHotKey(id) && !devices) continue;
+    if (HotKeyEntry(id).Enabled && !RegisterHotKeyEntry(id)) HotKeyEntry(id).Enabled = false;
   }
 }
 
 void THotKeys::UnregisterEnabled() {
-  for (int id = 1; id <= HotKeyCount; ++id) {
-    if (Settings.HotKey(id).Enabled) UnregisterHotKeyEntry(id);
+  for (int id = 1; id <= AllHotKeyCount; ++id) {
+    if (HotKeyEntry(id).Enabled) UnregisterHotKeyEntry(id);
   }
 }
 
@@ -131,6 +142,12 @@ void THotKeys::WMHotKey(std::uintptr_t id) {
       break;
     case HotKeyMultimediaControl:
       host_.MultimediaControl();
+      break;
+    case HotKeyNextOutputDevice:
+      host_.NextDevice(false);
+      break;
+    case HotKeyNextInputDevice:
+      host_.NextDevice(true);
       break;
     default:
       break;  // not one of ours

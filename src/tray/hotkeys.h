@@ -1,19 +1,21 @@
 #pragma once
-// The ten global hot keys: the key table that names their keys, and the part of the main window
-// that registers them, runs what each one does and releases them.
+// The global hot keys: the key table that names their keys, and the part of the main window that
+// registers them, runs what each one does and releases them. The settings record keeps ten; the
+// options file those that go to the next device.
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "platform/services.h"
+#include "settings/settings.h"
 #include "tray/trayhost.h"
 #include "ui/form.h"
 
 inline constexpr int KeyTableSize = 101;
 inline constexpr int HotKeyCount = 10;
 
-// The identifiers of the ten hot keys, as the settings record orders them.
+// The identifiers of the hot keys: the record's ten in its order, then the options file's.
 enum HotKeyId : int {
   HotKeyVolumeUp = 1,
   HotKeyVolumeDown,
@@ -25,8 +27,18 @@ enum HotKeyId : int {
   HotKeyOpenVolumeControl,
   HotKeyWindowsVolume,
   HotKeyMultimediaControl,
+  // Kept in the options file; only where the devices are endpoints.
+  HotKeyNextOutputDevice,
+  HotKeyNextInputDevice,
 };
 static_assert(HotKeyMultimediaControl == HotKeyCount);
+inline constexpr int AllHotKeyCount = HotKeyNextInputDevice;
+
+// The hot key with identifier id (1..AllHotKeyCount) where it is kept: the record's ten in
+// Settings, the others in Options.
+THotKeySetting& HotKeyEntry(int id);
+// Whether the hot key switches devices, and so exists only where devices can be switched.
+bool IsDeviceHotKey(int id);
 
 struct KeyTableRow {
   const char* Name;  // as the user sees it and the settings store it
@@ -57,14 +69,15 @@ class THotKeys {
   // The hot keys are the window's. Volume, balance and mute go to line, the other actions to host.
   THotKeys(platform::HotKeys& system, ui::Form& window, TrayHost& host, TLineModel& line);
 
-  // Registers Settings.HotKey(id), whether enabled or not; true when the system accepted it.
+  // Registers HotKeyEntry(id), whether enabled or not; true when the system accepted it.
   bool RegisterHotKeyEntry(int id);
   // The system's answer is of no interest.
   void UnregisterHotKeyEntry(int id);
-  // At start: every enabled entry. A combination the system refuses (another program holds it)
-  // stays off until the user enables it again; the next save stores it so.
+  // At start: every enabled entry, those of the devices only where the host can switch them. A
+  // combination the system refuses (another program holds it) stays off until the user enables
+  // it again; the next save stores it so.
   void RegisterEnabled();
-  // At the end: the enabled entries only.
+  // At the end: the entries registered at start or since.
   void UnregisterEnabled();
   // What the hot key with identifier id does; nothing for one that is not ours.
   void WMHotKey(std::uintptr_t id);

@@ -12,4 +12,8 @@ class TrayHost {
   virtual void MultimediaControl() = 0;
   // The command the double-click action names; nothing when it names none.
   virtual void DefaultTrayAction() = 0;
+  // Whether Windows' default devices can be switched (not under winmm).
+  virtual bool CanSwitchDevices() { return false; }
+  // Makes the next output (or input) device Windows' default.
+  virtual void NextDevice(bool capture) { (void)capture; }
 };

@@ -106,6 +106,7 @@ MenuItem* Menu::FindShortCut(int shortCut) const {
 
 void PopupMenu::Popup(int x, int y) {
   ++popupCount_;
+  if (auto opening = OnPopup) opening();
   if (Show) Show(*this, x, y);
 }
 

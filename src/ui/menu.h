@@ -107,6 +107,9 @@ class PopupMenu : public Menu {
   // Headless: the last point the menu was shown at, and how often.
   int PopupCount() const { return popupCount_; }
 
+  // Called before the menu shows, to bring items that change with the system up to date.
+  std::function<void()> OnPopup;
+
   // The native side that shows the menu; set by the backend.
   std::function<void(PopupMenu&, int, int)> Show;
 

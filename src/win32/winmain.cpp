@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "base/diaglog.h"
 #include "mixer/loggedmixerdriver.h"
+#include "win32/audio/defaultendpoints.h"
 #include "win32/audio/mixerchoice.h"
 #include "win32/peers/backend.h"
 #include "win32/system/files.h"
@@ -37,6 +38,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     std::unique_ptr<mixer::MixerDriver> mixerDriver = win32::CreateMixerDriver();
     if (diag::Enabled())
       mixerDriver = std::make_unique<mixer::LoggedMixerDriver>(std::move(mixerDriver));
+    win32::PolicyConfigDefaults defaultEndpoints;
     win32::RunKeyRegistry registry;
     win32::ShellOpener shell;
     win32::SystemSound sound;
@@ -49,6 +51,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     services.Instance = &mutex;
     services.Location = &location;
     services.Mixer = mixerDriver.get();
+    services.DefaultEndpoints = &defaultEndpoints;
     services.Registry = &registry;
     services.Shell = &shell;
     services.Sound = &sound;

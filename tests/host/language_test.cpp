@@ -56,8 +56,8 @@ TEST(LanguageLine, Rules) {
       {"#    x", 0, ""},  // no digit
       {"#  - x", 0, ""},
       {"#000 x", 0, ""},
-      {"#100 x", 100, "x"},  // the last
-      {"#101 x", 0, ""},     // beyond the table
+      {"#106 x", 106, "x"},  // the last
+      {"#107 x", 0, ""},     // beyond the table
       {"#999 x", 0, ""},
       {"#-01 x", 0, ""},
       {"#-$1 x", 0, ""},

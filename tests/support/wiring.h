@@ -3,6 +3,7 @@
 // fills the field of the interface it implements, so host fakes and the real Windows services
 // are wired the same way.
 
+#include "mixer/defaultendpoint.h"
 #include "mixer/mixerdriver.h"
 #include "platform/services.h"
 
@@ -16,6 +17,9 @@ inline void Fill(platform::Services& s, platform::ProgramLocation& part) {
 }
 inline void Fill(platform::Services& s, mixer::MixerDriver& part) {
   s.Mixer = &part;
+}
+inline void Fill(platform::Services& s, mixer::DefaultEndpointPolicy& part) {
+  s.DefaultEndpoints = &part;
 }
 inline void Fill(platform::Services& s, platform::Registry& part) {
   s.Registry = &part;

@@ -1,0 +1,68 @@
+#include "mixer/deviceswitch.h"
+
+#include <algorithm>
+
+namespace mixer {
+
+namespace {
+
+constexpr EndpointRole Roles[] = {EndpointRole::Console, EndpointRole::Multimedia,
+                                  EndpointRole::Communications};
+
+const std::string& DefaultOf(const EndpointChoices& choices, EndpointFlow flow) {
+  return flow == EndpointFlow::Render ? choices.DefaultOutput : choices.DefaultInput;
+}
+
+}  // namespace
+
+DeviceSwitch::DeviceSwitch(MixerDriver& driver, DefaultEndpointPolicy* policy)
+    : driver_(driver), policy_(policy) {}
+
+bool DeviceSwitch::Available() const {
+  EndpointChoices choices;
+  return policy_ && driver_.ListEndpoints(choices);
+}
+
+std::vector<DeviceEntry> DeviceSwitch::Entries(EndpointFlow flow) const {
+  std::vector<DeviceEntry> entries;
+  EndpointChoices choices;
+  if (!policy_ || !driver_.ListEndpoints(choices)) return entries;
+  const std::string& current = DefaultOf(choices, flow);
+  for (const EndpointListing& endpoint : choices.Endpoints) {
+    if (endpoint.Flow != flow) continue;
+    entries.push_back({endpoint.Id, endpoint.Name, !current.empty() && endpoint.Id == current});
+  }
+  return entries;
+}
+
+std::optional<DeviceEntry> DeviceSwitch::Next(EndpointFlow flow) const {
+  const std::vector<DeviceEntry> entries = Entries(flow);
+  if (entries.empty()) return std::nullopt;
+  const auto current = std::find_if(entries.begin(), entries.end(),
+                                    [](const DeviceEntry& entry) { return entry.Default; });
+  if (current == entries.end() || std::next(current) == entries.end()) return entries.front();
+  return *std::next(current);
+}
+
+DeviceSwitch::Outcome DeviceSwitch::MakeDefault(const std::string& id, EndpointFlow flow) {
+  EndpointChoices choices;
+  if (!policy_ || !driver_.ListEndpoints(choices)) return Outcome::Unavailable;
+  const bool listed = std::any_of(
+      choices.Endpoints.begin(), choices.Endpoints.end(),
+      [&](const EndpointListing& endpoint) { return endpoint.Id == id && endpoint.Flow == flow; });
+  if (id.empty() || !listed) return Outcome::Gone;
+  const std::string before = DefaultOf(choices, flow);
+  for (std::size_t i = 0; i < std::size(Roles); ++i) {
+    const DefaultEndpointPolicy::Answer answer = policy_->SetDefault(id, Roles[i]);
+    if (answer == DefaultEndpointPolicy::Answer::Done) continue;
+    // Half a switch would leave calls and music on different devices without a word.
+    if (!before.empty() && before != id) {
+      for (std::size_t done = 0; done < i; ++done) policy_->SetDefault(before, Roles[done]);
+    }
+    return answer == DefaultEndpointPolicy::Answer::Unavailable ? Outcome::Unavailable
+                                                                : Outcome::Refused;
+  }
+  return Outcome::Switched;
+}
+
+}  // namespace mixer

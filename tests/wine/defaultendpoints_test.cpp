@@ -1,0 +1,291 @@
+// Windows' default devices switched through the real policy layer over a stand-in for the
+// system's policy-configuration object (Wine has none that switches anything): what it is given
+// for each role, a refusal told in a message box, and the tray menu of the real main window.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mixer/endpointmixer.h"
+#include "support/endpointfakes.h"
+#include "win32/audio/coreaudiotext.h"
+#include "win32/audio/defaultendpoints.h"
+#include "win32/peers/backend.h"
+#include "wine/coreaudiostandins.h"
+#include "wine/messageloop.h"
+#include "wine/modalsteps.h"
+#include "wine/nativewindow.h"
+
+namespace {
+
+using namespace endpointfakes;
+using mixer::DefaultEndpointPolicy;
+using mixer::EndpointRole;
+
+struct Call {
+  std::wstring id;
+  ERole role;
+  bool operator==(const Call&) const = default;
+};
+
+// The system's policy object as far as the program uses it; every other method is refused.
+class StandInPolicy : public win32::IPolicyConfig {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (iid != __uuidof(IUnknown) && iid != win32::IID_IPolicyConfig) return E_NOINTERFACE;
+    *object = static_cast<win32::IPolicyConfig*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs; }  // the test owns it
+
+  HRESULT STDMETHODCALLTYPE GetMixFormat(PCWSTR, WAVEFORMATEX**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDeviceFormat(PCWSTR, INT, WAVEFORMATEX**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE ResetDeviceFormat(PCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetDeviceFormat(PCWSTR, WAVEFORMATEX*, WAVEFORMATEX*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetProcessingPeriod(PCWSTR, INT, INT64*, INT64*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetProcessingPeriod(PCWSTR, INT64*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetShareMode(PCWSTR, void*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetShareMode(PCWSTR, void*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetPropertyValue(PCWSTR, INT, const PROPERTYKEY*,
+                                             PROPVARIANT*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetPropertyValue(PCWSTR, INT, const PROPERTYKEY*,
+                                             PROPVARIANT*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetDefaultEndpoint(PCWSTR device, ERole role) override {
+    calls.push_back({device ? device : L"(null)", role});
+    if (FAILED(answer)) return answer;
+    if (onSwitch) onSwitch(device, role);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetEndpointVisibility(PCWSTR, INT) override { return E_NOTIMPL; }
+
+  win32::PolicyConfigFactory Factory() {
+    return [this](win32::IPolicyConfig** made) {
+      ++made_;
+      if (FAILED(creation)) return creation;
+      AddRef();
+      *made = this;
+      return S_OK;
+    };
+  }
+
+  std::vector<Call> calls;
+  HRESULT answer = S_OK;
+  HRESULT creation = S_OK;
+  std::function<void(PCWSTR, ERole)> onSwitch;
+  ULONG refs = 0;
+  int made_ = 0;
+};
+
+TEST(PolicyConfigDefaults, EachRoleGoesToTheSystemAsItsOwnAndAFailureIsTold) {
+  StandInPolicy standIn;
+  win32::PolicyConfigDefaults policy(standIn.Factory());
+  const std::string id = "{0.0.0.00000000}.{a1b2}";
+  for (EndpointRole role :
+       {EndpointRole::Console, EndpointRole::Multimedia, EndpointRole::Communications})
+    EXPECT_EQ(policy.SetDefault(id, role), DefaultEndpointPolicy::Answer::Done);
+  const std::wstring wide = L"{0.0.0.00000000}.{a1b2}";
+  EXPECT_EQ(standIn.calls,
+            (std::vector<Call>{{wide, eConsole}, {wide, eMultimedia}, {wide, eCommunications}}));
+  EXPECT_EQ(standIn.refs, 0u) << "every object made is let go of";
+
+  standIn.answer = E_ACCESSDENIED;
+  EXPECT_EQ(policy.SetDefault(id, EndpointRole::Console), DefaultEndpointPolicy::Answer::Refused);
+  standIn.creation = REGDB_E_CLASSNOTREG;
+  const std::size_t before = standIn.calls.size();
+  EXPECT_EQ(policy.SetDefault(id, EndpointRole::Console),
+            DefaultEndpointPolicy::Answer::Unavailable);
+  EXPECT_EQ(standIn.calls.size(), before);
+  EXPECT_EQ(standIn.refs, 0u);
+}
+
+class SystemPolicyConfig : public standin::UnderWineWithCom {};
+
+// Wine registers no policy-configuration class: the switch is told as unavailable, never tried.
+TEST_F(SystemPolicyConfig, WineHasNoPolicyObject) {
+  win32::IPolicyConfig* made = nullptr;
+  const HRESULT answer = win32::SystemPolicyConfigFactory()(&made);
+  EXPECT_EQ(answer, REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(made, nullptr);
+  if (made) made->Release();
+  win32::PolicyConfigDefaults policy;
+  EXPECT_EQ(policy.SetDefault("{0.0.0.00000000}.{1}", EndpointRole::Console),
+            DefaultEndpointPolicy::Answer::Unavailable);
+}
+
+TEST(PolicyConfigDefaults, AFactoryThatAnswersSuccessWithoutAnObjectIsUnavailable) {
+  win32::PolicyConfigDefaults policy([](win32::IPolicyConfig** made) {
+    *made = nullptr;
+    return S_OK;
+  });
+  EXPECT_EQ(policy.SetDefault("x", EndpointRole::Console),
+            DefaultEndpointPolicy::Answer::Unavailable);
+}
+
+std::shared_ptr<EndpointState> Endpoint(const char* id, const char* name,
+                                        EndpointFlow flow = EndpointFlow::Render) {
+  auto state = NewState(name, flow, 2);
+  state->id = id;
+  return state;
+}
+
+// Speakers (the default), USB headphones and a microphone.
+std::shared_ptr<SourceState> Desktop() {
+  auto system = std::make_shared<SourceState>();
+  system->endpoints = {
+      Endpoint("{0.0.0.00000000}.{1}", "Speakers (Realtek Audio)"),
+      Endpoint("{0.0.0.00000000}.{2}", "Headphones (USB Audio)"),
+      Endpoint("{0.0.1.00000000}.{3}", "Microphone (Realtek Audio)", EndpointFlow::Capture)};
+  system->endpoints[1]->levels = {0.8f, 0.8f};
+  system->endpoints[1]->master = 0.8f;
+  system->defaultOutput = system->endpoints[0]->id;
+  system->defaultInput = system->endpoints[2]->id;
+  return system;
+}
+
+class StandInDesktop : public mixer::EndpointMixerDriver {
+ public:
+  StandInDesktop() : StandInDesktop(Desktop()) {}
+  std::shared_ptr<SourceState> system;
+
+ private:
+  explicit StandInDesktop(std::shared_ptr<SourceState> s)
+      : EndpointMixerDriver(std::make_unique<FakeSource>(s)), system(std::move(s)) {}
+};
+
+// The text of a message box: its static of id 0xFFFF that is not the icon.
+std::wstring BoxText(HWND box) {
+  for (HWND c = FindWindowExW(box, nullptr, L"Static", nullptr); c;
+       c = FindWindowExW(box, c, L"Static", nullptr)) {
+    if ((GetDlgCtrlID(c) & 0xFFFF) != 0xFFFF) continue;
+    if ((GetWindowLongPtrW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) continue;
+    wchar_t text[256] = L"";
+    GetWindowTextW(c, text, 256);
+    return text;
+  }
+  return L"";
+}
+
+class DeviceMenu : public NativeWindowTest<StandInDesktop> {
+ protected:
+  void PrepareDriver() override {
+    // A switch the stand-in takes becomes the default, as Windows' own does.
+    standIn.onSwitch = [this](PCWSTR device, ERole role) {
+      if (role != eConsole) return;
+      for (const auto& endpoint : driver.system->endpoints) {
+        if (win32::Wide(endpoint->id) != device) continue;
+        (endpoint->flow == EndpointFlow::Render ? driver.system->defaultOutput
+                                                : driver.system->defaultInput) = endpoint->id;
+      }
+    };
+    services.DefaultEndpoints = &policy;
+  }
+
+  ui::MenuItem* Item(ui::MenuItem& menu, const std::string& caption) {
+    for (ui::MenuItem* item : menu.Items())
+      if (item->Caption() == caption) return item;
+    return nullptr;
+  }
+
+  StandInPolicy standIn;
+  win32::PolicyConfigDefaults policy{standIn.Factory()};
+};
+
+TEST_F(DeviceMenu, AChoiceReachesThePolicyForEveryRoleAndTheControlledLineFollows) {
+  form->PopupMenu.OnPopup();
+  ASSERT_TRUE(form->pmnOutputDevice.Visible());
+  ui::MenuItem* headphones = Item(form->pmnOutputDevice, "Headphones (USB Audio)");
+  ASSERT_NE(headphones, nullptr);
+  ASSERT_EQ(form->Line.CurrentLine().MixerName, "Default output - Speakers (Realtek Audio)");
+
+  headphones->Click();
+  const std::wstring id = L"{0.0.0.00000000}.{2}";
+  EXPECT_EQ(standIn.calls,
+            (std::vector<Call>{{id, eConsole}, {id, eMultimedia}, {id, eCommunications}}));
+  // Windows' news of the new default, as the Core Audio driver reads it.
+  driver.Refresh();
+  EXPECT_TRUE(PumpUntil([&] {
+    return form->Line.CurrentLine().MixerName == "Default output - Headphones (USB Audio)";
+  }));
+  EXPECT_EQ(form->VolumeSlider.Value(), 80);
+  wchar_t title[64] = L"";
+  GetWindowTextW(hwnd, title, 64);
+  EXPECT_STREQ(title, L"Volume - 80%");
+}
+
+TEST_F(DeviceMenu, ARefusalIsToldInABoxAndTheDefaultStays) {
+  standIn.answer = HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+  form->PopupMenu.OnPopup();
+  ui::MenuItem* headphones = Item(form->pmnOutputDevice, "Headphones (USB Audio)");
+  ASSERT_NE(headphones, nullptr);
+  std::wstring text;
+  StepsInside answer(SystemDialog(L"Lorvanquil"), [&text](HWND box) {
+    text = BoxText(box);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+  headphones->Click();
+  EXPECT_EQ(
+      text,
+      L"Lorvanquil - Windows refused to make this the default device: Headphones (USB Audio)");
+  ASSERT_EQ(standIn.calls.size(), 1u) << "nothing after the first role refused";
+  EXPECT_EQ(standIn.calls[0].role, eConsole);
+  EXPECT_EQ(driver.system->defaultOutput, "{0.0.0.00000000}.{1}");
+  form->PopupMenu.OnPopup();
+  EXPECT_TRUE(Item(form->pmnOutputDevice, "Speakers (Realtek Audio)")->Checked());
+  EXPECT_FALSE(Item(form->pmnOutputDevice, "Headphones (USB Audio)")->Checked());
+}
+
+// The menu as the user sees it, open on the output devices, for the README when asked for:
+// LV_SHOT_DEVICE_MENU names a file that the test writes once the submenu is up and waits to be
+// removed (by whoever takes the screenshot) before it closes the menu.
+TEST_F(DeviceMenu, TheMenuOpensOnItsDevices) {
+  const char* marker = std::getenv("LV_SHOT_DEVICE_MENU");
+  if (!marker) GTEST_SKIP() << "only for the README's picture";
+  form->Show();
+  ASSERT_TRUE(PumpUntil([&] { return InFront(hwnd); }));
+  bool shot = false;
+  const auto menus = [] {
+    int open = 0;
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w;
+         w = FindWindowExW(nullptr, w, L"#32768", nullptr))
+      open += IsWindowVisible(w) ? 1 : 0;
+    return open;
+  };
+  StepsInside open([&]() -> HWND { return menus() == 1 ? hwnd : nullptr; },
+                   [&](HWND) {
+                     // Down to "Output device" (the fourth command), then into it; the
+                     // menu's own loop takes the keys from the queue.
+                     for (int i = 0; i < 4; ++i) PostMessageW(hwnd, WM_KEYDOWN, VK_DOWN, 1);
+                     PostMessageW(hwnd, WM_KEYDOWN, VK_RIGHT, 1);
+                   });
+  StepsInside take(
+      [&]() -> HWND { return menus() == 2 ? hwnd : nullptr; },
+      [&](HWND) {
+        if (FILE* out = std::fopen(marker, "w")) std::fclose(out);
+        PumpUntil([&] { return GetFileAttributesA(marker) == INVALID_FILE_ATTRIBUTES; });
+        shot = true;
+        EndMenu();
+      });
+  form->PopupMenu.Popup(200, 200);
+  EXPECT_TRUE(shot);
+}
+
+}  // namespace
