@@ -224,8 +224,10 @@ void TMainWindow::MixerDevicesChanged() {
     }
   }
   TreeView.EndUpdate();
-  // A driver that came late (Core Audio after winmm) offers the program options from now on.
+  // A driver that came late (Core Audio after winmm) offers the program options and the device
+  // hot keys from now on.
   ApplyProgramOptions();
+  HotKeys.DevicesMayBeSwitchable();
   Remembered.LinesListed();
   SetCurrentLine(line.Mixer, line.Destination, line.Connection);
   Line.KeepProgramName();

@@ -80,14 +80,24 @@ void THotKeys::UnregisterHotKeyEntry(int id) {
 }
 
 void THotKeys::RegisterEnabled() {
-  const bool devices = host_.CanSwitchDevices();
+  started_ = true;
+  deviceKeysTaken_ = host_.CanSwitchDevices();
   for (int id = 1; id <= AllHotKeyCount; ++id) {
-    if (IsDeviceHotKey(id) && !devices) continue;
+    if (IsDeviceHotKey(id) && !deviceKeysTaken_) continue;
+    if (HotKeyEntry(id).Enabled && !RegisterHotKeyEntry(id)) HotKeyEntry(id).Enabled = false;
+  }
+}
+
+void THotKeys::DevicesMayBeSwitchable() {
+  if (!started_ || deviceKeysTaken_ || !host_.CanSwitchDevices()) return;
+  deviceKeysTaken_ = true;
+  for (const int id : {HotKeyNextOutputDevice, HotKeyNextInputDevice}) {
     if (HotKeyEntry(id).Enabled && !RegisterHotKeyEntry(id)) HotKeyEntry(id).Enabled = false;
   }
 }
 
 void THotKeys::UnregisterEnabled() {
+  started_ = false;
   for (int id = 1; id <= AllHotKeyCount; ++id) {
     if (HotKeyEntry(id).Enabled) UnregisterHotKeyEntry(id);
   }

@@ -77,6 +77,9 @@ class THotKeys {
   // combination the system refuses (another program holds it) stays off until the user enables
   // it again; the next save stores it so.
   void RegisterEnabled();
+  // The devices became switchable after start (Core Audio came after the audio service started
+  // late): the enabled device entries are registered as at start, once.
+  void DevicesMayBeSwitchable();
   // At the end: the entries registered at start or since.
   void UnregisterEnabled();
   // What the hot key with identifier id does; nothing for one that is not ours.
@@ -90,4 +93,8 @@ class THotKeys {
   TrayHost& host_;
   TLineModel& line_;
   TFrontProgram* target_ = nullptr;
+  // Between start and end; and whether the device entries were registered (or tried), at start
+  // where devices could be switched or once they could.
+  bool started_ = false;
+  bool deviceKeysTaken_ = false;
 };

@@ -13,10 +13,12 @@
 #include "mainwindow/mainwindow.h"
 #include "mixer/deviceswitch.h"
 #include "mixer/endpointmixer.h"
+#include "mixer/waitingmixerdriver.h"
 #include "prefs/preferencesdialog.h"
 #include "settings/options.h"
 #include "support/endpointfakes.h"
 #include "support/endpointwindow.h"
+#include "support/simmixer.h"
 #include "tray/hotkeys.h"
 
 namespace {
@@ -419,6 +421,53 @@ TEST_F(DeviceMenus, TheNextDeviceHotKeysGoRoundAndTheDisplayNamesTheDevice) {
   PressHotKey(HotKeyNextInputDevice);
   EXPECT_TRUE(policy.calls.empty());
   EXPECT_EQ(f.Display.Window.Content().Title, "Microphone");
+}
+
+// The audio service started late: the program began on winmm and took Core Audio some seconds
+// later. The device hot keys enabled in the options file are taken up then, once.
+TEST_F(DeviceMenus, TheDeviceHotKeysAreTakenUpWhenTheEndpointsComeLate) {
+  class LateWait : public mixer::WaitingMixerDriver {
+   public:
+    using WaitingMixerDriver::WaitingMixerDriver;
+
+   protected:
+    void Arm(unsigned) override {}
+  };
+  EnableDeviceHotKeys();
+  bool comes = false;
+  EndpointMixerDriver* arrived = nullptr;
+  auto standIn = std::make_unique<sim::SimMixerDriver>();
+  standIn->Devices = {sim::ClassicCodec()};
+  LateWait wait(std::move(standIn), [&] {
+    mixer::WaitingMixerDriver::Outcome outcome;
+    outcome.Later = true;
+    if (!comes) return outcome;
+    auto driver = std::make_unique<EndpointMixerDriver>(std::make_unique<FakeSource>(system));
+    arrived = driver.get();
+    outcome.Driver = std::move(driver);
+    return outcome;
+  });
+  wait.Start();
+  services.Mixer = &wait;
+  TMainWindow& f = Open();
+  EXPECT_EQ(hotKeys.registered.count(HotKeyNextOutputDevice), 0u);
+
+  wait.Tick();  // still waiting
+  EXPECT_EQ(hotKeys.registered.count(HotKeyNextOutputDevice), 0u);
+  comes = true;
+  wait.Tick();
+  ASSERT_NE(arrived, nullptr);
+  EXPECT_TRUE(f.CanSwitchDevices());
+  EXPECT_EQ(hotKeys.registered.count(HotKeyNextOutputDevice), 1u);
+  EXPECT_EQ(hotKeys.registered.count(HotKeyNextInputDevice), 1u);
+  EXPECT_TRUE(Options.DeviceHotKeys[0].Enabled);
+  PressHotKey(HotKeyNextOutputDevice);
+  EXPECT_EQ(policy.calls, AllRoles(headset->id));
+
+  // Later news of the devices registers nothing twice.
+  arrived->Refresh();
+  EXPECT_EQ(hotKeys.registered.count(HotKeyNextOutputDevice), 1u);
+  form.reset();  // before the driver it uses
 }
 
 TEST_F(DeviceMenus, AllIsAbsentUnderWinmm) {
