@@ -62,16 +62,8 @@ mixer::ProcessSystem::Opening SystemProcesses::Open(std::uint32_t processId, Ope
     // Windows refuses an id that names no process with an invalid parameter.
     return GetLastError() == ERROR_ACCESS_DENIED ? Opening::Denied : Opening::Gone;
   }
-  FILETIME created = {};
-  FILETIME exited = {};
-  FILETIME kernel = {};
-  FILETIME user = {};
   opened.Handle = process;
-  opened.Created = 0;
-  if (GetProcessTimes(process, &created, &exited, &kernel, &user)) {
-    opened.Created =
-        (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
-  }
+  opened.Created = ProcessCreationTime(process);
   if (HasEnded(process)) {
     CloseHandle(process);
     opened = {};
@@ -80,19 +72,31 @@ mixer::ProcessSystem::Opening SystemProcesses::Open(std::uint32_t processId, Ope
   return Opening::Opened;
 }
 
-void SystemProcesses::LookUp(void* handle, std::string& programId, std::string& name) {
-  std::wstring path;
+std::uint64_t ProcessCreationTime(HANDLE process) {
+  FILETIME created = {};
+  FILETIME exited = {};
+  FILETIME kernel = {};
+  FILETIME user = {};
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+  return (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+std::wstring ProcessImagePath(HANDLE process) {
   // Most paths fit the short buffer; a long one is asked for again with room for any.
   for (const DWORD capacity : {static_cast<DWORD>(MAX_PATH), MaxPathLength}) {
     std::wstring buffer(capacity, L'\0');
     DWORD size = capacity;
-    if (QueryFullProcessImageNameW(handle, 0, buffer.data(), &size)) {
+    if (QueryFullProcessImageNameW(process, 0, buffer.data(), &size)) {
       buffer.resize(std::min(size, capacity));
-      path = std::move(buffer);
-      break;
+      return buffer;
     }
     if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
   }
+  return {};
+}
+
+void SystemProcesses::LookUp(void* handle, std::string& programId, std::string& name) {
+  const std::wstring path = ProcessImagePath(handle);
   programId = ProgramId(path);
   name = path.empty() ? std::string() : ProgramName(path);
 }

@@ -49,6 +49,13 @@ class SystemProcesses final : public mixer::ProcessSystem {
 std::string UnnamedProgramId(DWORD processId);
 std::string UnnamedProgramName(DWORD processId);
 
+// The path of a process's executable (the handle opened with at least limited query rights);
+// empty when it cannot be read.
+std::wstring ProcessImagePath(HANDLE process);
+// When the process was made (a FILETIME's count), which tells it from a later one with its id;
+// 0 when it cannot be read.
+std::uint64_t ProcessCreationTime(HANDLE process);
+
 // The program's identity: its path in lower case, as UTF-8 (the ANSI code page cannot hold
 // every path).
 std::string ProgramId(std::wstring path);

@@ -14,7 +14,6 @@ namespace {
 
 // Enough for a browser's tabs and helpers; a tree beyond this is not one program's.
 constexpr std::size_t MaxProcesses = 256;
-constexpr DWORD MaxPathLength = 32768;
 
 DWORD ProcessOf(HWND window) {
   DWORD process = 0;
@@ -42,10 +41,7 @@ BOOL CALLBACK FindHosted(HWND child, LPARAM context) {
 std::uint64_t CreationOf(DWORD process) {
   HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
   if (!handle) return 0;
-  FILETIME created = {}, exited = {}, kernel = {}, user = {};
-  std::uint64_t result = 0;
-  if (GetProcessTimes(handle, &created, &exited, &kernel, &user))
-    result = (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+  const std::uint64_t result = ProcessCreationTime(handle);
   CloseHandle(handle);
   return result;
 }
@@ -54,17 +50,7 @@ std::uint64_t CreationOf(DWORD process) {
 std::string IdentityOf(DWORD process) {
   HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
   if (!handle) return UnnamedProgramId(process);
-  std::wstring path;
-  for (const DWORD capacity : {static_cast<DWORD>(MAX_PATH), MaxPathLength}) {
-    std::wstring buffer(capacity, L'\0');
-    DWORD size = capacity;
-    if (QueryFullProcessImageNameW(handle, 0, buffer.data(), &size)) {
-      buffer.resize(std::min(size, capacity));
-      path = std::move(buffer);
-      break;
-    }
-    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
-  }
+  const std::wstring path = ProcessImagePath(handle);
   CloseHandle(handle);
   return path.empty() ? UnnamedProgramId(process) : ProgramId(path);
 }
