@@ -15,19 +15,6 @@
 
 namespace {
 
-// The text of a message box: its static of id 0xFFFF that is not the icon.
-std::wstring BoxText(HWND box) {
-  for (HWND c = FindWindowExW(box, nullptr, L"Static", nullptr); c;
-       c = FindWindowExW(box, c, L"Static", nullptr)) {
-    if ((GetDlgCtrlID(c) & 0xFFFF) != 0xFFFF) continue;
-    if ((GetWindowLongPtrW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) continue;
-    wchar_t text[256] = L"";
-    GetWindowTextW(c, text, 256);
-    return text;
-  }
-  return L"";
-}
-
 // The program over Run keys of the test's own, made before the window starts so that the start-up
 // meets them too.
 class AutostartOverStandInKeys : public NativeWindowTest<sim::SimMixerDriver> {

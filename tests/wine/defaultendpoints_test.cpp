@@ -20,6 +20,7 @@
 #include "wine/messageloop.h"
 #include "wine/modalsteps.h"
 #include "wine/nativewindow.h"
+#include "wine/standindesktop.h"
 
 namespace {
 
@@ -161,30 +162,7 @@ std::shared_ptr<SourceState> Desktop() {
   return system;
 }
 
-class StandInDesktop : public mixer::EndpointMixerDriver {
- public:
-  StandInDesktop() : StandInDesktop(Desktop()) {}
-  std::shared_ptr<SourceState> system;
-
- private:
-  explicit StandInDesktop(std::shared_ptr<SourceState> s)
-      : EndpointMixerDriver(std::make_unique<FakeSource>(s)), system(std::move(s)) {}
-};
-
-// The text of a message box: its static of id 0xFFFF that is not the icon.
-std::wstring BoxText(HWND box) {
-  for (HWND c = FindWindowExW(box, nullptr, L"Static", nullptr); c;
-       c = FindWindowExW(box, c, L"Static", nullptr)) {
-    if ((GetDlgCtrlID(c) & 0xFFFF) != 0xFFFF) continue;
-    if ((GetWindowLongPtrW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) continue;
-    wchar_t text[256] = L"";
-    GetWindowTextW(c, text, 256);
-    return text;
-  }
-  return L"";
-}
-
-class DeviceMenu : public NativeWindowTest<StandInDesktop> {
+class DeviceMenu : public NativeWindowTest<StandInDesktop<Desktop>> {
  protected:
   void PrepareDriver() override {
     // A switch the stand-in takes becomes the default, as Windows' own does.

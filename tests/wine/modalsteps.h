@@ -7,12 +7,26 @@
 
 #include <functional>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "ui/application.h"
 #include "ui/form.h"
 #include "win32/peers/backend.h"
 #include "wine/messageloop.h"
+
+// The text of a message box: its static of id 0xFFFF that is not the icon.
+inline std::wstring BoxText(HWND box) {
+  for (HWND c = FindWindowExW(box, nullptr, L"Static", nullptr); c;
+       c = FindWindowExW(box, c, L"Static", nullptr)) {
+    if ((GetDlgCtrlID(c) & 0xFFFF) != 0xFFFF) continue;
+    if ((GetWindowLongPtrW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) continue;
+    wchar_t text[256] = L"";
+    GetWindowTextW(c, text, 256);
+    return text;
+  }
+  return L"";
+}
 
 // Runs steps once, from a thread timer, as soon as find() names a window; the steps get that
 // window. The timer ends with the object at the latest, so the steps may use the test's locals.

@@ -17,6 +17,7 @@
 #include "win32/peers/backend.h"
 #include "wine/messageloop.h"
 #include "wine/nativewindow.h"
+#include "wine/standindesktop.h"
 
 namespace {
 
@@ -54,16 +55,6 @@ std::shared_ptr<SourceState> Desktop() {
   system->defaultInput = system->endpoints.back()->id;
   return system;
 }
-
-class StandInDesktop : public mixer::EndpointMixerDriver {
- public:
-  StandInDesktop() : StandInDesktop(Desktop()) {}
-  std::shared_ptr<SourceState> system;
-
- private:
-  explicit StandInDesktop(std::shared_ptr<SourceState> s)
-      : EndpointMixerDriver(std::make_unique<FakeSource>(s)), system(std::move(s)) {}
-};
 
 // The window's picture as a 24-bit BMP file.
 bool SaveWindowPicture(HWND window, const std::string& path) {
@@ -103,7 +94,7 @@ bool SaveWindowPicture(HWND window, const std::string& path) {
   return written;
 }
 
-class ProgramLines : public NativeWindowTest<StandInDesktop> {};
+class ProgramLines : public NativeWindowTest<StandInDesktop<Desktop>> {};
 
 TEST_F(ProgramLines, ProgramsAreLinesOfTheirDeviceAndTheChosenOneIsControlled) {
   form->Show();
