@@ -9,6 +9,7 @@
 #include "i18n/langstrings.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/treepictures.h"
+#include "ui/updatescope.h"
 
 namespace {
 
@@ -145,6 +146,8 @@ ui::TreeNode* TMainWindow::LineNode(std::int32_t mixerIndex, std::int32_t destin
 
 void TMainWindow::RefreshMixerTree(std::int32_t mixerIndex, std::int32_t destination,
                                    std::int32_t connection) {
+  // The control takes the tree, its open nodes and the mark at once.
+  const ui::UpdateScope treeUpdate(TreeView);
   BuildMixerTree();
   if (TreeView.Items().empty()) return;
   ui::TreeNode& root = *TreeView.Items().front();

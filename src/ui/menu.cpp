@@ -76,8 +76,23 @@ void MenuItem::Click() {
 
 MenuItem& Menu::Add(std::string name, std::string caption) {
   added_.push_back(std::make_unique<MenuItem>(*this, nullptr, std::move(name), std::move(caption)));
-  Changed();
+  ItemsChanged();
   return *added_.back();
+}
+
+void Menu::ItemsChanged() {
+  if (updating_ > 0) {
+    pending_ = true;
+    return;
+  }
+  Changed();
+}
+
+void Menu::EndUpdate() {
+  if (updating_ > 0 && --updating_ == 0 && pending_) {
+    pending_ = false;
+    Changed();
+  }
 }
 
 namespace {

@@ -83,12 +83,19 @@ class Menu : public Component {
   void ForEach(const std::function<void(MenuItem&)>& visit) const;
 
   // Menus change as a whole: the native side rebuilds from the items.
-  void ItemsChanged() { Changed(); }
+  void ItemsChanged();
+
+  // Changes made between these two reach the native side once, at the end: a menu filled item
+  // by item is not rebuilt after each.
+  void BeginUpdate() { ++updating_; }
+  void EndUpdate();
 
  private:
   friend class MenuItem;
   std::vector<MenuItem*> items_;
   std::vector<std::unique_ptr<MenuItem>> added_;
+  int updating_ = 0;
+  bool pending_ = false;
 };
 
 // The form's menu bar.

@@ -19,6 +19,7 @@
 #include "ui/menu.h"
 #include "ui/slider.h"
 #include "ui/treeview.h"
+#include "ui/updatescope.h"
 #include "win32/peers/backend.h"
 #include "win32/peers/dpi.h"
 #include "win32/peers/imagelistpeer.h"
@@ -616,6 +617,26 @@ TEST_F(NativeControls, MenuBarShowsTheVisibleItems) {
   ASSERT_EQ(GetMenuItemCount(file), 4);
   EXPECT_TRUE(GetMenuState(file, 0, MF_BYPOSITION) & MF_CHECKED);
   EXPECT_EQ(GetMenuDefaultItem(file, TRUE, 0), 0u);
+  EXPECT_EQ(MenuText(file, 3), L"Hidden");
+}
+
+// Changes made in a batch leave the bar built before in place until the batch ends, then show
+// all at once.
+TEST_F(NativeControls, MenuBarChangesInABatchAreBuiltOnceAtItsEnd) {
+  HMENU before = GetMenu(hwnd);
+  {
+    const ui::UpdateScope batch(form->Menu);
+    form->Play.SetChecked(true);
+    form->Hidden.SetVisible(true);
+    form->FileMenu.SetCaption("&Media");
+    EXPECT_EQ(GetMenu(hwnd), before);
+    EXPECT_EQ(GetMenuItemCount(FileSubMenu()), 3);
+  }
+  EXPECT_NE(GetMenu(hwnd), before);
+  EXPECT_EQ(MenuText(GetMenu(hwnd), 0), L"&Media");
+  HMENU file = FileSubMenu();
+  ASSERT_EQ(GetMenuItemCount(file), 4);
+  EXPECT_TRUE(GetMenuState(file, 0, MF_BYPOSITION) & MF_CHECKED);
   EXPECT_EQ(MenuText(file, 3), L"Hidden");
 }
 

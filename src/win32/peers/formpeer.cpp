@@ -1,8 +1,10 @@
 #include "win32/peers/formpeer.h"
 
+#include <utility>
 #include <vector>
 
 #include "ui/application.h"
+#include "ui/button.h"
 #include "ui/placement.h"
 #include "win32/peers/controlpeer.h"
 #include "win32/peers/dpi.h"
@@ -289,10 +291,14 @@ void FormPeer::Changed() {
   if (caption != shown) SetWindowTextW(hwnd_, caption.c_str());
   ApplyFrame();
 
-  // The default button draws with the heavy frame.
+  // The default button draws with the heavy frame: the one that lost it and the one that took
+  // it are drawn again.
   if (form_.DefaultButton() != shownDefault_) {
-    shownDefault_ = form_.DefaultButton();
-    RelayoutChildren();
+    const ui::Button* before = std::exchange(shownDefault_, form_.DefaultButton());
+    for (ui::Component* component : form_.Components()) {
+      if (component != before && component != shownDefault_) continue;
+      if (ui::Peer* peer = component->GetPeer()) peer->Changed();
+    }
   }
 
   const bool visible = IsWindowVisible(hwnd_) != FALSE;
