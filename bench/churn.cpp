@@ -1,26 +1,32 @@
 // The churn soak of the benchmarks: the program's Core Audio driver (its COM layer, its hidden
 // window, the endpoint mixer) over the Windows tests' stand-in COM objects, through a long run
 // of device and program events: endpoints plugged and unplugged, the default switched, programs'
-// sessions starting and ending, endpoints whose volume object went stale. After each event the
-// driver reads the list as its settle timer would, and the program's reading follows (the open
-// default output, its programs' lines). The process's own counters are printed at the first
-// sample, halfway to the end and at the end, and between them should stay flat:
+// sessions starting and ending, endpoints whose volume object went stale, and now and then the
+// audio service restarted (every object of the old one disconnected, a new enumerator asked
+// for). After each event the driver reads the list as its settle timer would, and the program's
+// reading follows (the open default output, its programs' lines). Before each sample the world
+// is brought back to its state at the start (no sessions, the first endpoints), so that the
+// samples compare like with like; the process's own counters are printed at the first sample,
+// halfway to the end and at the end, and between them should stay flat:
 //
 //   churn.exe [events] [first sample]     (100000 and 10000)
 //
 // At each sample it prints "sample <event> <private bytes> <pagefile bytes> <handles> <gdi>
 // <user> <handles in the system's list> <windows>" (the last two for Wine, which counts neither
-// handles nor GUI objects per process) and then waits for a line on its input (or its end), so that
-// a caller can read the process from outside meanwhile. Last it prints "events per second <n>" and
-// "stand-ins left <n>" (0: the driver let go of every COM object it took).
+// handles nor GUI objects per process), then "kinds <event> <handles by object type>; threads
+// <n>", and then waits for a line on its input (or its end), so that a caller can read the
+// process from outside meanwhile. Last it prints "events per second <n>", "service restarts met
+// <n>" and "stand-ins left <n>" (0: the driver let go of every COM object it took).
 #include <windows.h>
 // After <windows.h>, which they need.
 #include <psapi.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -118,11 +124,11 @@ class Churn {
   Churn() : rng_(20260101) {
     for (int i = 0; i < 4; ++i) slots_.push_back({SlotId(eRender, i), eRender});
     for (int i = 0; i < 2; ++i) slots_.push_back({SlotId(eCapture, i), eCapture});
-    Plug(slots_[0]);
-    Plug(slots_[1]);
-    Plug(slots_[4]);
-    enumerator_->defaultRender = slots_[0].id;
-    enumerator_->defaultCapture = slots_[4].id;
+    for (Slot& slot : slots_) {
+      if (IsFirst(slot)) Plug(slot);
+    }
+    enumerator_->defaultRender = slots_[FirstRender].id;
+    enumerator_->defaultCapture = slots_[FirstCapture].id;
     processes_ = {GetCurrentProcessId(), programs_[0].Id(), programs_[1].Id(), 0xFFFFFFF1};
   }
 
@@ -137,7 +143,13 @@ class Churn {
   }
 
   bool Start() {
-    driver_ = win32::CoreAudioMixerDriver::Create(enumerator_);
+    // After a restart of the service the driver asks for a new enumerator: the run's.
+    driver_ = win32::CoreAudioMixerDriver::Create(enumerator_, [this](IMMDeviceEnumerator** made) {
+      enumerator_->AddRef();
+      *made = enumerator_;
+      ++renewals_;
+      return S_OK;
+    });
     if (!driver_) return false;
     driver_->SetNotifySink([this](std::uint32_t, MixerHandle, std::uint32_t) { ++notices_; });
     window_ = FindWindowExW(HWND_MESSAGE, nullptr, L"LorvanquilCoreAudioNotify", nullptr);
@@ -162,14 +174,50 @@ class Churn {
         EndSession();
         break;
       default:
-        Invalidate();
+        // Now and then the whole service goes, as a restart of Windows' audio service does.
+        if (Pick(50) == 0) {
+          RestartService();
+        } else {
+          Invalidate();
+        }
         break;
     }
     Settle();
     ReadAsTheProgramDoes();
   }
 
+  // Back to the state of the start, so that the samples compare like with like: every session
+  // ended, the endpoints of the start plugged in and no others, and theirs the defaults.
+  void Quiesce() {
+    for (Slot& slot : slots_) {
+      if (!slot.device) continue;
+      while (!slot.device->sessions->sessions.empty()) EndSession(*slot.device->sessions);
+    }
+    for (Slot& slot : slots_) {
+      if (IsFirst(slot) && !slot.device) PlugIn(slot);
+      Settle();
+    }
+    for (Slot& slot : slots_) {
+      if (!IsFirst(slot) && slot.device) Unplug(slot);
+      Settle();
+    }
+    MakeDefault(slots_[FirstRender]);
+    MakeDefault(slots_[FirstCapture]);
+    Settle();
+    ReadAsTheProgramDoes();
+  }
+
+  long long Renewals() const { return renewals_; }
+
  private:
+  // The endpoints plugged in at the start: two outputs and an input, the first of each the
+  // default.
+  static constexpr std::size_t FirstRender = 0;
+  static constexpr std::size_t FirstCapture = 4;
+  bool IsFirst(const Slot& slot) const {
+    return &slot == &slots_[FirstRender] || &slot == &slots_[1] || &slot == &slots_[FirstCapture];
+  }
+
   static std::wstring SlotId(EDataFlow flow, int index) {
     return L"{0.0." + std::to_wstring(flow == eRender ? 0 : 1) + L".00000000}.{slot" +
            std::to_wstring(index) + L"}";
@@ -202,18 +250,25 @@ class Churn {
 
   void PlugOrUnplug() {
     Slot& slot = slots_[Pick(static_cast<int>(slots_.size()))];
+    if (!slot.device) return PlugIn(slot);
+    if (Plugged(slot.flow).size() < 2) return;  // one endpoint of each flow stays
+    Unplug(slot);
+  }
+
+  void PlugIn(Slot& slot) {
+    const std::wstring id = slot.id;
+    Plug(slot);
+    TellDevices([&](IMMNotificationClient& client) {
+      client.OnDeviceAdded(id.c_str());
+      client.OnDeviceStateChanged(id.c_str(), DEVICE_STATE_ACTIVE);
+    });
+  }
+
+  // The run lets go of the device after the next settle.
+  void Unplug(Slot& slot) {
     const std::wstring id = slot.id;
     std::wstring& defaultId =
         slot.flow == eRender ? enumerator_->defaultRender : enumerator_->defaultCapture;
-    if (!slot.device) {
-      Plug(slot);
-      TellDevices([&](IMMNotificationClient& client) {
-        client.OnDeviceAdded(id.c_str());
-        client.OnDeviceStateChanged(id.c_str(), DEVICE_STATE_ACTIVE);
-      });
-      return;
-    }
-    if (Plugged(slot.flow).size() < 2) return;  // one endpoint of each flow stays
     std::erase(List(slot.flow), slot.device);
     const bool wasDefault = defaultId == id;
     if (wasDefault) defaultId = static_cast<FakeDevice*>(List(slot.flow).front())->id;
@@ -231,11 +286,15 @@ class Churn {
 
   void SwitchDefault() {
     const std::vector<Slot*> plugged = Plugged(eRender);
-    const std::wstring id = plugged[Pick(static_cast<int>(plugged.size()))]->id;
-    enumerator_->defaultRender = id;
+    MakeDefault(*plugged[Pick(static_cast<int>(plugged.size()))]);
+  }
+
+  void MakeDefault(const Slot& slot) {
+    const std::wstring id = slot.id;
+    (slot.flow == eRender ? enumerator_->defaultRender : enumerator_->defaultCapture) = id;
     TellDevices([&](IMMNotificationClient& client) {
       for (ERole role : {eConsole, eMultimedia, eCommunications})
-        client.OnDefaultDeviceChanged(eRender, role, id.c_str());
+        client.OnDefaultDeviceChanged(slot.flow, role, id.c_str());
     });
   }
 
@@ -306,6 +365,26 @@ class Churn {
     }
   }
 
+  // The audio service restarted: the enumerator and every object of the old service answer that
+  // they are disconnected or invalidated, and a new enumerator lists the same endpoints as new
+  // objects without sessions. The driver meets it at its next call.
+  void RestartService() {
+    FakeEnumerator* old = std::exchange(enumerator_, new FakeEnumerator);
+    old->gone = RPC_E_DISCONNECTED;
+    enumerator_->defaultRender = old->defaultRender;
+    enumerator_->defaultCapture = old->defaultCapture;
+    old->render.clear();
+    old->capture.clear();
+    for (Slot& slot : slots_) {
+      if (!slot.device) continue;
+      slot.device->invalidated = true;
+      slot.device->volume->invalidated = true;
+      std::exchange(slot.device, nullptr)->Release();
+      Plug(slot);
+    }
+    old->Release();
+  }
+
   static std::string Narrow(const std::wstring& text) {
     return std::string(text.begin(), text.end());
   }
@@ -371,26 +450,30 @@ class Churn {
   MixerHandle handle_ = 0;
   FakeDevice* unplugged_ = nullptr;
   long long notices_ = 0;
+  long long renewals_ = 0;
 };
 
-// The process's handles in the system's handle list: Wine answers GetProcessHandleCount with 0.
-unsigned long ListedHandles() {
-  struct Entry {
-    ULONG ownerPid;
-    BYTE objectType;
-    BYTE flags;
-    USHORT value;
-    PVOID object;
-    ACCESS_MASK access;
-  };
+// One entry of the system's handle list.
+struct HandleEntry {
+  ULONG ownerPid;
+  BYTE objectType;
+  BYTE flags;
+  USHORT value;
+  PVOID object;
+  ACCESS_MASK access;
+};
+
+// The process's own entries in the system's handle list: Wine answers GetProcessHandleCount
+// with 0. Empty when the list cannot be read.
+std::vector<HandleEntry> OwnHandles() {
   struct List {
     ULONG count;
-    Entry entries[1];
+    HandleEntry entries[1];
   };
   using Query = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
   const auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(
       GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
-  if (!query) return 0;
+  if (!query) return {};
   constexpr ULONG SystemHandleInformation = 16;
   std::vector<unsigned char> buffer(1 << 20);
   ULONG needed = 0;
@@ -400,12 +483,57 @@ unsigned long ListedHandles() {
          static_cast<LONG>(0xC0000004)) {  // STATUS_INFO_LENGTH_MISMATCH
     buffer.resize(std::max<std::size_t>(buffer.size() * 2, needed));
   }
-  if (status != 0) return 0;
+  if (status != 0) return {};
   const auto& list = *reinterpret_cast<const List*>(buffer.data());
   const DWORD self = GetCurrentProcessId();
-  unsigned long count = 0;
-  for (ULONG i = 0; i < list.count; ++i) count += list.entries[i].ownerPid == self;
-  return count;
+  std::vector<HandleEntry> own;
+  for (ULONG i = 0; i < list.count; ++i) {
+    if (list.entries[i].ownerPid == self) own.push_back(list.entries[i]);
+  }
+  return own;
+}
+
+// The process's handles by object type ("Event 12, Key 3"), and its threads: what the handle
+// count is made of, so that a difference between samples names its kind.
+std::string HandleKinds(const std::vector<HandleEntry>& handles) {
+  // OBJECT_TYPE_INFORMATION begins with the type's name as a counted string.
+  struct TypeName {
+    USHORT length;
+    USHORT capacity;
+    PWSTR buffer;
+    wchar_t rest[256];
+  };
+  using QueryObject = LONG(WINAPI*)(HANDLE, ULONG, PVOID, ULONG, PULONG);
+  const auto queryObject = reinterpret_cast<QueryObject>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
+  constexpr ULONG ObjectTypeInformation = 2;
+  std::map<std::string, int> kinds;
+  for (const HandleEntry& entry : handles) {
+    TypeName type = {};
+    const HANDLE handle = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(entry.value));
+    std::string name = "type " + std::to_string(entry.objectType);
+    if (queryObject &&
+        queryObject(handle, ObjectTypeInformation, &type, sizeof type, nullptr) == 0 &&
+        type.buffer) {
+      name.assign(type.buffer, type.buffer + type.length / sizeof(wchar_t));
+    }
+    ++kinds[name];
+  }
+  std::string text;
+  for (const auto& [name, count] : kinds) {
+    text += (text.empty() ? "" : ", ") + name + " " + std::to_string(count);
+  }
+  unsigned threads = 0;
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot != INVALID_HANDLE_VALUE) {
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+      threads += entry.th32OwnerProcessID == GetCurrentProcessId();
+    }
+    CloseHandle(snapshot);
+  }
+  return text + "; threads " + std::to_string(threads);
 }
 
 // The process's windows, message-only ones included: what Wine gives of the USER objects, as it
@@ -441,15 +569,17 @@ void Sample(long long event) {
   memory.cb = sizeof memory;
   GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
                        sizeof memory);
-  DWORD handles = 0;
-  GetProcessHandleCount(GetCurrentProcess(), &handles);
+  DWORD handleCount = 0;
+  GetProcessHandleCount(GetCurrentProcess(), &handleCount);
+  const std::vector<HandleEntry> handles = OwnHandles();
   std::printf("sample %lld %llu %llu %lu %lu %lu %lu %lu\n", event,
               static_cast<unsigned long long>(memory.PrivateUsage),
               static_cast<unsigned long long>(memory.PagefileUsage),
-              static_cast<unsigned long>(handles),
+              static_cast<unsigned long>(handleCount),
               static_cast<unsigned long>(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)),
               static_cast<unsigned long>(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS)),
-              ListedHandles(), OwnWindows());
+              static_cast<unsigned long>(handles.size()), OwnWindows());
+  std::printf("kinds %lld %s\n", event, HandleKinds(handles).c_str());
   std::fflush(stdout);
   char line[16];
   if (!std::fgets(line, sizeof line, stdin)) return;
@@ -473,10 +603,14 @@ int wmain(int argc, wchar_t** argv) {
       const ULONGLONG started = GetTickCount64();
       for (long long event = 1; event <= events; ++event) {
         churn.Step();
-        if (event == first || event == middle || event == events) Sample(event);
+        if (event == first || event == middle || event == events) {
+          churn.Quiesce();
+          Sample(event);
+        }
       }
       const ULONGLONG took = GetTickCount64() - started;
       std::printf("events per second %llu\n", took ? events * 1000 / took : 0);
+      std::printf("service restarts met %lld\n", churn.Renewals());
     }
   }
   std::printf("stand-ins left %d\n", LiveFakes.load());
