@@ -31,10 +31,10 @@ class ProcessSystem {
   // The look-up: the program's identity (empty when its image cannot be read) and name.
   virtual void LookUp(void* handle, std::string& programId, std::string& name) = 0;
   virtual bool HasEnded(void* handle) = 0;
-  // Starts a wait that tells, on a thread of the system's, when the process ends; null when
+  // Starts a wait that tells, on a thread of its own, when the process ends; null when
   // none can be had (the end is then seen at the next reading).
   virtual void* Watch(void* handle) = 0;
-  // Ends the wait (once no callback of it can still run) and closes the handle.
+  // Ends the wait (once it no longer waits on the handle) and closes the handle.
   virtual void Close(void* handle, void* wait) = 0;
 };
 

@@ -15,6 +15,7 @@
 
 #include "mixer/endpointmixer.h"
 #include "win32/audio/lock.h"
+#include "win32/audio/processendwatch.h"
 
 namespace win32 {
 
@@ -92,6 +93,9 @@ class CoreAudioNotifyTarget {
   }
   // User-interface thread only.
   WPARAM NewWatch() { return ++lastWatch_; }
+  // The ends of the programs' processes, told as device news is: one watch, and so one thread,
+  // for all of the driver's endpoints.
+  ProcessEndWatch& ProcessEnds() { return processEnds_; }
 
  private:
   // More endpoints than this named at once read the whole list.
@@ -116,6 +120,8 @@ class CoreAudioNotifyTarget {
   // A notification came that no post stands for yet.
   bool devicesMissed_ = false;
   bool renewal_ = false;
+  // Last: its thread has ended before anything it calls goes.
+  ProcessEndWatch processEnds_{[this] { PostDevicesChanged(); }};
 };
 
 // Reports of one watch, made by the audio service on threads of its own: they only post, naming

@@ -114,23 +114,14 @@ bool SystemProcesses::HasEnded(void* handle) {
 void* SystemProcesses::Watch(void* handle) {
   // Opened without the right to wait: its end is seen at a reading.
   if (WaitForSingleObject(handle, 0) == WAIT_FAILED) return nullptr;
-  HANDLE wait = nullptr;
-  if (!RegisterWaitForSingleObject(&wait, handle, &SystemProcesses::Ended, target_.get(), INFINITE,
-                                   WT_EXECUTEONLYONCE)) {
-    return nullptr;
-  }
-  return wait;
+  // The handle itself stands for its wait.
+  return target_->ProcessEnds().Add(handle) ? handle : nullptr;
 }
 
 void SystemProcesses::Close(void* handle, void* wait) {
-  // Returns once a callback under way has finished: the target it was given stays alive until
-  // then, as this object holds it.
-  if (wait) UnregisterWaitEx(wait, INVALID_HANDLE_VALUE);
+  // Returns once the watch no longer waits on the handle.
+  if (wait) target_->ProcessEnds().Remove(wait);
   if (handle) CloseHandle(handle);
-}
-
-VOID CALLBACK SystemProcesses::Ended(PVOID context, BOOLEAN) {
-  static_cast<CoreAudioNotifyTarget*>(context)->PostDevicesChanged();
 }
 
 std::string UnnamedProgramId(DWORD processId) {

@@ -39,8 +39,6 @@ class SystemProcesses final : public mixer::ProcessSystem {
   void Close(void* handle, void* wait) override;
 
  private:
-  static VOID CALLBACK Ended(PVOID context, BOOLEAN timedOut);
-
   const std::shared_ptr<CoreAudioNotifyTarget> target_;
 };
 
