@@ -10,6 +10,7 @@
 #include "settings/options.h"
 #include "settings/settings.h"
 #include "ui/application.h"
+#include "ui/updatescope.h"
 
 namespace {
 
@@ -56,7 +57,11 @@ int ProgramMain(platform::Services& services, ui::Backend* backend) {
     TMainWindow form(services);
     // Windows ends the process after this without closing the window: keep what the user chose.
     app.OnEndSession = [&form] { form.SaveSettings(); };
-    app.CreateForm(form);
+    {
+      // The menu bar is built once, with all that the start-up puts in it.
+      const ui::UpdateScope menuBar(form.MainMenu);
+      app.CreateForm(form);
+    }
     app.Run();
     app.OnEndSession = nullptr;
     services.Instance->Release();

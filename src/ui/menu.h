@@ -89,6 +89,7 @@ class Menu : public Component {
   // by item is not rebuilt after each.
   void BeginUpdate() { ++updating_; }
   void EndUpdate();
+  bool Updating() const { return updating_ > 0; }
 
  private:
   friend class MenuItem;

@@ -640,6 +640,28 @@ TEST_F(NativeControls, MenuBarChangesInABatchAreBuiltOnceAtItsEnd) {
   EXPECT_EQ(MenuText(file, 3), L"Hidden");
 }
 
+// A form made while its menu is being filled gets its bar when the filling ends, built once.
+TEST(NativeMenuBar, AFormMadeInABatchGetsItsBarAtTheBatchsEnd) {
+  ui::App().Reset();
+  win32::Win32Backend backend(GetModuleHandleW(nullptr));
+  ui::App().SetBackend(&backend);
+  {
+    ControlsForm form;
+    {
+      const ui::UpdateScope batch(form.Menu);
+      ui::App().CreateForm(form);
+      form.Stop.SetEnabled(true);
+      EXPECT_EQ(GetMenu(win32::HandleOf(form)), nullptr);
+    }
+    HMENU bar = GetMenu(win32::HandleOf(form));
+    ASSERT_NE(bar, nullptr);
+    HMENU file = GetSubMenu(bar, 0);
+    ASSERT_EQ(GetMenuItemCount(file), 3);
+    EXPECT_FALSE(GetMenuState(file, 2, MF_BYPOSITION) & MF_GRAYED);
+  }
+  ui::App().Reset();
+}
+
 TEST_F(NativeControls, MenuCommandsClickTheirItems) {
   int plays = 0;
   int stops = 0;

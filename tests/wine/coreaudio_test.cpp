@@ -198,6 +198,8 @@ TEST_F(CoreAudio, WinmmServesBetterWhereNoEndpointVolumeAnswers) {
   AddDevice(L"Null Output", eRender)->notImplemented = true;
   AddDevice(L"Null Input", eCapture, 0);
   EXPECT_FALSE(Create());
+  // A driver dropped at once never asked for the device notifications.
+  EXPECT_EQ(enumerator->registrations, 0);
   // A list that cannot be read at all.
   enumerator->renderFails = enumerator->captureFails = true;
   EXPECT_FALSE(Create());

@@ -637,6 +637,7 @@ class FakeEnumerator : public FakeUnknown<IMMDeviceEnumerator> {
     if (!notify) return E_POINTER;
     if (FAILED(gone)) return gone;
     if (client) return E_FAIL;
+    ++registrations;
     notify->AddRef();
     client = notify;
     return S_OK;
@@ -664,6 +665,8 @@ class FakeEnumerator : public FakeUnknown<IMMDeviceEnumerator> {
   UINT claimedCount = 0;
   // How often the render endpoints were listed: each reading of the device list lists them once.
   int listReadings = 0;
+  // How often a notification client was registered.
+  int registrations = 0;
   bool captureFails = false;
   bool renderFails = false;
   // What every call answers once the service behind it is gone (S_OK: it serves). The service

@@ -53,8 +53,10 @@ std::unique_ptr<CoreAudioMixerDriver> CoreAudioMixerDriver::Create(IMMDeviceEnum
     });
     return nullptr;
   }
+  // Only a driver that is kept hears of changes: Wine lists endpoints none of whose volumes
+  // answer, and its start should not pay for a window and a registration that go at once.
   // Without the window no change could be reported.
-  if (!driver->window_) {
+  if (!driver->Listen()) {
     diag::Log([] {
       return "Core Audio: no notification window, error " + std::to_string(GetLastError());
     });
@@ -67,14 +69,16 @@ CoreAudioMixerDriver::CoreAudioMixerDriver(std::unique_ptr<mixer::EndpointSource
                                            std::shared_ptr<CoreAudioEnumerator> enumerator)
     : EndpointMixerDriver(std::move(source)),
       target_(std::move(target)),
-      enumerator_(std::move(enumerator)) {
+      enumerator_(std::move(enumerator)) {}
+
+bool CoreAudioMixerDriver::Listen() {
   window_ = MakeMessageWindow(WindowClassName, WindowProc, this);
-  if (!window_) return;
+  if (!window_) return false;
   target_->Attach(window_);
 
   ComRef<DeviceNotificationClient> client;
   *client.Put() = new (std::nothrow) DeviceNotificationClient(target_);
-  if (!client) return;
+  if (!client) return true;
   const HRESULT registered = enumerator_->Listen(client.Get());
   if (FAILED(registered)) {
     // The devices of the start stay; the rest works.
@@ -83,6 +87,7 @@ CoreAudioMixerDriver::CoreAudioMixerDriver(std::unique_ptr<mixer::EndpointSource
              diag::Hex(static_cast<unsigned long>(registered));
     });
   }
+  return true;
 }
 
 CoreAudioMixerDriver::~CoreAudioMixerDriver() {

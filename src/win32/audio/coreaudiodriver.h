@@ -55,6 +55,8 @@ class CoreAudioMixerDriver : public mixer::EndpointMixerDriver {
                        std::shared_ptr<CoreAudioNotifyTarget> target,
                        std::shared_ptr<CoreAudioEnumerator> enumerator);
 
+  // The hidden window and the device notifications; false without the window.
+  bool Listen();
   void RefreshSoon() override;
 
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -33,9 +33,12 @@ ControlPeer::ControlPeer(ui::Control& control, FormPeer& form, const wchar_t* wi
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                           GetModuleHandleW(nullptr), nullptr);
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  // Tab order follows creation order; place this window after the controls before it.
-  SetWindowPos(hwnd_, previous ? previous : HWND_TOP, 0, 0, 0, 0,
-               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // Tab order follows creation order; place this window after the controls before it (a new
+  // child window is most often there already).
+  if (GetWindow(hwnd_, GW_HWNDPREV) != previous) {
+    SetWindowPos(hwnd_, previous ? previous : HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
 }
 
 ControlPeer::~ControlPeer() {
@@ -43,6 +46,14 @@ ControlPeer::~ControlPeer() {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
   }
+}
+
+// Where the window is, in its parent's client coordinates, is already r.
+bool ControlPeer::PlacedAt(const RECT& r) const {
+  RECT shown;
+  if (!GetWindowRect(hwnd_, &shown)) return false;
+  MapWindowPoints(nullptr, GetParent(hwnd_), reinterpret_cast<POINT*>(&shown), 2);
+  return EqualRect(&shown, &r) != FALSE;
 }
 
 void ControlPeer::Changed() {
@@ -55,8 +66,10 @@ void ControlPeer::Changed() {
   shown.resize(static_cast<std::size_t>(length));
   if (caption != shown) SetWindowTextW(hwnd_, caption.c_str());
   const RECT r = Placement();
-  SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!PlacedAt(r)) {
+    SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   // A control that goes away under the keyboard hands the focus on to the next one, as the
   // dialog manager would on Tab; otherwise the focus would be nowhere and every key lost.
   const bool leaving = !control_.Enabled() || !control_.Showing();

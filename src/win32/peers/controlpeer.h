@@ -45,6 +45,8 @@ class ControlPeer : public NativePeer {
   FormPeer& form_;
 
  private:
+  bool PlacedAt(const RECT& r) const;
+
   ui::Control& control_;
   HWND hwnd_ = nullptr;
 };

@@ -119,6 +119,11 @@ std::wstring ShortCutText(int shortCut) {
 }
 
 MainMenuPeer::MainMenuPeer(ui::MainMenu& menu, FormPeer& form) : menu_(menu), form_(form) {
+  // Made while the menu is being filled, the bar is built once, when the filling ends.
+  if (menu_.Updating()) {
+    menu_.ItemsChanged();
+    return;
+  }
   Changed();
 }
 
