@@ -64,15 +64,19 @@
 # Churn soak (once, after the runs; bench/churn.cpp): the program's Core Audio driver (its COM
 # layer, hidden window and endpoint mixer) over the Windows tests' stand-in COM objects, through
 # BENCH_SOAK_EVENTS events: endpoints plugged and unplugged, the default switched, programs'
-# sessions started and ended, endpoints whose volume answers AUDCLNT_E_DEVICE_INVALIDATED; each
+# sessions started and ended, endpoints whose volume answers AUDCLNT_E_DEVICE_INVALIDATED, and
+# now and then a restart of the audio service (every object of the old one disconnected); each
 # followed by the reading the settle timer makes (its WM_TIMER posted rather than waited for) and
 # by the program's reading of its open default device. At the 10th part of the events, halfway
-# from there and at the last, the process's own counters (GetProcessMemoryInfo's PrivateUsage and PagefileUsage,
+# from there and at the last, after the world was brought back to its state at the start (no
+# sessions, the first endpoints), the process's own counters (GetProcessMemoryInfo's PrivateUsage and PagefileUsage,
 # GetProcessHandleCount, GetGuiResources; and for Wine, which answers 0 to all but
 # PagefileUsage, its handles in the system's handle list and its windows) and, read here while
 # it waits, its Private_Dirty. Printed after the table as the three samples and the difference
 # of the first and the last: flat is the expected answer (a step once, flat in the second half,
-# is a high-water mark rather than a leak). It also prints the stand-ins left alive after the driver ended.
+# is a high-water mark rather than a leak), with the handles by kind and the threads at each
+# sample. It also prints the restarts the driver met and the stand-ins left alive after the
+# driver ended.
 #
 # Memory breakdown (the program, the mixer floor, the window floor, the baseline): /proc/<pid>/smaps is copied at
 # the moment of the private memory figure, with the pages its anonymous mappings alone hold (from
@@ -642,6 +646,9 @@ if [[ -s $OUT/runs/churn ]]; then
       line("USER objects (GetGuiResources)", 6, 1)
       line("windows of the process", 8, 1)
     }' "$OUT/runs/churn" | column -t -s $'\t'
+  # What the handle counts are made of, and the threads, at each sample.
+  sed -n 's/^kinds \([0-9]*\) /  at \1: /p' "$OUT/runs/churn.log"
+  grep -m1 '^service restarts met' "$OUT/runs/churn.log" || true
 fi
 if [[ -s $OUT/memory-baseline.tsv ]]; then
   echo
