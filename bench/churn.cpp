@@ -516,6 +516,7 @@ std::string HandleKinds(const std::vector<HandleEntry>& handles) {
         queryObject(handle, ObjectTypeInformation, &type, sizeof type, nullptr) == 0 &&
         type.buffer) {
       name.assign(type.buffer, type.buffer + type.length / sizeof(wchar_t));
+      if (name.empty()) name = "unnamed";
     }
     ++kinds[name];
   }
