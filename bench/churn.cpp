@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -195,10 +196,12 @@ class Churn {
     }
     for (Slot& slot : slots_) {
       if (IsFirst(slot) && !slot.device) PlugIn(slot);
-      Settle();
     }
+    Settle();
     for (Slot& slot : slots_) {
-      if (!IsFirst(slot) && slot.device) Unplug(slot);
+      if (IsFirst(slot) || !slot.device) continue;
+      Unplug(slot);
+      // The run holds one unplugged device at a time, let go of after a reading.
       Settle();
     }
     MakeDefault(slots_[FirstRender]);
@@ -214,8 +217,10 @@ class Churn {
   // default.
   static constexpr std::size_t FirstRender = 0;
   static constexpr std::size_t FirstCapture = 4;
+  static constexpr std::size_t FirstSlots[] = {FirstRender, 1, FirstCapture};
   bool IsFirst(const Slot& slot) const {
-    return &slot == &slots_[FirstRender] || &slot == &slots_[1] || &slot == &slots_[FirstCapture];
+    return std::any_of(std::begin(FirstSlots), std::end(FirstSlots),
+                       [&](std::size_t index) { return &slot == &slots_[index]; });
   }
 
   static std::wstring SlotId(EDataFlow flow, int index) {

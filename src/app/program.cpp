@@ -10,7 +10,6 @@
 #include "settings/options.h"
 #include "settings/settings.h"
 #include "ui/application.h"
-#include "ui/updatescope.h"
 
 namespace {
 
@@ -57,11 +56,7 @@ int ProgramMain(platform::Services& services, ui::Backend* backend) {
     TMainWindow form(services);
     // Windows ends the process after this without closing the window: keep what the user chose.
     app.OnEndSession = [&form] { form.SaveSettings(); };
-    {
-      // The menu bar is built once, with all that the start-up puts in it.
-      const ui::UpdateScope menuBar(form.MainMenu);
-      app.CreateForm(form);
-    }
+    app.CreateForm(form);
     app.Run();
     app.OnEndSession = nullptr;
     services.Instance->Release();

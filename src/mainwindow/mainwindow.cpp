@@ -5,7 +5,6 @@
 #include "mainwindow/treepictures.h"
 #include "skins/defaultskin.h"
 #include "ui/application.h"
-#include "ui/updatescope.h"
 
 namespace {
 
@@ -155,8 +154,6 @@ TMainWindow::~TMainWindow() {
 }
 
 void TMainWindow::StartUp() {
-  // The menu bar is built once, with everything below in it.
-  const ui::UpdateScope menuUpdate(MainMenu);
   // First the language, in which even the error below is told.
   Languages.BuildLanguageMenu();
   Languages.SetLanguage(Trimmed(Settings.LanguageName.Str()));

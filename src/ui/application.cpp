@@ -1,6 +1,9 @@
 #include "ui/application.h"
 
+#include <vector>
+
 #include "ui/form.h"
+#include "ui/menu.h"
 
 namespace ui {
 
@@ -11,8 +14,15 @@ Application& App() {
 
 void Application::CreateForm(Form& form) {
   if (!mainForm_) mainForm_ = &form;
+  // A form's menus are built once, with all that its creation put in them.
+  std::vector<Menu*> menus;
+  for (Component* component : form.Components()) {
+    if (auto* menu = dynamic_cast<Menu*>(component)) menus.push_back(menu);
+  }
+  for (Menu* menu : menus) menu->BeginUpdate();
   if (backend_) backend_->CreateNativeForm(form);
   form.Created();
+  for (Menu* menu : menus) menu->EndUpdate();
 }
 
 void Application::ForgetForm(Form& form) {

@@ -81,18 +81,11 @@ MenuItem& Menu::Add(std::string name, std::string caption) {
 }
 
 void Menu::ItemsChanged() {
-  if (updating_ > 0) {
-    pending_ = true;
-    return;
-  }
-  Changed();
+  if (batch_.Change()) Changed();
 }
 
 void Menu::EndUpdate() {
-  if (updating_ > 0 && --updating_ == 0 && pending_) {
-    pending_ = false;
-    Changed();
-  }
+  if (batch_.End()) Changed();
 }
 
 namespace {

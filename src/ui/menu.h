@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/component.h"
+#include "ui/updatescope.h"
 
 namespace ui {
 
@@ -87,16 +88,15 @@ class Menu : public Component {
 
   // Changes made between these two reach the native side once, at the end: a menu filled item
   // by item is not rebuilt after each.
-  void BeginUpdate() { ++updating_; }
+  void BeginUpdate() { batch_.Begin(); }
   void EndUpdate();
-  bool Updating() const { return updating_ > 0; }
+  bool Updating() const { return batch_.Open(); }
 
  private:
   friend class MenuItem;
   std::vector<MenuItem*> items_;
   std::vector<std::unique_ptr<MenuItem>> added_;
-  int updating_ = 0;
-  bool pending_ = false;
+  UpdateBatch batch_;
 };
 
 // The form's menu bar.

@@ -140,10 +140,7 @@ void TreeView::SetSelected(TreeNode* node) {
 }
 
 void TreeView::EndUpdate() {
-  if (updating_ > 0 && --updating_ == 0 && pending_) {
-    pending_ = false;
-    Changed();
-  }
+  if (batch_.End()) Changed();
 }
 
 void TreeView::NodeChanged(TreeNode&) {
@@ -151,11 +148,7 @@ void TreeView::NodeChanged(TreeNode&) {
 }
 
 void TreeView::Notify() {
-  if (updating_ > 0) {
-    pending_ = true;
-    return;
-  }
-  Changed();
+  if (batch_.Change()) Changed();
 }
 
 void TreeView::DoubleClick() {

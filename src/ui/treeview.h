@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/control.h"
+#include "ui/updatescope.h"
 
 namespace ui {
 
@@ -87,7 +88,7 @@ class TreeView : public Control {
   void SetSelected(TreeNode* node);
 
   // Changes made between these two reach the native control at once, at the end.
-  void BeginUpdate() { ++updating_; }
+  void BeginUpdate() { batch_.Begin(); }
   void EndUpdate();
 
   // The first node in view, as the user scrolled; null when unknown.
@@ -124,8 +125,7 @@ class TreeView : public Control {
   std::uint64_t lastId_ = 0;
   TreeNode* selected_ = nullptr;
   TreeNode* top_ = nullptr;
-  int updating_ = 0;
-  bool pending_ = false;
+  UpdateBatch batch_;
   std::uint64_t generation_ = 0;
   void Notify();
   void Forget(const TreeNode& node);

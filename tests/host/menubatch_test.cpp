@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "support/fakes.h"
+#include "ui/application.h"
+#include "ui/form.h"
 #include "ui/menu.h"
 #include "ui/updatescope.h"
 
@@ -85,6 +88,57 @@ TEST_F(MenuBatch, AnExtraEndChangesNothing) {
   menu.EndUpdate();
   file.SetChecked(true);
   EXPECT_EQ(builds.size(), 1u) << "an unmatched end left the menu in a batch";
+}
+
+// A toolkit whose forms' menu bars record their builds.
+class MenuBackend : public fakes::FakeBackend {
+ public:
+  explicit MenuBackend(std::vector<std::string>& builds) : builds_(builds) {}
+  void CreateNativeForm(ui::Form& form) override {
+    fakes::FakeBackend::CreateNativeForm(form);
+    for (ui::Component* component : form.Components()) {
+      if (auto* menu = dynamic_cast<ui::MainMenu*>(component)) {
+        // As the native peer does: built at once unless a batch is open.
+        menu->SetPeer(std::make_unique<BuildingPeer>(*menu, builds_));
+        if (menu->Updating()) {
+          menu->ItemsChanged();
+        } else {
+          menu->GetPeer()->Changed();
+        }
+      }
+    }
+  }
+
+ private:
+  std::vector<std::string>& builds_;
+};
+
+struct MenuForm : ui::Form {
+  MenuForm() : ui::Form("MenuForm") {}
+  ui::MainMenu menu{this, "Menu"};
+  ui::MenuItem file{menu, nullptr, "File", "File"};
+};
+
+// What a form's creation puts in its menus (its OnCreate included) is built once, at the end.
+TEST(FormMenus, AFormsCreationBuildsItsMenuBarOnce) {
+  std::vector<std::string> builds;
+  MenuBackend backend(builds);
+  ui::App().Reset();
+  ui::App().SetBackend(&backend);
+  {
+    MenuForm form;
+    form.OnCreate = [&] {
+      form.file.Add("Open", "Open");
+      form.file.SetChecked(true);
+      form.menu.Add("Help", "Help");
+    };
+    ui::App().CreateForm(form);
+    EXPECT_EQ(builds, (std::vector<std::string>{"File*[1] Help[0] "}));
+    // Afterwards each change is built at once again.
+    form.file.SetChecked(false);
+    EXPECT_EQ(builds.size(), 2u);
+  }
+  ui::App().Reset();
 }
 
 }  // namespace

@@ -17,6 +17,10 @@ class Lock {
 
   void lock() { AcquireSRWLockExclusive(&lock_); }
   void unlock() { ReleaseSRWLockExclusive(&lock_); }
+  // Held: waits until the condition is woken, the lock let go meanwhile and held again after.
+  void Wait(CONDITION_VARIABLE& condition) {
+    SleepConditionVariableSRW(&condition, &lock_, INFINITE, 0);
+  }
 
  private:
   SRWLOCK lock_ = SRWLOCK_INIT;

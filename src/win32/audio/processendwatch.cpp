@@ -1,6 +1,7 @@
 #include "win32/audio/processendwatch.h"
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 namespace win32 {
@@ -10,16 +11,7 @@ namespace {
 // The thread does little but wait: a small stack is room enough.
 constexpr SIZE_T StackReserve = 64 * 1024;
 
-class Exclusive {
- public:
-  explicit Exclusive(SRWLOCK& lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
-  ~Exclusive() { ReleaseSRWLockExclusive(&lock_); }
-  Exclusive(const Exclusive&) = delete;
-  Exclusive& operator=(const Exclusive&) = delete;
-
- private:
-  SRWLOCK& lock_;
-};
+using Held = std::lock_guard<Lock>;
 
 }  // namespace
 
@@ -29,7 +21,7 @@ ProcessEndWatch::ProcessEndWatch(std::function<void()> ended)
 ProcessEndWatch::~ProcessEndWatch() {
   if (thread_) {
     {
-      const Exclusive guard(lock_);
+      const Held guard(lock_);
       stopping_ = true;
     }
     SetEvent(wake_);
@@ -41,7 +33,7 @@ ProcessEndWatch::~ProcessEndWatch() {
 
 bool ProcessEndWatch::Add(HANDLE process) {
   if (!process || !wake_) return false;
-  const Exclusive guard(lock_);
+  const Held guard(lock_);
   // A handle twice in one wait would make the whole wait fail.
   if (std::find(watched_.begin(), watched_.end(), process) != watched_.end()) return true;
   if (watched_.size() >= MostWatched) return false;
@@ -56,19 +48,19 @@ bool ProcessEndWatch::Add(HANDLE process) {
 }
 
 void ProcessEndWatch::Remove(HANDLE process) {
-  const Exclusive guard(lock_);
+  const Held guard(lock_);
   const auto found = std::find(watched_.begin(), watched_.end(), process);
   if (found == watched_.end()) return;
   watched_.erase(found);
   Changed();
   const unsigned long long wanted = changes_;
   while (taken_changes_ < wanted && !stopping_) {
-    SleepConditionVariableSRW(&taken_, &lock_, INFINITE, 0);
+    lock_.Wait(taken_);
   }
 }
 
 std::size_t ProcessEndWatch::Count() {
-  const Exclusive guard(lock_);
+  const Held guard(lock_);
   return watched_.size();
 }
 
@@ -91,7 +83,7 @@ void ProcessEndWatch::Serve() {
     DWORD count = 1;
     handles[0] = wake_;
     {
-      const Exclusive guard(lock_);
+      const Held guard(lock_);
       if (stopping_) break;
       if (!failed) {
         for (HANDLE process : watched_) handles[count++] = process;
@@ -108,7 +100,7 @@ void ProcessEndWatch::Serve() {
       HANDLE ended = handles[waited - WAIT_OBJECT_0];
       bool watched = false;
       {
-        const Exclusive guard(lock_);
+        const Held guard(lock_);
         const auto found = std::find(watched_.begin(), watched_.end(), ended);
         if (found != watched_.end()) {
           watched_.erase(found);
@@ -121,7 +113,7 @@ void ProcessEndWatch::Serve() {
     }
     failed = true;
   }
-  const Exclusive guard(lock_);
+  const Held guard(lock_);
   WakeAllConditionVariable(&taken_);
 }
 

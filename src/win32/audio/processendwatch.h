@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+#include "win32/audio/lock.h"
+
 namespace win32 {
 
 class ProcessEndWatch {
@@ -42,7 +44,7 @@ class ProcessEndWatch {
   const std::function<void()> ended_;
   HANDLE wake_ = nullptr;
   HANDLE thread_ = nullptr;
-  SRWLOCK lock_ = SRWLOCK_INIT;
+  Lock lock_;
   CONDITION_VARIABLE taken_ = CONDITION_VARIABLE_INIT;
   std::vector<HANDLE> watched_;
   // Each change of the list counts one; the thread notes the count of the list it waits on.
