@@ -159,6 +159,31 @@ class NativeControls : public ::testing::Test {
   HWND tree = nullptr;
 };
 
+// The list's picture at index drawn over white, and the colour of one of its pixels (the centre,
+// or the given row at the centre column).
+std::uint32_t CentreOverWhite(HIMAGELIST list, int index, int row = -1) {
+  int cx = 0;
+  int cy = 0;
+  ImageList_GetIconSize(list, &cx, &cy);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof info.bmiHeader, cx, -cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP target = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!target) return 0xDEAD;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, target);
+  std::fill_n(static_cast<std::uint32_t*>(bits), cx * cy, 0xFFFFFFFFu);
+  GdiFlush();
+  ImageList_Draw(list, index, dc, 0, 0, ILD_NORMAL);
+  GdiFlush();
+  const std::uint32_t pixel =
+      static_cast<std::uint32_t*>(bits)[cx * (row < 0 ? cy / 2 : row) + cx / 2] & 0xFFFFFF;
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(target);
+  return pixel;
+}
+
 TEST_F(NativeControls, SliderShowsRangeAndValue) {
   HWND slider = win32::HandleOf(form->Volume);
   ASSERT_TRUE(IsWindow(slider));
@@ -538,33 +563,16 @@ TEST_F(NativeControls, ImageListHoldsThePicturesAtTheScreensSize) {
   EXPECT_EQ(cy, cx);
 
   // Drawn over white: the opaque pictures cover it, the half-transparent one blends with it.
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof info.bmiHeader, cx, -cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP target = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  ASSERT_NE(target, nullptr);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, target);
-  auto drawn = [&](int index) {
-    std::fill_n(static_cast<std::uint32_t*>(bits), cx * cy, 0xFFFFFFFFu);
-    GdiFlush();
-    ImageList_Draw(list, index, dc, 0, 0, ILD_NORMAL);
-    GdiFlush();
-    return static_cast<std::uint32_t*>(bits)[cx * (cy / 2) + cx / 2] & 0xFFFFFF;
-  };
-  EXPECT_EQ(drawn(0), Blue & 0xFFFFFF);
-  EXPECT_EQ(drawn(1), Green & 0xFFFFFF);
-  const std::uint32_t blend = drawn(2);
+  EXPECT_EQ(CentreOverWhite(list, 0), Blue & 0xFFFFFF);
+  EXPECT_EQ(CentreOverWhite(list, 1), Green & 0xFFFFFF);
+  const std::uint32_t blend = CentreOverWhite(list, 2);
   EXPECT_GE((blend >> 16) & 0xFF, 0xF0u);
   EXPECT_NEAR(static_cast<int>((blend >> 8) & 0xFF), 0x7F, 3);
   EXPECT_NEAR(static_cast<int>(blend & 0xFF), 0x7F, 3);
 
   form->Images.Replace(0, Filled(Green));
   EXPECT_EQ(peer->Handle(), list);
-  EXPECT_EQ(drawn(0), Green & 0xFFFFFF);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  DeleteObject(target);
+  EXPECT_EQ(CentreOverWhite(list, 0), Green & 0xFFFFFF);
 }
 
 TEST_F(NativeControls, PicturesOfTheWrongShapeDoNotBreakTheList) {
@@ -580,6 +588,9 @@ TEST_F(NativeControls, PicturesOfTheWrongShapeDoNotBreakTheList) {
   form->Images.Add(nullptr);
   auto* peer = dynamic_cast<win32::ImageListPeer*>(form->Images.GetPeer());
   EXPECT_EQ(ImageList_GetImageCount(peer->Handle()), 4);
+  // Each keeps its own place: the wide one is cut at its square and spills into no other.
+  EXPECT_EQ(CentreOverWhite(peer->Handle(), 1, 0), Blue & 0xFFFFFF);
+  for (int other : {0, 2, 3}) EXPECT_NE(CentreOverWhite(peer->Handle(), other, 0), Blue & 0xFFFFFF);
 }
 
 TEST_F(NativeControls, ImagesFollowTheDpiOfTheWindow) {

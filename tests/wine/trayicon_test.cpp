@@ -5,6 +5,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -356,6 +357,37 @@ TEST_F(NativeTray, ANewTaskbarGetsEveryActiveIconBack) {
 
   form->Tray2.SetActive(true);
   EXPECT_TRUE(ShellHolds(second));
+}
+
+// The icons' windows are message-only: no top-level window of the system's for each icon. What
+// they miss, the taskbar's broadcast, their form hands on; another form's copy of it is not theirs.
+TEST_F(NativeTray, IconWindowsAreMessageOnlyAndTheirFormHandsOnANewTaskbar) {
+  std::vector<HWND> messageOnly;
+  for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, L"Lorvanquil.TrayIcon", nullptr); w;
+       w = FindWindowExW(HWND_MESSAGE, w, L"Lorvanquil.TrayIcon", nullptr))
+    messageOnly.push_back(w);
+  for (ui::TrayIcon* tray : {&form->Tray1, &form->Tray2}) {
+    SCOPED_TRACE(tray->Name());
+    const HWND window = Peer(*tray).Handle();
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(std::find(messageOnly.begin(), messageOnly.end(), window), messageOnly.end());
+  }
+
+  form->Tray1.SetIcon(Solid(Red));
+  form->Tray1.SetActive(true);
+  const ShellName name = NameOf(form->Tray1);
+  ASSERT_TRUE(ShellHolds(name));
+  ShellForgets(name);
+  const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+
+  TrayForm other;
+  ui::App().CreateForm(other);
+  SendMessageW(win32::HandleOf(other), taskbarCreated, 0, 0);
+  EXPECT_FALSE(ShellHolds(name));
+
+  SendMessageW(win32::HandleOf(*form), taskbarCreated, 0, 0);
+  EXPECT_TRUE(ShellHolds(name));
+  EXPECT_TRUE(Peer(form->Tray1).InTray());
 }
 
 TEST_F(NativeTray, ShowsTheIconFileImageOfTheTraySize) {

@@ -8,6 +8,7 @@
 #include "ui/placement.h"
 #include "win32/peers/controlpeer.h"
 #include "win32/peers/dpi.h"
+#include "win32/peers/trayiconpeer.h"
 #include "win32/text/text.h"
 
 namespace win32 {
@@ -247,7 +248,8 @@ void FormPeer::SetMenuBar(HMENU menu) {
   if (!hwnd_) return;
   SetMenu(hwnd_, menu);
   ApplyFrame();
-  DrawMenuBar(hwnd_);
+  // A hidden window draws its bar when shown; asking now only works out its frame once more.
+  if (IsWindowVisible(hwnd_)) DrawMenuBar(hwnd_);
 }
 
 ControlPeer* FormPeer::ChildPeer(HWND child) const {
@@ -458,6 +460,13 @@ LRESULT FormPeer::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     default:
+      if (msg == TrayIconPeer::TaskbarCreatedMessage() && msg != 0) {
+        // The icons' windows are message-only and miss the broadcast.
+        for (ui::Component* component : form_.Components()) {
+          if (auto* tray = dynamic_cast<TrayIconPeer*>(component->GetPeer()))
+            tray->TaskbarCreated();
+        }
+      }
       break;
   }
   return DefWindowProcW(hwnd_, msg, wParam, lParam);

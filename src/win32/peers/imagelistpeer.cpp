@@ -19,12 +19,6 @@ std::unordered_map<const ui::ImageList*, ImageListPeer*>& ImageListPeers() {
   return peers;
 }
 
-// A 32-bit top-down DIB section of the picture; straight alpha is what an ILC_COLOR32 list
-// takes without a mask. A picture of another size is cut or padded, never read past its end.
-HBITMAP ToBitmap(const ui::Picture& picture, int size) {
-  return PictureBitmap(picture, size);
-}
-
 }  // namespace
 
 ImageListPeer::ImageListPeer(ui::ImageList& imageList, FormPeer& form)
@@ -63,11 +57,12 @@ void ImageListPeer::Changed() {
     ImageList_RemoveAll(list_);
   }
   size_ = size;
-  for (int i = 0; i < count; ++i) {
-    HBITMAP bitmap = ToBitmap(imageList_.Draw(i, size), size);
-    if (!bitmap) continue;
-    ImageList_Add(list_, bitmap, nullptr);
-    DeleteObject(bitmap);
+  // All pictures in one 32-bit bitmap, which the list cuts into its images: straight alpha is
+  // what an ILC_COLOR32 list takes without a mask. One bitmap rather than one a picture: each is
+  // a section of memory of the system's.
+  if (HBITMAP strip = PictureStrip(count, size, [&](int i) { return imageList_.Draw(i, size); })) {
+    ImageList_Add(list_, strip, nullptr);
+    DeleteObject(strip);
   }
   // The trees that show these pictures take them again: their size may have changed.
   for (ui::Component* component : form_.Form().Components()) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "ui/picture.h"
 
@@ -13,5 +14,10 @@ namespace win32 {
 // pixels, when given, receives the bitmap's own pixel memory. Null when the bitmap cannot be
 // made.
 HBITMAP PictureBitmap(const ui::Picture& picture, int size, std::uint32_t** pixels = nullptr);
+
+// count pictures of size x size side by side in one such bitmap, picture i drawn by draw(i) at
+// x = i * size: what an image list takes in one go. Null when count is not positive or the
+// bitmap cannot be made.
+HBITMAP PictureStrip(int count, int size, const std::function<ui::Picture(int)>& draw);
 
 }  // namespace win32

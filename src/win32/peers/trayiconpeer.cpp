@@ -23,11 +23,6 @@ constexpr wchar_t WindowClass[] = L"Lorvanquil.TrayIcon";
 constexpr std::size_t TipCharacters = 63;
 constexpr int LargestIcon = 256;
 
-UINT TaskbarCreated() {
-  static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
-  return message;
-}
-
 // The generic desktop page of HID usages, and its mouse.
 constexpr USHORT HidUsagePageGeneric = 0x01;
 constexpr USHORT HidUsageMouse = 0x02;
@@ -127,8 +122,13 @@ std::wstring TrayIconPeer::TipOf(const std::string& hint) {
   return tip.substr(0, std::min(tip.find(L'\0'), TipCharacters));
 }
 
+UINT TrayIconPeer::TaskbarCreatedMessage() {
+  static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+  return message;
+}
+
 // The form's monitor does not matter: the icon is drawn in the taskbar.
-TrayIconPeer::TrayIconPeer(ui::TrayIcon& tray, FormPeer&) : tray_(tray), id_(NextId()) {
+TrayIconPeer::TrayIconPeer(ui::TrayIcon& tray, FormPeer& form) : tray_(tray), id_(NextId()) {
   static const bool registered = [] {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -139,13 +139,14 @@ TrayIconPeer::TrayIconPeer(ui::TrayIcon& tray, FormPeer&) : tray_(tray), id_(Nex
     return RegisterClassExW(&wc) != 0;
   }();
   if (registered) {
-    hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, WindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
-                            nullptr, GetModuleHandleW(nullptr), nullptr);
+    hwnd_ = CreateWindowExW(0, WindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
   }
   if (hwnd_) {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     // Run elevated, the program would otherwise not hear Explorer, which runs at a lower level.
-    ChangeWindowMessageFilterEx(hwnd_, TaskbarCreated(), MSGFLT_ALLOW, nullptr);
+    // Its broadcast reaches the form, which hands it on.
+    ChangeWindowMessageFilterEx(form.Handle(), TaskbarCreatedMessage(), MSGFLT_ALLOW, nullptr);
     ChangeWindowMessageFilterEx(hwnd_, CallbackMessage, MSGFLT_ALLOW, nullptr);
   }
   Changed();
@@ -366,6 +367,14 @@ void TrayIconPeer::RawInput(const RAWINPUT& input, POINT at) {
   if (!Cursor(&cursor) || !OnIcon(cursor)) StopListening(true);
 }
 
+void TrayIconPeer::TaskbarCreated() {
+  // A new taskbar knows none of the icons, and is worth a new round of attempts.
+  inTray_ = false;
+  requested_ = false;
+  StopRetrying();
+  Changed();
+}
+
 LRESULT CALLBACK TrayIconPeer::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<TrayIconPeer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -398,12 +407,8 @@ LRESULT TrayIconPeer::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     Changed();
     return 0;
   }
-  if (msg == TaskbarCreated() && msg != 0) {
-    // A new taskbar knows none of the icons, and is worth a new round of attempts.
-    inTray_ = false;
-    requested_ = false;
-    StopRetrying();
-    Changed();
+  if (msg == TaskbarCreatedMessage() && msg != 0) {
+    TaskbarCreated();
     return 0;
   }
   return DefWindowProcW(hwnd_, msg, wParam, lParam);

@@ -1,8 +1,10 @@
 #pragma once
-// The notification-area icon of a ui::TrayIcon. Each icon has its own hidden top-level window:
-// the shell sends it the mouse messages, and being top-level it also hears "TaskbarCreated"
-// when Explorer starts again (message-only windows miss that broadcast). An icon the shell
-// refuses is asked for again on a timer of that window, which runs only after a refusal.
+// The notification-area icon of a ui::TrayIcon. Each icon has its own message-only window: the
+// shell sends it the mouse messages, and an icon the shell refuses is asked for again on a timer
+// of that window, which runs only after a refusal. A message-only window misses the
+// "TaskbarCreated" broadcast of an Explorer that starts again: the form, a top-level window,
+// hears it and hands it to its icons (TaskbarCreated). Being message-only, the window costs the
+// start no top-level window of the system's.
 //
 // The wheel: the shell sends no wheel messages for its icons. From the icon's mouse-move
 // notification on, the peer listens to raw mouse input (RIDEV_INPUTSINK: also while another
@@ -58,6 +60,10 @@ class TrayIconPeer : public NativePeer {
   static inline NotifyFunction Notify = &Shell_NotifyIconW;
   // The tool tip text for a hint: its first 63 characters, as szTip holds them.
   static std::wstring TipOf(const std::string& hint);
+  // The message Explorer broadcasts when its taskbar starts (again).
+  static UINT TaskbarCreatedMessage();
+  // A new taskbar knows none of the icons: an active one is added again.
+  void TaskbarCreated();
 
   // Raw mouse input goes to Handle() while the pointer is taken to be on the icon.
   bool Listening() const { return listener_ == this; }
