@@ -78,6 +78,8 @@ TMainWindow::TMainWindow(platform::Services& services)
   SetBorder(ui::BorderStyle::Single);
   SetBorderIcons(true, false);
   SetClientSize(339, 327);
+  // Made where the settings put it, rather than moved there at the end of the start.
+  SetPosition(Settings.WindowLeft, Settings.WindowTop);
 
   TreeView.Images = &ImageList;
   TreeView.ContextMenu = &RefreshMenu;

@@ -139,7 +139,19 @@ void FormPeer::ApplyFrame() {
     return;
   }
   frameStale_ = false;
-  RECT rect{0, 0, dpi::Scale(form_.ClientWidth(), dpi_), dpi::Scale(form_.ClientHeight(), dpi_)};
+  const int wantedWidth = dpi::Scale(form_.ClientWidth(), dpi_);
+  const int wantedHeight = dpi::Scale(form_.ClientHeight(), dpi_);
+  // Already there (a caption or a button changed): each move of a window asks the system of its
+  // monitors again, which adds up over a start.
+  RECT window;
+  RECT inside;
+  if (GetWindowRect(hwnd_, &window) && window.left == form_.Left() && window.top == form_.Top() &&
+      GetClientRect(hwnd_, &inside) && inside.right == wantedWidth &&
+      inside.bottom == wantedHeight) {
+    ReportOuterSize();
+    return;
+  }
+  RECT rect{0, 0, wantedWidth, wantedHeight};
   const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
   const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
   const bool menu = GetMenu(hwnd_) != nullptr;
@@ -149,10 +161,9 @@ void FormPeer::ApplyFrame() {
                rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
   // The estimate counts one line of menu bar; a bar too long for the width wraps onto more.
   RECT client;
-  const int wanted = dpi::Scale(form_.ClientHeight(), dpi_);
-  if (menu && !IsIconic(hwnd_) && GetClientRect(hwnd_, &client) && client.bottom != wanted) {
+  if (menu && !IsIconic(hwnd_) && GetClientRect(hwnd_, &client) && client.bottom != wantedHeight) {
     SetWindowPos(hwnd_, nullptr, 0, 0, rect.right - rect.left,
-                 rect.bottom - rect.top + wanted - client.bottom,
+                 rect.bottom - rect.top + wantedHeight - client.bottom,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   fromWindow_ = false;

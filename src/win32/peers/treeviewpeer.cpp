@@ -30,12 +30,17 @@ POINT PointOf(DWORD packed) {
 TreeViewPeer::TreeViewPeer(ui::TreeView& tree, FormPeer& form)
     : ControlPeer(tree, form, WC_TREEVIEWW, WS_TABSTOP | TreeStyle(tree), WS_EX_CLIENTEDGE),
       tree_(tree) {
-  SetWindowSubclass(Handle(), &TreeViewPeer::SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+  if (Handle()) {
+    const auto own = reinterpret_cast<LONG_PTR>(&TreeViewPeer::WindowProc);
+    const auto proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(Handle(), GWLP_WNDPROC, own));
+    if (!treeProc_) treeProc_ = proc;
+  }
   Changed();
 }
 
 TreeViewPeer::~TreeViewPeer() {
-  RemoveWindowSubclass(Handle(), &TreeViewPeer::SubclassProc, 0);
+  if (Handle() && treeProc_)
+    SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(treeProc_));
 }
 
 HTREEITEM TreeViewPeer::ItemOf(const ui::TreeNode* node) const {
@@ -244,9 +249,15 @@ void TreeViewPeer::ContextMenuFromKeyboard() {
   tree_.RightClick(node, point.x, point.y);
 }
 
-LRESULT CALLBACK TreeViewPeer::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
-                                            UINT_PTR /*id*/, DWORD_PTR self) {
-  auto* peer = reinterpret_cast<TreeViewPeer*>(self);
+LRESULT CALLBACK TreeViewPeer::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // The control's peer, kept in its user data by ControlPeer; gone while it is destroyed.
+  auto* control = reinterpret_cast<ControlPeer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (auto* peer = static_cast<TreeViewPeer*>(control))
+    return peer->Message(hwnd, msg, wParam, lParam);
+  return CallWindowProcW(treeProc_, hwnd, msg, wParam, lParam);
+}
+
+LRESULT TreeViewPeer::Message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_SYSKEYDOWN:
       // Wine's tree view keeps Alt and F10 from the default procedure, which then never sees
@@ -254,8 +265,8 @@ LRESULT CALLBACK TreeViewPeer::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, 
       if (wParam == VK_MENU || wParam == VK_F10) return DefWindowProcW(hwnd, msg, wParam, lParam);
       break;
     case WM_KEYUP: {
-      const LRESULT result = DefSubclassProc(hwnd, msg, wParam, lParam);
-      peer->tree_.KeyUp(static_cast<int>(wParam));
+      const LRESULT result = CallWindowProcW(treeProc_, hwnd, msg, wParam, lParam);
+      tree_.KeyUp(static_cast<int>(wParam));
       return result;
     }
     // What may scroll the items.
@@ -263,20 +274,20 @@ LRESULT CALLBACK TreeViewPeer::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, 
     case WM_MOUSEWHEEL:
     case WM_KEYDOWN:
     case WM_SIZE: {
-      const LRESULT result = DefSubclassProc(hwnd, msg, wParam, lParam);
-      peer->ReadTopItem();
+      const LRESULT result = CallWindowProcW(treeProc_, hwnd, msg, wParam, lParam);
+      ReadTopItem();
       return result;
     }
     case WM_CONTEXTMENU: {
       const POINT at = PointOf(static_cast<DWORD>(lParam));
       if (at.x != -1 || at.y != -1) break;
-      peer->ContextMenuFromKeyboard();
+      ContextMenuFromKeyboard();
       return 0;
     }
     default:
       break;
   }
-  return DefSubclassProc(hwnd, msg, wParam, lParam);
+  return CallWindowProcW(treeProc_, hwnd, msg, wParam, lParam);
 }
 
 }  // namespace win32

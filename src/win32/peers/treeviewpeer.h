@@ -52,8 +52,12 @@ class TreeViewPeer : public ControlPeer {
   ui::TreeNode* NodeOf(HTREEITEM item) const;
   bool InStep() const;
   void ContextMenuFromKeyboard();
-  static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
-                                       UINT_PTR id, DWORD_PTR self);
+  // The control's own procedure, replaced rather than chained with SetWindowSubclass: that
+  // looks up a window property at every message, which Wine asks of its server each time.
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT Message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  // The tree view class's procedure, the same for every tree.
+  static inline WNDPROC treeProc_ = nullptr;
 
   ui::TreeView& tree_;
   // By node id, never by address: a node made where a removed one was is another node.
