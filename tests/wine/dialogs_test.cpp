@@ -429,6 +429,46 @@ TEST_F(NativeDialog, FixedDialogFrameWithOnlyAClosebutton) {
   EXPECT_GT(dialog->Width(), dialog->ClientWidth());
 }
 
+// Counts the moves and resizes the system is asked for on one window.
+struct MoveCounter {
+  static inline HWND window = nullptr;
+  static inline int moves = 0;
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && sent->hwnd == window && sent->message == WM_WINDOWPOSCHANGING) ++moves;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+};
+
+// Each move of a window makes the system look at its monitors again; a change that leaves the
+// frame where it is asks for none.
+TEST_F(NativeDialog, OnlyAChangeOfPlaceOrSizeMovesTheWindow) {
+  HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, &MoveCounter::Hook, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  MoveCounter::window = hwnd;
+  MoveCounter::moves = 0;
+  dialog->SetCaption("Another caption");
+  EXPECT_EQ(MoveCounter::moves, 0);
+
+  dialog->SetPosition(dialog->Left() + 10, dialog->Top() + 5);
+  EXPECT_GT(MoveCounter::moves, 0);
+  RECT outer;
+  GetWindowRect(hwnd, &outer);
+  EXPECT_EQ(outer.left, dialog->Left());
+  EXPECT_EQ(outer.top, dialog->Top());
+
+  MoveCounter::moves = 0;
+  RECT before;
+  GetClientRect(hwnd, &before);
+  dialog->SetClientSize(dialog->ClientWidth() + 20, dialog->ClientHeight());
+  EXPECT_GT(MoveCounter::moves, 0);
+  RECT after;
+  GetClientRect(hwnd, &after);
+  EXPECT_GT(after.right, before.right);
+  EXPECT_EQ(after.bottom, before.bottom);
+  UnhookWindowsHookEx(hook);
+}
+
 class MainForm : public ui::Form {
  public:
   MainForm() : ui::Form("Main") {

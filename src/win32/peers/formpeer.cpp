@@ -289,10 +289,12 @@ void FormPeer::Changed() {
   if (!hwnd_ || fromWindow_) return;
   const DWORD style = Style();
   const DWORD current = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
-  const DWORD kept = current & (WS_VISIBLE | WS_MINIMIZE);
+  // Windows adds WS_CLIPSIBLINGS and WS_EX_WINDOWEDGE to a top-level window with a caption,
+  // whatever it was asked for: no change of style that needs the frame worked out again.
+  const DWORD kept = current & (WS_VISIBLE | WS_MINIMIZE | WS_CLIPSIBLINGS);
   const DWORD exStyle = ExStyle();
   const DWORD currentEx = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
-  if ((current & ~kept) != style || currentEx != exStyle) {
+  if ((current & ~kept) != style || (currentEx & ~WS_EX_WINDOWEDGE) != exStyle) {
     SetWindowLongPtrW(hwnd_, GWL_STYLE, static_cast<LONG_PTR>(style | kept));
     SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, static_cast<LONG_PTR>(exStyle));
     SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
