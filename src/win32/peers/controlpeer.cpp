@@ -80,7 +80,8 @@ void ControlPeer::Changed() {
   EnableWindow(hwnd_, control_.Enabled());
   ApplyState();
   ShowWindow(hwnd_, control_.Showing() ? SW_SHOWNA : SW_HIDE);
-  InvalidateRect(hwnd_, nullptr, TRUE);
+  // A hidden form is painted whole when it is shown; until then there is nothing to redraw.
+  if (form_.Form().Visible()) InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 }  // namespace win32
