@@ -25,6 +25,7 @@
 #include "win32/peers/backend.h"
 #include "win32/peers/dpi.h"
 #include "win32/peers/filenameeditpeer.h"
+#include "win32/peers/trayiconpeer.h"
 
 #include "wine/messageloop.h"
 #include "wine/modalsteps.h"
@@ -477,6 +478,50 @@ class MainForm : public ui::Form {
   }
   ui::Button Open{*this, "Open", {8, 8, 75, 25}};
 };
+
+// A window hands the X server its icons when it is made; the program's main window stays hidden
+// at most starts, so a form gives its icons when first shown. A dialog frame shows none.
+TEST(NativeFormIcons, GivenWhenFirstShownAndTheSmallOneFollowsTheDpi) {
+  ui::App().Reset();
+  win32::Win32Backend backend{GetModuleHandleW(nullptr)};
+  ui::App().SetBackend(&backend);
+  auto icon = [](HWND window, WPARAM which) {
+    return reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, which, 0));
+  };
+  auto side = [](HICON icon) {
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info)) return 0;
+    BITMAP bitmap{};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    return static_cast<int>(bitmap.bmWidth);
+  };
+  {
+    MainForm form;
+    ui::App().CreateForm(form);
+    const HWND window = win32::HandleOf(form);
+    EXPECT_EQ(icon(window, ICON_BIG), nullptr);
+    EXPECT_EQ(icon(window, ICON_SMALL), nullptr);
+    form.Show();
+    EXPECT_NE(icon(window, ICON_BIG), nullptr);
+    const UINT dpi = win32::dpi::ForWindow(window);
+    EXPECT_EQ(side(icon(window, ICON_SMALL)), win32::TrayIconPeer::TraySize(dpi));
+
+    RECT suggested{40, 40, 800, 700};
+    SendMessageW(window, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(2 * dpi, 2 * dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(side(icon(window, ICON_SMALL)), win32::TrayIconPeer::TraySize(2 * dpi));
+  }
+  {
+    TestDialog dialog;
+    ui::App().CreateForm(dialog);
+    dialog.Show();
+    EXPECT_EQ(icon(win32::HandleOf(dialog), ICON_BIG), nullptr);
+    EXPECT_EQ(icon(win32::HandleOf(dialog), ICON_SMALL), nullptr);
+  }
+  ui::App().Reset();
+}
 
 // A main window and the test dialog, not shown yet.
 class NativeModal : public ::testing::Test {

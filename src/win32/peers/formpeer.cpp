@@ -34,7 +34,7 @@ FormPeer* FormPeer::FromWindow(HWND hwnd) {
   return reinterpret_cast<FormPeer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
-FormPeer::FormPeer(ui::Form& form, HINSTANCE instance) : form_(form) {
+FormPeer::FormPeer(ui::Form& form, HINSTANCE instance) : form_(form), instance_(instance) {
   static const bool registered = [&] {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -42,7 +42,6 @@ FormPeer::FormPeer(ui::Form& form, HINSTANCE instance) : form_(form) {
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
     wc.lpszClassName = FormClass;
     return RegisterClassExW(&wc) != 0;
   }();
@@ -229,6 +228,23 @@ void FormPeer::KeepOnAMonitor() {
   if (window.Left == rect.left && window.Top == rect.top) return;
   SetWindowPos(hwnd_, nullptr, window.Left, window.Top, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void FormPeer::GiveIcons() {
+  if (iconsGiven_ || form_.Border() == ui::BorderStyle::Dialog) return;
+  iconsGiven_ = true;
+  // Shared: the system keeps one copy of each size and frees it with the module.
+  SendMessageW(hwnd_, WM_SETICON, ICON_BIG,
+               reinterpret_cast<LPARAM>(LoadIconW(instance_, MAKEINTRESOURCEW(1))));
+  GiveSmallIcon();
+}
+
+void FormPeer::GiveSmallIcon() {
+  if (!iconsGiven_) return;
+  const int side = TrayIconPeer::TraySize(dpi_);  // the small icon's side at the window's DPI
+  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL,
+               reinterpret_cast<LPARAM>(
+                   LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON, side, side, LR_SHARED)));
 }
 
 void FormPeer::SaveFocus() {
@@ -451,6 +467,7 @@ LRESULT FormPeer::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_SHOWWINDOW:
+      if (wParam) GiveIcons();
       if (!wParam) SaveFocus();
       // Hidden or shown by the system (a minimised owner, for one): keep the form in step.
       if (!fromWindow_ && lParam == 0) {
@@ -462,6 +479,7 @@ LRESULT FormPeer::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case 0x02E0: {  // WM_DPICHANGED: the window moved to a monitor of another DPI
       dpi_ = HIWORD(wParam);
       UpdateFont();
+      GiveSmallIcon();
       const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
       fromWindow_ = true;
       SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,

@@ -71,6 +71,12 @@ class FormPeer : public NativePeer {
   // focus back to it (or to the first control in tab order) when the window takes it.
   void SaveFocus();
   void RestoreFocus();
+  // The program's icon for the caption, the taskbar and Alt+Tab, given when the window is first
+  // shown rather than with its class: Wine hands a window's icons to the X server when the window
+  // is made, which a window that stays hidden would pay at every start. A dialog frame shows
+  // none. The small one follows the window's DPI.
+  void GiveIcons();
+  void GiveSmallIcon();
   // Moves a window that is on no monitor onto the nearest one's work area, and one whose caption
   // cannot be grabbed until it can.
   void KeepOnAMonitor();
@@ -100,6 +106,8 @@ class FormPeer : public NativePeer {
   HWND lastFocus_ = nullptr;
   // The frame changed while the window was minimised.
   bool frameStale_ = false;
+  HINSTANCE instance_ = nullptr;
+  bool iconsGiven_ = false;
   const ui::Button* shownDefault_ = nullptr;
   int shownFront_ = 0;
 };
