@@ -55,6 +55,17 @@ UINT ForMonitor(HMONITOR monitor) {
   return ForSystem();
 }
 
+int SmallIconSide(UINT dpi) {
+  using ForDpiFn = int(WINAPI*)(int, UINT);
+  static const auto forDpi = Lookup<ForDpiFn>("GetSystemMetricsForDpi");
+  if (forDpi) {
+    if (const int side = forDpi(SM_CXSMICON, dpi); side > 0) return side;
+  }
+  // GetSystemMetrics answers for the system DPI.
+  const int system = GetSystemMetrics(SM_CXSMICON);
+  return MulDiv(system > 0 ? system : 16, static_cast<int>(dpi), static_cast<int>(ForSystem()));
+}
+
 void AdjustRect(RECT& rect, DWORD style, DWORD exStyle, bool menu, UINT dpi) {
   using AdjustFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
   static const auto adjustForDpi = Lookup<AdjustFn>("AdjustWindowRectExForDpi");

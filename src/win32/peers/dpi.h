@@ -13,6 +13,8 @@ UINT ForWindow(HWND window);
 UINT ForMonitor(HMONITOR monitor);
 // The DPI of the system: the primary monitor's at logon, at which the taskbar is drawn.
 UINT ForSystem();
+// The side of a small icon (caption, notification area) at the given DPI.
+int SmallIconSide(UINT dpi);
 // Outer window rectangle for a client rectangle at the given DPI.
 void AdjustRect(RECT& rect, DWORD style, DWORD exStyle, bool menu, UINT dpi);
 inline int Scale(int value, UINT dpi) {

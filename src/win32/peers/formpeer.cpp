@@ -241,7 +241,7 @@ void FormPeer::GiveIcons() {
 
 void FormPeer::GiveSmallIcon() {
   if (!iconsGiven_) return;
-  const int side = TrayIconPeer::TraySize(dpi_);  // the small icon's side at the window's DPI
+  const int side = dpi::SmallIconSide(dpi_);
   SendMessageW(hwnd_, WM_SETICON, ICON_SMALL,
                reinterpret_cast<LPARAM>(
                    LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON, side, side, LR_SHARED)));
@@ -467,8 +467,11 @@ LRESULT FormPeer::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_SHOWWINDOW:
-      if (wParam) GiveIcons();
-      if (!wParam) SaveFocus();
+      if (wParam) {
+        GiveIcons();
+      } else {
+        SaveFocus();
+      }
       // Hidden or shown by the system (a minimised owner, for one): keep the form in step.
       if (!fromWindow_ && lParam == 0) {
         fromWindow_ = true;

@@ -95,21 +95,7 @@ HICON MakeIcon(const ui::Icon& icon, int size) {
 }  // namespace
 
 int TrayIconPeer::TraySize(UINT dpi) {
-  using ForDpiFn = int(WINAPI*)(int, UINT);
-  static const auto forDpi = [] {
-    HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    return user32 ? reinterpret_cast<ForDpiFn>(
-                        reinterpret_cast<void*>(GetProcAddress(user32, "GetSystemMetricsForDpi")))
-                  : nullptr;
-  }();
-  int size = forDpi ? forDpi(SM_CXSMICON, dpi) : 0;
-  if (size <= 0) {
-    // GetSystemMetrics answers for the system DPI.
-    const int system = GetSystemMetrics(SM_CXSMICON);
-    size =
-        MulDiv(system > 0 ? system : 16, static_cast<int>(dpi), static_cast<int>(dpi::ForSystem()));
-  }
-  return std::clamp(size, 1, LargestIcon);
+  return std::clamp(dpi::SmallIconSide(dpi), 1, LargestIcon);
 }
 
 int TrayIconPeer::TaskbarSize() {
