@@ -15,6 +15,7 @@
 #include "i18n/languagefile.h"
 #include "mainwindow/mainwindow.h"
 #include "mixer/endpointmixer.h"
+#include "mixer/mixerlines.h"
 #include "settings/settings.h"
 #include "support/fakes.h"
 #include "support/processfakes.h"
@@ -54,7 +55,8 @@ class Program : public ProcessFakes {
     driver.Devices = std::move(devices);
     services_ = WireFakes();
     if (mixer) services_.Mixer = mixer;
-    form = std::make_unique<TMainWindow>(services_);
+    lines = std::make_unique<mixer::MixerLines>(*services_.Mixer, services_.DefaultEndpoints);
+    form = std::make_unique<TMainWindow>(services_, *lines);
     ui::App().CreateForm(*form);
   }
   ~Program() {
@@ -72,6 +74,7 @@ class Program : public ProcessFakes {
     driver.Sets.clear();
   }
 
+  std::unique_ptr<mixer::MixerLines> lines;
   std::unique_ptr<TMainWindow> form;
 
  private:

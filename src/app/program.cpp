@@ -7,6 +7,7 @@
 #include "i18n/langstrings.h"
 #include "i18n/languagefile.h"
 #include "mainwindow/mainwindow.h"
+#include "mixer/mixerlines.h"
 #include "settings/options.h"
 #include "settings/settings.h"
 #include "ui/application.h"
@@ -53,7 +54,8 @@ int ProgramMain(platform::Services& services, ui::Backend* backend) {
 
   app.SetTitle("Lorvanquil");
   {
-    TMainWindow form(services);
+    mixer::MixerLines lines(*services.Mixer, services.DefaultEndpoints);
+    TMainWindow form(services, lines);
     // Windows ends the process after this without closing the window: keep what the user chose.
     app.OnEndSession = [&form] { form.SaveSettings(); };
     app.CreateForm(form);

@@ -6,34 +6,27 @@
 
 #include "settings/settings.h"
 
-namespace {
+using sound::MaxBalance;
+using sound::MaxVolume;
 
-constexpr int MaxVolume = 100;
-constexpr int MaxBalance = 60;
-constexpr int Centre = 30;
-
-}  // namespace
-
-TFrontProgram::TFrontProgram(TLineModel& line, mixer::TAudioMixer& mixer,
+TFrontProgram::TFrontProgram(TLineModel& line, sound::Lines& lines,
                              platform::Foreground* foreground)
-    : line_(line), mixer_(mixer), foreground_(foreground) {}
+    : line_(line), lines_(lines), foreground_(foreground) {}
 
-std::optional<TProgramLine> TFrontProgram::Target() {
+std::optional<sound::ListedLine> TFrontProgram::Target() {
   if (!Enabled || !foreground_) return std::nullopt;
   const std::vector<std::string> identities = foreground_->ProgramIdentities();
   if (identities.empty()) return std::nullopt;
   const TxMixerControls& current = line_.CurrentLine();
-  const std::vector<TProgramLine> lines = ProgramLines(mixer_, current.Mixer);
+  const std::vector<sound::ListedLine> lines = lines_.ProgramLines(current.Id);
   // The most fitting identity that plays here wins, whatever the order of the lines.
   for (const std::string& identity : identities) {
-    const auto found = std::find_if(lines.begin(), lines.end(), [&](const TProgramLine& line) {
-      return line.Program == identity;
+    const auto found = std::find_if(lines.begin(), lines.end(), [&](const sound::ListedLine& line) {
+      return line.Id.Program == identity;
     });
     if (found == lines.end()) continue;
     // The program's line is under control already: the model changes it, and the tray shows it.
-    if (found->Line.Destination == current.Destination &&
-        found->Line.Connection == current.Connection)
-      return std::nullopt;
+    if (sound::SameLine(found->Id, current.Id)) return std::nullopt;
     return *found;
   }
   return std::nullopt;
@@ -41,10 +34,10 @@ std::optional<TProgramLine> TFrontProgram::Target() {
 
 void TFrontProgram::Change(const std::function<void(TLineState&)>& change,
                            const std::function<void()>& fallback, LineSource source) {
-  const std::optional<TProgramLine> target = Target();
+  const std::optional<sound::ListedLine> target = Target();
   TLineState before;
   // A program that ended since it was listed leaves the change to the line under control.
-  if (!target || !ReadLineState(mixer_, target->Line, before)) {
+  if (!target || !lines_.Read(target->Id, before)) {
     fallback();
     return;
   }
@@ -55,7 +48,7 @@ void TFrontProgram::Change(const std::function<void(TLineState&)>& change,
   // As for the line under control: an unchanged value writes nothing.
   if (after.Volume == before.Volume && after.Balance == before.Balance && after.Mute == before.Mute)
     return;
-  WriteLineState(mixer_, target->Line, after);
+  lines_.Write(target->Id, after);
   if (OnProgramChanged) OnProgramChanged(*target, before, after, source);
 }
 
@@ -73,12 +66,12 @@ void TFrontProgram::StepVolume(int steps, LineSource source) {
 
 void TFrontProgram::MoveBalance(int delta, LineSource source) {
   Change([delta](TLineState& state) { state.Balance += delta; },
-         [&] { line_.SetBalance(line_.Balance() + delta, source); }, source);
+         [&] { line_.MoveBalance(delta, source); }, source);
 }
 
 void TFrontProgram::CentreBalance(LineSource source) {
-  Change([](TLineState& state) { state.Balance = Centre; },
-         [&] { line_.SetBalance(Centre, source); }, source);
+  Change([](TLineState& state) { state.Balance = sound::CentreBalance; },
+         [&] { line_.CentreBalance(source); }, source);
 }
 
 void TFrontProgram::ToggleMute(LineSource source) {

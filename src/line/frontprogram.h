@@ -8,31 +8,30 @@
 #include <optional>
 
 #include "line/linemodel.h"
-#include "line/programlines.h"
-#include "mixer/audiomixer.h"
 #include "platform/services.h"
+#include "sound/lines.h"
 
-class TFrontProgram {
+class TFrontProgram : public LineControl {
  public:
   // foreground may be null: then no program is ever in front.
-  TFrontProgram(TLineModel& line, mixer::TAudioMixer& mixer, platform::Foreground* foreground);
+  TFrontProgram(TLineModel& line, sound::Lines& lines, platform::Foreground* foreground);
 
   // Off, every change goes to the line under control.
   bool Enabled = false;
 
   // The program line the next change goes to; none when it goes to the line under control (off,
   // no program in front, or one that plays nowhere on that device, or whose line that is).
-  std::optional<TProgramLine> Target();
+  std::optional<sound::ListedLine> Target();
 
   // The hot keys' and the wheel's changes, each to the target of the moment.
-  void StepVolume(int steps, LineSource source);
-  void MoveBalance(int delta, LineSource source);
-  void CentreBalance(LineSource source);
-  void ToggleMute(LineSource source);
+  void StepVolume(int steps, LineSource source) override;
+  void MoveBalance(int delta, LineSource source) override;
+  void CentreBalance(LineSource source) override;
+  void ToggleMute(LineSource source) override;
 
   // A program's line was changed: its state before and after.
-  std::function<void(const TProgramLine& line, const TLineState& before, const TLineState& after,
-                     LineSource source)>
+  std::function<void(const sound::ListedLine& line, const TLineState& before,
+                     const TLineState& after, LineSource source)>
       OnProgramChanged;
 
  private:
@@ -41,6 +40,6 @@ class TFrontProgram {
               LineSource source);
 
   TLineModel& line_;
-  mixer::TAudioMixer& mixer_;
+  sound::Lines& lines_;
   platform::Foreground* foreground_;
 };

@@ -1,51 +1,57 @@
 // The chosen line kept by identity: at start, on the user's choice, after every device change.
 #include "line/linechoice.h"
 
-#include <algorithm>
+namespace {
 
-#include "mixer/audiomixer.h"
-
-std::string DeviceName(mixer::MixerDriver& driver, std::int32_t device) {
-  mixer::MixerCaps caps;
-  if (device < 0 || driver.GetDevCaps(static_cast<std::uint32_t>(device), caps) != 0) return {};
-  return mixer::GetText(caps.szPname);
+// The first device's master line, or its numbers alone where there is none.
+sound::ListedLine FirstMaster(sound::Lines& lines) {
+  const sound::LineId master = lines.IdAtRecord(0, 0, -1);
+  if (const std::optional<sound::ListedLine> found = lines.Find(master)) return *found;
+  sound::ListedLine line;
+  line.Connection = -1;
+  line.Id = master;
+  return line;
 }
 
-std::int32_t FindDevice(mixer::MixerDriver& driver, const std::string& identity) {
-  if (identity.empty()) return -1;
-  const std::uint32_t count = std::min<std::uint32_t>(driver.GetNumDevs(), 0x7FFFFFFF);
-  for (std::uint32_t device = 0; device < count; ++device) {
-    if (driver.DeviceIdentity(device) == identity) return static_cast<std::int32_t>(device);
-  }
-  return -1;
-}
-
-std::int32_t FindLine(mixer::MixerDriver& driver, std::int32_t device,
-                      const std::string& identity) {
-  if (device < 0 || identity.empty()) return -1;
-  // Lines are numbered from 0 without gaps: the first without an identity ends the search.
-  for (std::int32_t line = 0; line < static_cast<std::int32_t>(mixer::MaxListedLines); ++line) {
-    const std::string found = driver.LineIdentity(static_cast<std::uint32_t>(device), 0, line);
-    if (found.empty()) break;
-    if (found == identity) return line;
-  }
-  return -1;
-}
+}  // namespace
 
 TResolvedLine ResolveChoice(const TLineChoice& choice, std::int32_t recordMixer,
-                            mixer::MixerDriver& driver) {
-  if (!choice.ByIdentity()) return {recordMixer, choice.Destination, choice.Connection};
-  const std::int32_t device = FindDevice(driver, choice.Device);
-  if (device < 0) return {0, 0, -1, true};
-  if (choice.Line.empty()) return {device, choice.Destination, choice.Connection};
-  const std::int32_t line = FindLine(driver, device, choice.Line);
-  if (line < 0) return {device, 0, -1, false, true};
-  return {device, 0, line};
+                            sound::Lines& lines) {
+  TResolvedLine resolved;
+  sound::LineId id;
+  if (choice.ByIdentity()) {
+    id.Device = choice.Device;
+    id.Destination = choice.Destination;
+    id.Connection = choice.Connection;
+    sound::LineId device = id;
+    device.Destination = 0;
+    device.Connection = -1;
+    if (!lines.Find(device)) {
+      resolved.Line = FirstMaster(lines);
+      resolved.Absent = true;
+      return resolved;
+    }
+    if (!choice.Line.empty()) {
+      id.Program = choice.Line;
+      if (!lines.Find(id)) {
+        id = device;
+        resolved.LineAbsent = true;
+      }
+    }
+  } else {
+    id = lines.IdAtRecord(recordMixer, choice.Destination, choice.Connection);
+    // Under a driver that names no devices, a record's line is its numbers.
+    id.Device.clear();
+    id.Program.clear();
+  }
+  const std::optional<sound::ListedLine> found = lines.Find(id);
+  resolved.Line = found ? *found : FirstMaster(lines);
+  return resolved;
 }
 
 TLineChoice ChoiceAtStart(std::int32_t mixer, std::int32_t destination, std::int32_t connection,
-                          const std::optional<TLineIdentity>& file, mixer::MixerDriver& driver) {
-  const bool identifies = !driver.DeviceIdentity(0).empty();
+                          const std::optional<TLineIdentity>& file, sound::Lines& lines) {
+  const bool identifies = lines.IdentifiesDevices();
   if (identifies && file && file->RecordMixer == mixer && file->RecordDestination == destination &&
       file->RecordConnection == connection) {
     return {file->Device,     file->DeviceName, file->Destination,
@@ -53,10 +59,10 @@ TLineChoice ChoiceAtStart(std::int32_t mixer, std::int32_t destination, std::int
   }
   TLineChoice choice{{}, {}, destination, connection, {}, {}};
   if (identifies && mixer >= 0 && destination >= 0) {
-    const auto device = static_cast<std::uint32_t>(mixer);
-    choice.Device = driver.DeviceIdentity(device);
-    choice.DeviceName = DeviceName(driver, mixer);
-    choice.Line = driver.LineIdentity(device, static_cast<std::uint32_t>(destination), connection);
+    const sound::LineId id = lines.IdAtRecord(mixer, destination, connection);
+    choice.Device = id.Device;
+    choice.DeviceName = lines.DeviceName(id);
+    choice.Line = id.Program;
   }
   return choice;
 }

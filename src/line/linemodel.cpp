@@ -3,26 +3,34 @@
 #include <algorithm>
 
 #include "base/diaglog.h"
-#include "line/levels.h"
 #include "settings/settings.h"
 
-namespace {
+using sound::MaxBalance;
+using sound::MaxVolume;
 
-// The ranges of the panel's positions.
-constexpr int MaxVolume = 100;
-constexpr int MaxBalance = 60;
-
-}  // namespace
-
-TLineModel::TLineModel(mixer::TAudioMixer& mixer) : mixer_(mixer) {
-  // Any control of the open device that changes re-reads the line under control.
-  mixer_.OnControlChange = [this](mixer::TAudioMixer& sender, std::int32_t, std::int32_t) {
-    Read(LineSource::Report, sender.Driver().NotifiedOrigin());
-  };
+TLineModel::TLineModel(sound::Lines& lines) : lines_(lines) {
+  lines_.Subscribe(static_cast<sound::ValueObserver&>(*this));
+  lines_.Subscribe(static_cast<sound::DeviceObserver&>(*this), sound::DeviceStep::ResolveChoice);
+  lines_.Subscribe(static_cast<sound::DeviceObserver&>(*this), sound::DeviceStep::LineUnderControl);
 }
 
 TLineModel::~TLineModel() {
-  mixer_.OnControlChange = nullptr;
+  lines_.Unsubscribe(static_cast<sound::ValueObserver&>(*this));
+  lines_.Unsubscribe(static_cast<sound::DeviceObserver&>(*this));
+}
+
+// Any control of the watched device that changes re-reads the line under control.
+void TLineModel::LineValuesChanged(sound::ChangeOrigin origin) {
+  Read(LineSource::Report, origin);
+}
+
+void TLineModel::DevicesChanged(sound::DeviceStep step) {
+  if (step == sound::DeviceStep::ResolveChoice) {
+    ResolveChoice(current_.Mixer);
+  } else if (step == sound::DeviceStep::LineUnderControl) {
+    Control(resolved_.Line);
+    KeepProgramName();
+  }
 }
 
 void TLineModel::Subscribe(LineObserver& observer) {
@@ -90,43 +98,26 @@ void TLineModel::ToggleMute(LineSource source) {
 
 void TLineModel::Write() {
   writing_ = true;
-  const ChannelLevels levels = PositionsToLevels(state_.Volume, state_.Balance);
-  if (mixer_.MixerId() != current_.Mixer) mixer_.SetMixerId(current_.Mixer);
-  mixer_.WriteLineVolume(current_.Destination, current_.Connection, levels.Left, levels.Right,
-                         state_.Mute ? 1 : 0);
+  lines_.Write(current_.Id, state_);
   writing_ = false;
 }
 
 void TLineModel::Read(LineSource source) {
-  Read(source, mixer::ChangeOrigin::Unknown);
+  Read(source, sound::ChangeOrigin::Unknown);
 }
 
-void TLineModel::Read(LineSource source, mixer::ChangeOrigin origin) {
+void TLineModel::Read(LineSource source, sound::ChangeOrigin origin) {
   if (writing_) return;
   reading_ = true;
   const TLineState before = state_;
-  if (mixer_.MixerId() != current_.Mixer) mixer_.SetMixerId(current_.Mixer);
-  mixer::LineVolume line;
-  mixer_.ReadLineVolume(current_.Destination, current_.Connection, line);
-  lineMissing_ = line.LeftLevel == -1 && line.MuteValue == -1;
-
-  state_.VolumeEnabled = !line.VolumeDisabled;
-  state_.BalanceEnabled = line.Stereo;
-  state_.MuteEnabled = !line.MuteDisabled;
-  state_.IsSelect = line.IsSelect;
-  // Levels outside 0..65535 (a damaged driver's) end at the ends of the ranges.
-  const SliderPositions positions = LevelsToPositions(line.LeftLevel, line.RightLevel);
-  state_.Volume = std::clamp(positions.Volume, 0, MaxVolume);
-  if (positions.HasBalance) state_.Balance = std::clamp(positions.Balance, 0, MaxBalance);
-  // A line without any switch shows as switched on.
-  state_.Mute = line.MuteValue != 0;
+  lineMissing_ = !lines_.Read(current_.Id, state_);
   // Decided before the subscribers are told, so that they can ask. Where the driver cannot say
   // who made the change, a read that finds the values held is the echo of a write.
   if (source == LineSource::Report) {
-    changedElsewhere_ = origin == mixer::ChangeOrigin::Unknown
+    changedElsewhere_ = origin == sound::ChangeOrigin::Unknown
                             ? state_.Volume != before.Volume || state_.Balance != before.Balance ||
                                   state_.Mute != before.Mute
-                            : origin == mixer::ChangeOrigin::OtherProgram;
+                            : origin == sound::ChangeOrigin::OtherProgram;
   }
   Tell(source);
   reading_ = false;
@@ -134,27 +125,13 @@ void TLineModel::Read(LineSource source, mixer::ChangeOrigin origin) {
 
 void TLineModel::Control(const TxMixerControls& line) {
   current_ = line;
+  lines_.Watch(current_.Id);
   Read(LineSource::Choice);
-}
-
-bool TLineModel::IsValidLine(std::int32_t mixerIndex, std::int32_t destination,
-                             std::int32_t connection) {
-  if (mixerIndex < 0 || destination < 0 || connection < -1) return false;
-  if (mixerIndex > mixer_.DeviceCount() - 1) return false;
-  const std::int32_t old = mixer_.MixerId();
-  mixer_.SetMixerId(mixerIndex);
-  if (destination > mixer_.MixerDestinations()->Count() - 1) {
-    mixer_.SetMixerId(old);
-    return false;
-  }
-  const std::int32_t count = mixer_.MixerDestinations()->Get(destination)->LineConnections->Count();
-  mixer_.SetMixerId(old);
-  return connection <= count - 1;
 }
 
 void TLineModel::LoadChoice(std::int32_t mixer, std::int32_t destination, std::int32_t connection,
                             const std::optional<TLineIdentity>& file) {
-  choice_ = ChoiceAtStart(mixer, destination, connection, file, mixer_.Driver());
+  choice_ = ChoiceAtStart(mixer, destination, connection, file, lines_);
   diag::Log([&] {
     return choice_.ByIdentity()
                ? "line: device \"" + choice_.Device + "\" (" + choice_.DeviceName + "), line " +
@@ -163,26 +140,21 @@ void TLineModel::LoadChoice(std::int32_t mixer, std::int32_t destination, std::i
   });
 }
 
-TResolvedLine TLineModel::ResolveChoice(std::int32_t recordMixer) {
-  TResolvedLine line = ::ResolveChoice(choice_, recordMixer, mixer_.Driver());
-  if (!IsValidLine(line.Mixer, line.Destination, line.Connection)) {
-    line.Mixer = 0;
-    line.Destination = 0;
-    line.Connection = -1;
-  }
-  choiceAbsent_ = line.Absent;
-  lineAbsent_ = line.LineAbsent;
+const TResolvedLine& TLineModel::ResolveChoice(std::int32_t recordMixer) {
+  resolved_ = ::ResolveChoice(choice_, recordMixer, lines_);
+  choiceAbsent_ = resolved_.Absent;
+  lineAbsent_ = resolved_.LineAbsent;
+  const sound::ListedLine& line = resolved_.Line;
   // The name shown while the device is absent is the one it had when last seen.
-  if (!line.Absent && choice_.ByIdentity())
-    choice_.DeviceName = DeviceName(mixer_.Driver(), line.Mixer);
+  if (!resolved_.Absent && choice_.ByIdentity()) choice_.DeviceName = lines_.DeviceName(line.Id);
   diag::Log([&] {
     return "line under control: " + std::to_string(line.Mixer) + ", " +
            std::to_string(line.Destination) + ", " + std::to_string(line.Connection) +
-           (line.Absent       ? " (chosen device absent)"
-            : line.LineAbsent ? " (chosen program not playing)"
-                              : "");
+           (resolved_.Absent       ? " (chosen device absent)"
+            : resolved_.LineAbsent ? " (chosen program not playing)"
+                                   : "");
   });
-  return line;
+  return resolved_;
 }
 
 void TLineModel::KeepProgramName() {
@@ -190,18 +162,13 @@ void TLineModel::KeepProgramName() {
     choice_.LineName = current_.ConnectionName;
 }
 
-void TLineModel::Choose(std::int32_t mixerIndex, std::int32_t destination, std::int32_t connection,
-                        const std::string& lineName) {
-  mixer::MixerDriver& driver = mixer_.Driver();
-  choice_.Device = driver.DeviceIdentity(static_cast<std::uint32_t>(mixerIndex));
-  choice_.DeviceName = DeviceName(driver, mixerIndex);
-  choice_.Destination = destination;
-  choice_.Connection = connection;
-  choice_.Line = destination < 0
-                     ? std::string()
-                     : driver.LineIdentity(static_cast<std::uint32_t>(mixerIndex),
-                                           static_cast<std::uint32_t>(destination), connection);
-  choice_.LineName = lineName;
+void TLineModel::Choose(const sound::ListedLine& line) {
+  choice_.Device = line.Id.Device;
+  choice_.DeviceName = lines_.DeviceName(line.Id);
+  choice_.Destination = line.Destination;
+  choice_.Connection = line.Connection;
+  choice_.Line = line.Destination < 0 ? std::string() : line.Id.Program;
+  choice_.LineName = line.ConnectionName;
   choiceAbsent_ = false;
   lineAbsent_ = false;
 }

@@ -12,8 +12,8 @@
 
 #include "line/currentline.h"
 #include "line/linechoice.h"
-#include "mixer/audiomixer.h"
 #include "settings/lineidentity.h"
+#include "sound/lines.h"
 
 // Who made a change.
 enum class LineSource {
@@ -35,22 +35,8 @@ constexpr bool IsRead(LineSource source) {
          source == LineSource::Texts;
 }
 
-struct TLineState {
-  // Volume position 0..100 and balance position 0..60, 30 the centre.
-  int Volume = 0;
-  int Balance = 30;
-  // The line's switch: on mutes it, or for a selector (a recording source) selects it.
-  bool Mute = false;
-  bool IsSelect = false;
-  // What the line offered at its last reading.
-  bool VolumeEnabled = true;
-  bool BalanceEnabled = true;
-  bool MuteEnabled = true;
-
-  // Nothing is heard from the line: muted, or a selector that is not selected.
-  bool Silent() const { return IsSelect ? !Mute : Mute; }
-  bool operator==(const TLineState&) const = default;
-};
+// The line's state in the panel's positions.
+using TLineState = sound::LineState;
 
 class LineObserver {
  public:
@@ -60,10 +46,24 @@ class LineObserver {
   ~LineObserver() = default;
 };
 
-class TLineModel {
+// A line the hot keys and the wheel change: the line under control, or the program's in front.
+class LineControl {
  public:
-  // Reads and writes the line through mixer, whose change reports it takes over.
-  explicit TLineModel(mixer::TAudioMixer& mixer);
+  // steps times the volume hot keys' step; negative is down.
+  virtual void StepVolume(int steps, LineSource source) = 0;
+  virtual void MoveBalance(int delta, LineSource source) = 0;
+  virtual void CentreBalance(LineSource source) = 0;
+  virtual void ToggleMute(LineSource source) = 0;
+
+ protected:
+  ~LineControl() = default;
+};
+
+class TLineModel : public LineControl, private sound::ValueObserver, private sound::DeviceObserver {
+ public:
+  // Reads and writes the line through lines, whose value news of the line's device it takes, and
+  // finds the chosen line again (and puts it under control) when the devices change.
+  explicit TLineModel(sound::Lines& lines);
   ~TLineModel();
   TLineModel(const TLineModel&) = delete;
   TLineModel& operator=(const TLineModel&) = delete;
@@ -82,11 +82,14 @@ class TLineModel {
   // A change asked for while the line is being read is dropped: a read never writes back.
   void SetVolume(int volume, LineSource source);
   // The volume hot keys' step, steps times (negative: down): VolumeStep each, in one write.
-  void StepVolume(int steps, LineSource source);
+  void StepVolume(int steps, LineSource source) override;
   void SetBalance(int balance, LineSource source);
   void SetMute(bool mute, LineSource source);
   // Writes the switched state twice, as the tray menu's command always has.
-  void ToggleMute(LineSource source);
+  void ToggleMute(LineSource source) override;
+  // The balance moved by delta, or to the centre.
+  void MoveBalance(int delta, LineSource source) override { SetBalance(Balance() + delta, source); }
+  void CentreBalance(LineSource source) override { SetBalance(sound::CentreBalance, source); }
 
   // Reads the line under control and tells the subscribers. Writes nothing; dropped while a
   // write runs (a report arriving during a write).
@@ -97,10 +100,14 @@ class TLineModel {
   // read differ from those the model held (an echo reads back what was written).
   bool ChangedElsewhere() const { return changedElsewhere_; }
 
-  // The line under control, by list positions and with the names the tree gives it.
+  // The line under control, by identity, with where the record numbers it and the names the tree
+  // gives it.
   const TxMixerControls& CurrentLine() const { return current_; }
-  // Puts line under control and reads it.
+  // Puts line under control, its device watched, and reads it.
   void Control(const TxMixerControls& line);
+  // The line found again at the last news of the devices, put under control after the other
+  // parts followed the news.
+  const TResolvedLine& Resolved() const { return resolved_; }
   // The line answered no level and no switch at its last reading.
   bool LineMissing() const { return lineMissing_; }
 
@@ -115,13 +122,12 @@ class TLineModel {
                   const std::optional<TLineIdentity>& file);
   // Where the choice is among the devices listed now, held to a line that exists (else the
   // first device's master line). recordMixer is the device number of a choice without identity.
-  TResolvedLine ResolveChoice(std::int32_t recordMixer);
+  const TResolvedLine& ResolveChoice(std::int32_t recordMixer);
   // After a resolved line was put under control: a chosen program that is there keeps the name
   // its line has now.
   void KeepProgramName();
-  // The user chose this line; lineName is its text in the tree.
-  void Choose(std::int32_t mixerIndex, std::int32_t destination, std::int32_t connection,
-              const std::string& lineName);
+  // The user chose this line, as the tree lists it.
+  void Choose(const sound::ListedLine& line);
   // What the identity file is to hold; nothing under a driver that cannot tell.
   std::optional<TLineIdentity> LineIdentity() const;
   // Said in the hint when the line under control is not what the user chose, or has no device.
@@ -139,11 +145,12 @@ class TLineModel {
   void Write();
   void Tell(LineSource source);
   // A read for a change the driver says origin made.
-  void Read(LineSource source, mixer::ChangeOrigin origin);
-  // Whether the line exists on the devices listed now (the open device is kept).
-  bool IsValidLine(std::int32_t mixerIndex, std::int32_t destination, std::int32_t connection);
+  void Read(LineSource source, sound::ChangeOrigin origin);
+  void LineValuesChanged(sound::ChangeOrigin origin) override;
+  void DevicesChanged(sound::DeviceStep step) override;
 
-  mixer::TAudioMixer& mixer_;
+  sound::Lines& lines_;
+  TResolvedLine resolved_;
   TLineState state_;
   TxMixerControls current_;
   bool lineMissing_ = false;

@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "line/linemodel.h"
-#include "line/programlines.h"
-#include "mixer/audiomixer.h"
 #include "settings/options.h"
+#include "sound/lines.h"
 
 // Puts what the user gave program on device first in levels, the entry of before (if any)
 // replaced, and drops the least recently used beyond MaxProgramLevels. Identities too long to
@@ -19,10 +18,11 @@
 void RememberProgramLevel(std::vector<TProgramLevel>& levels, const std::string& device,
                           const std::string& program, const TLineState& state);
 
-class TProgramLevels : public LineObserver {
+class TProgramLevels : public LineObserver, private sound::DeviceObserver {
  public:
-  // levels is the store (the options' list); subscribes to line for as long as it lives.
-  TProgramLevels(TLineModel& line, mixer::TAudioMixer& mixer, std::vector<TProgramLevel>& levels);
+  // levels is the store (the options' list); subscribes to line, and to the news of the devices,
+  // for as long as it lives.
+  TProgramLevels(TLineModel& line, sound::Lines& lines, std::vector<TProgramLevel>& levels);
   ~TProgramLevels();
   TProgramLevels(const TProgramLevels&) = delete;
   TProgramLevels& operator=(const TProgramLevels&) = delete;
@@ -33,18 +33,20 @@ class TProgramLevels : public LineObserver {
   bool Enabled() const { return enabled_; }
 
   // A change the user made to a program's line other than the line under control.
-  void Remember(const TProgramLine& line, const TLineState& state);
+  void Remember(const sound::ListedLine& line, const TLineState& state);
   // The devices were read: each program line not listed at the last look gets what is remembered
   // for its program on its device, where it differs from what the line has now. The first look
-  // takes every line as new. The device open before stays open.
+  // takes every line as new.
   void LinesListed();
 
   // Remembers the user's changes of the line under control when it is a program's.
   void LineChanged(const TLineState& state, LineSource source) override;
 
  private:
+  void DevicesChanged(sound::DeviceStep step) override;
+
   TLineModel& line_;
-  mixer::TAudioMixer& mixer_;
+  sound::Lines& lines_;
   std::vector<TProgramLevel>& levels_;
   bool enabled_ = false;
   bool looked_ = false;

@@ -32,8 +32,9 @@ void TMainWindow::ApplyMainCaptions() {
   mnLaunch.SetCaption(LangStrings[TextId::LaunchAtStartup]);
   pmnRefresh.SetCaption(LangStrings[TextId::RefreshTree]);
   // Texts the audio parts put together themselves; the tree and the hint read them anew.
-  Services.Mixer->SetDefaultDeviceNames(LangStrings[TextId::DefaultOutput],
-                                        LangStrings[TextId::DefaultInput]);
+  Lines.SetTexts({LangStrings[TextId::PlaybackDestination],
+                  LangStrings[TextId::RecordingDestination], LangStrings[TextId::MasterVolume],
+                  LangStrings[TextId::DefaultOutput], LangStrings[TextId::DefaultInput]});
   Line.SetNoteTexts({LangStrings[TextId::NotConnected], LangStrings[TextId::NotPlaying],
                      LangStrings[TextId::NoDevice]});
 }
@@ -42,8 +43,7 @@ void TMainWindow::LanguageChosen() {
   Skins.BuildSkinMenus();
   Skins.LoadSkin(Settings.SkinName.Str());
   Line.Read(LineSource::Texts);
-  const TxMixerControls& line = Line.CurrentLine();
-  RefreshMixerTree(line.Mixer, line.Destination, line.Connection);
+  RefreshMixerTree(Line.CurrentLine());
   Tray.UpdateTrayIcons();
 }
 

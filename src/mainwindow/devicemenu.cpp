@@ -25,16 +25,16 @@ std::string MenuCaption(const std::string& name) {
 }  // namespace
 
 bool TMainWindow::CanSwitchDevices() {
-  return Devices.Available();
+  return Lines.CanSwitchDevices();
 }
 
 void TMainWindow::BuildDeviceMenus() {
-  const bool available = Devices.Available();
+  const bool available = Lines.CanSwitchDevices();
   for (ui::MenuItem* item : {&pmnOutputDevice, &pmnInputDevice, &N5}) item->SetVisible(available);
-  for (auto [menu, flow] : {std::pair{&pmnOutputDevice, mixer::EndpointFlow::Render},
-                            std::pair{&pmnInputDevice, mixer::EndpointFlow::Capture}}) {
+  for (auto [menu, flow] : {std::pair{&pmnOutputDevice, sound::Flow::Render},
+                            std::pair{&pmnInputDevice, sound::Flow::Capture}}) {
     menu->Clear();
-    for (const mixer::DeviceEntry& entry : Devices.Entries(flow)) {
+    for (const sound::DeviceEntry& entry : Lines.Devices(flow)) {
       ui::MenuItem& item = menu->Add(entry.Id, MenuCaption(entry.Name));
       item.SetChecked(entry.Default);
       // The id as the menu was opened: the endpoint may be gone by the click.
@@ -45,19 +45,19 @@ void TMainWindow::BuildDeviceMenus() {
   }
 }
 
-bool TMainWindow::ChooseDevice(const std::string& id, mixer::EndpointFlow flow) {
+bool TMainWindow::ChooseDevice(const std::string& id, sound::Flow flow) {
   std::string name;
-  for (const mixer::DeviceEntry& entry : Devices.Entries(flow))
+  for (const sound::DeviceEntry& entry : Lines.Devices(flow))
     if (entry.Id == id) name = entry.Name;
-  switch (Devices.MakeDefault(id, flow)) {
-    case mixer::DeviceSwitch::Outcome::Switched:
+  switch (Lines.MakeDefault(id, flow)) {
+    case sound::SwitchOutcome::Switched:
       return true;
-    case mixer::DeviceSwitch::Outcome::Gone:
+    case sound::SwitchOutcome::Gone:
       break;
-    case mixer::DeviceSwitch::Outcome::Unavailable:
+    case sound::SwitchOutcome::Unavailable:
       ui::App().ShowError(LangStrings[TextId::CanNotSwitchDevices]);
       break;
-    case mixer::DeviceSwitch::Outcome::Refused:
+    case sound::SwitchOutcome::Refused:
       ui::App().ShowError(LangStrings[TextId::DeviceNotSwitched] + " " + name);
       break;
   }
@@ -65,9 +65,8 @@ bool TMainWindow::ChooseDevice(const std::string& id, mixer::EndpointFlow flow) 
 }
 
 void TMainWindow::NextDevice(bool capture) {
-  const mixer::EndpointFlow flow =
-      capture ? mixer::EndpointFlow::Capture : mixer::EndpointFlow::Render;
-  const std::optional<mixer::DeviceEntry> next = Devices.Next(flow);
+  const sound::Flow flow = capture ? sound::Flow::Capture : sound::Flow::Render;
+  const std::optional<sound::DeviceEntry> next = Lines.NextDevice(flow);
   if (!next) return;
   // The only device is the default already: named, but nothing to switch.
   if (next->Default || ChooseDevice(next->Id, flow)) Display.ShowDevice(next->Name);

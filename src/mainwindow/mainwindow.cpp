@@ -13,9 +13,10 @@ constexpr int FirstSkinImage = ImageMarked + 1;
 
 }  // namespace
 
-TMainWindow::TMainWindow(platform::Services& services)
+TMainWindow::TMainWindow(platform::Services& services, sound::Lines& lines)
     : ui::Form("MainWindow"),
       Services(services),
+      Lines(lines),
       TreeView(*this, "TreeView", {8, 24, 324, 201}),
       TestSoundButton(*this, "TestSoundButton", {180, 296, 74, 25}),
       HideButton(*this, "HideButton", {259, 296, 74, 25}),
@@ -59,20 +60,20 @@ TMainWindow::TMainWindow(platform::Services& services)
       pmnExit(PopupMenu, nullptr, "pmnExit", "Exit"),
       RefreshMenu(this, "RefreshMenu"),
       pmnRefresh(RefreshMenu, nullptr, "pmnRefresh", "Refresh"),
-      AudioMixer(this, "AudioMixer", *services.Mixer),
-      Line(AudioMixer),
+      Line(lines),
       Panel(Line, VolumeSlider, BalanceSlider, MuteBox, pmnMuteSelect),
       Tray(*this, *this, Line, Skins, *services.Keys),
       Display(*this, Line, TOsdSettings()),
       Skins(*services.Skins, ImageList, FirstSkinImage, mnSkins),
       Languages(*services.Languages, mnLanguage),
       HotKeys(*services.HotKeys, *this, *this, Line),
-      Front(Line, AudioMixer, services.Foreground),
-      Remembered(Line, AudioMixer, Options.ProgramLevels),
-      Devices(*services.Mixer, services.DefaultEndpoints) {
+      Front(Line, lines, services.Foreground),
+      Remembered(Line, lines, Options.ProgramLevels) {
   Line.Subscribe(*this);
-  // As stored with the form: device 0 once more, after the component opened it itself.
-  AudioMixer.SetMixerId(0);
+  // The window's parts of the news of the devices; the steps' order is the seam's.
+  Lines.Subscribe(static_cast<sound::DeviceObserver&>(*this), sound::DeviceStep::Tree);
+  Lines.Subscribe(static_cast<sound::DeviceObserver&>(*this), sound::DeviceStep::ProgramOptions);
+  Lines.Subscribe(HotKeys, sound::DeviceStep::DeviceHotKeys);
 
   SetCaption("Lorvanquil");
   SetBorder(ui::BorderStyle::Single);
@@ -114,10 +115,10 @@ TMainWindow::TMainWindow(platform::Services& services)
 
   HotKeys.SetTarget(&Front);
   Tray.SetWheelTarget(&Front);
-  Front.OnProgramChanged = [this](const TProgramLine& line, const TLineState& before,
+  Front.OnProgramChanged = [this](const sound::ListedLine& line, const TLineState& before,
                                   const TLineState& after, LineSource source) {
     Remembered.Remember(line, after);
-    Display.ProgramChanged(line.Line, before, after, source);
+    Display.ProgramChanged(line, before, after, source);
   };
 
   OnCreate = [this] { StartUp(); };
@@ -144,13 +145,14 @@ TMainWindow::TMainWindow(platform::Services& services)
   pmnRefresh.OnClick = [this] { RefreshLines(); };
   PopupMenu.OnPopup = [this] { BuildDeviceMenus(); };
   Tray.Tray1.Menu = &PopupMenu;
-  AudioMixer.OnDevicesChange = [this](mixer::TAudioMixer&) { MixerDevicesChanged(); };
   Skins.OnLoaded = [this] { Tray.UpdateTrayIcons(); };
   Languages.OnTextsChanged = [this] { ApplyMainCaptions(); };
   Languages.OnLanguageChosen = [this] { LanguageChosen(); };
 }
 
 TMainWindow::~TMainWindow() {
+  Lines.Unsubscribe(HotKeys);
+  Lines.Unsubscribe(static_cast<sound::DeviceObserver&>(*this));
   Line.Unsubscribe(*this);
   Destroying();
 }
@@ -159,7 +161,7 @@ void TMainWindow::StartUp() {
   // First the language, in which even the error below is told.
   Languages.BuildLanguageMenu();
   Languages.SetLanguage(Trimmed(Settings.LanguageName.Str()));
-  if (AudioMixer.DeviceCount() == 0) {
+  if (Lines.DeviceCount() == 0) {
     ui::App().ShowError(LangStrings[TextId::NoSoundCard]);
     ui::App().Terminate();
     return;
@@ -247,7 +249,7 @@ void TMainWindow::ApplyDisplayOptions() {
 }
 
 bool TMainWindow::ProgramsOffered() {
-  return AudioMixer.DeviceCount() > 0 && !AudioMixer.Driver().DeviceIdentity(0).empty();
+  return Lines.IdentifiesDevices();
 }
 
 void TMainWindow::ApplyProgramOptions() {
@@ -258,5 +260,19 @@ void TMainWindow::ApplyProgramOptions() {
 
 void TMainWindow::SystemResumed() {
   // The driver reads the devices again; what changed comes back as device news.
-  AudioMixer.Driver().SystemResumed();
+  Lines.SystemResumed();
+}
+
+void TMainWindow::DevicesChanged(sound::DeviceStep step) {
+  switch (step) {
+    case sound::DeviceStep::Tree:
+      TreeFollowsDevices();
+      break;
+    case sound::DeviceStep::ProgramOptions:
+      // A driver that came late (Core Audio after winmm) offers the program options from now on.
+      ApplyProgramOptions();
+      break;
+    default:
+      break;
+  }
 }

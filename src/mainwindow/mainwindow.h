@@ -4,6 +4,7 @@
 // set, the language menu). Hidden at start, shown on request, closed to end the program.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,14 +13,13 @@
 #include "line/linemodel.h"
 #include "line/programlevels.h"
 #include "mainwindow/panel.h"
-#include "mixer/audiomixer.h"
-#include "mixer/deviceswitch.h"
 #include "osd/leveldisplay.h"
 #include "platform/services.h"
 #include "prefs/preferenceshost.h"
 #include "settings/options.h"
 #include "settings/settings.h"
 #include "skins/skinset.h"
+#include "sound/lines.h"
 #include "tray/hotkeys.h"
 #include "tray/trayhost.h"
 #include "tray/trayicons.h"
@@ -33,12 +33,18 @@
 #include "ui/slider.h"
 #include "ui/treeview.h"
 
-class TMainWindow : public ui::Form, public TrayHost, public PreferencesHost, public LineObserver {
+class TMainWindow : public ui::Form,
+                    public TrayHost,
+                    public PreferencesHost,
+                    public LineObserver,
+                    private sound::DeviceObserver {
  public:
-  explicit TMainWindow(platform::Services& services);
+  // The sound devices and their lines are reached through lines alone.
+  TMainWindow(platform::Services& services, sound::Lines& lines);
   ~TMainWindow() override;
 
   platform::Services& Services;
+  sound::Lines& Lines;
 
   // Controls, the first six in tab order.
   ui::TreeView TreeView;
@@ -90,7 +96,6 @@ class TMainWindow : public ui::Form, public TrayHost, public PreferencesHost, pu
   ui::PopupMenu RefreshMenu;
   ui::MenuItem pmnRefresh;
 
-  mixer::TAudioMixer AudioMixer;
   // The line under control, its values and the user's choice. Its subscribers are told in this
   // order: the panel, the tray icons, the on-screen display, the window's title and the tray hint.
   TLineModel Line;
@@ -107,13 +112,13 @@ class TMainWindow : public ui::Form, public TrayHost, public PreferencesHost, pu
   // and the programs' remembered levels, kept in Options.ProgramLevels.
   TFrontProgram Front;
   TProgramLevels Remembered;
-  // Windows' default devices, switched through Services.DefaultEndpoints.
-  mixer::DeviceSwitch Devices;
 
   // Finds the chosen line among the devices listed now and puts it under control, with the tree
   // rebuilt and the line read. recordMixer is the device number of a choice without identity.
   void ShowChosenLine(std::int32_t recordMixer);
-  void MixerDevicesChanged();
+  // News of the devices: the window's steps (the tree, the program options), each in its file.
+  void DevicesChanged(sound::DeviceStep step) override;
+  void TreeFollowsDevices();
 
   // Start-up and shutdown. StartedUp is set when StartUp has set everything up: before that
   // nothing is saved, for a start-up error box may be open when the session ends, and the live
@@ -139,22 +144,20 @@ class TMainWindow : public ui::Form, public TrayHost, public PreferencesHost, pu
     std::int32_t Data = 0;
     std::vector<TreeEntry> Children;
   };
-  // Every device with its destinations and lines; leaves the last device open.
+  // Every device with its destinations and lines.
   TreeEntry ReadMixerTree();
   // The tree made like a new reading by adding, removing and renaming nodes; the nodes added.
   std::vector<ui::TreeNode*> UpdateMixerTree();
   // The tree made anew with the root open.
   void BuildMixerTree();
-  void RefreshMixerTree(std::int32_t mixerIndex, std::int32_t destination, std::int32_t connection);
+  // The tree made anew, the way to line open and line marked and selected.
+  void RefreshMixerTree(const sound::ListedLine& line);
   void ClearLineMarker();
   ui::TreeNode* FindMarkedNode() const;
   // The node of a line; null when the tree has none.
-  ui::TreeNode* LineNode(std::int32_t mixerIndex, std::int32_t destination,
-                         std::int32_t connection) const;
-  void GetSelectedLine(std::int32_t& mixerIndex, std::int32_t& destination,
-                       std::int32_t& connection) const;
-  // Puts the line under control with the names of its marked node, and reads it.
-  void SetCurrentLine(std::int32_t mixerIndex, std::int32_t destination, std::int32_t connection);
+  ui::TreeNode* LineNode(const sound::ListedLine& line) const;
+  // The line of the selected node as the tree listed it; none for a node that is no line.
+  std::optional<sound::ListedLine> SelectedLine() const;
   void ChooseSelectedLine();
   void TreeKeyUp(int key);
   void RefreshLines();
@@ -182,7 +185,7 @@ class TMainWindow : public ui::Form, public TrayHost, public PreferencesHost, pu
   // the menu opened changes nothing), and the hot keys' next device, named on the display.
   void BuildDeviceMenus();
   // True when the device is Windows' default now.
-  bool ChooseDevice(const std::string& id, mixer::EndpointFlow flow);
+  bool ChooseDevice(const std::string& id, sound::Flow flow);
   bool CanSwitchDevices() override;
   void NextDevice(bool capture) override;
 
@@ -208,4 +211,8 @@ class TMainWindow : public ui::Form, public TrayHost, public PreferencesHost, pu
   void RedrawTray() override;
   bool RegisterHotKeyEntry(int id) override;
   void UnregisterHotKeyEntry(int id) override;
+
+ private:
+  // The devices and lines as the tree shows them now.
+  std::vector<sound::ListedDevice> listed_;
 };

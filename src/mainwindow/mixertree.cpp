@@ -39,15 +39,14 @@ std::string KeyOf(char prefix, const std::string& text) {
 // What each node stands for, so that a reading of the devices finds it again: a device by its
 // identity (its number where the driver gives none), a destination by its number, a line by the
 // program it is (its number otherwise).
-std::string DeviceKey(mixer::MixerDriver& driver, std::int32_t m) {
-  const std::string identity = driver.DeviceIdentity(static_cast<std::uint32_t>(m));
-  return identity.empty() ? KeyOf('#', std::to_string(m)) : KeyOf('=', identity);
+std::string DeviceKey(const sound::LineId& device) {
+  return device.IdentifiesDevice() ? KeyOf('=', device.Device)
+                                   : KeyOf('#', std::to_string(device.DeviceNumber));
 }
 
-std::string LineKey(mixer::MixerDriver& driver, std::int32_t m, std::int32_t d, std::int32_t c) {
-  const std::string identity =
-      driver.LineIdentity(static_cast<std::uint32_t>(m), static_cast<std::uint32_t>(d), c);
-  return identity.empty() ? KeyOf('#', std::to_string(c)) : KeyOf('=', identity);
+std::string LineKey(const sound::ListedLine& line) {
+  return line.Id.IsProgram() ? KeyOf('=', line.Id.Program)
+                             : KeyOf('#', std::to_string(line.Connection));
 }
 
 // Makes parent's children those of wanted, in its order: nodes that stand for the same keep
@@ -83,35 +82,20 @@ void Apply(ui::TreeView& tree, ui::TreeNode* parent,
 }  // namespace
 
 TMainWindow::TreeEntry TMainWindow::ReadMixerTree() {
+  listed_ = Lines.List();
   TreeEntry root{"root", LangStrings[TextId::AudioMixers], ImageRoot, 0, {}};
-  for (std::int32_t m = 0; m < AudioMixer.DeviceCount(); ++m) {
-    AudioMixer.SetMixerId(m);
-    // A device that cannot be opened keeps the capabilities of the one before; ask the driver
-    // for its own name instead.
-    std::string name = AudioMixer.ProductName();
-    if (AudioMixer.MixerId() != m) name = DeviceName(AudioMixer.Driver(), m);
+  for (const sound::ListedDevice& listed : listed_) {
+    const std::int32_t m = listed.Id.DeviceNumber;
     TreeEntry& device = root.Children.emplace_back(
-        TreeEntry{DeviceKey(AudioMixer.Driver(), m), name, ImageDevice, m, {}});
-    diag::Log([&] { return "device " + std::to_string(m) + ": \"" + name + "\""; });
-    const mixer::TMixerDestinations& destinations = *AudioMixer.MixerDestinations();
-    for (std::int32_t d = 0; d < destinations.Count(); ++d) {
-      const mixer::TMixerDestination& destination = *destinations.Get(d);
-      std::string text = d == 0   ? LangStrings[TextId::PlaybackDestination]
-                         : d == 1 ? LangStrings[TextId::RecordingDestination]
-                                  : mixer::GetText(destination.LineInfo.szName);
+        TreeEntry{DeviceKey(listed.Id), listed.Name, ImageDevice, m, {}});
+    diag::Log([&] { return "device " + std::to_string(m) + ": \"" + listed.Name + "\""; });
+    for (const sound::ListedDestination& destination : listed.Destinations) {
+      const std::int32_t d = destination.Number;
       TreeEntry& node = device.Children.emplace_back(
-          TreeEntry{KeyOf('#', std::to_string(d)), text, ImageDestination, d, {}});
-      if (d == 0) {
+          TreeEntry{KeyOf('#', std::to_string(d)), destination.Name, ImageDestination, d, {}});
+      for (const sound::ListedLine& line : destination.Lines) {
         node.Children.push_back(
-            TreeEntry{"#-1", LangStrings[TextId::MasterVolume], ImageLine, -1, {}});
-      }
-      const mixer::TMixerConnections& connections = *destination.LineConnections;
-      for (std::int32_t c = 0; c < connections.Count(); ++c) {
-        node.Children.push_back(TreeEntry{LineKey(AudioMixer.Driver(), m, d, c),
-                                          mixer::GetText(connections.Get(c)->LineInfo.szName),
-                                          ImageLine,
-                                          c,
-                                          {}});
+            TreeEntry{LineKey(line), line.ConnectionName, ImageLine, line.Connection, {}});
       }
       diag::Log([&] { return "  destination " + std::to_string(d) + ": " + EntryList(node); });
     }
@@ -136,32 +120,30 @@ void TMainWindow::BuildMixerTree() {
   TreeView.EndUpdate();
 }
 
-ui::TreeNode* TMainWindow::LineNode(std::int32_t mixerIndex, std::int32_t destination,
-                                    std::int32_t connection) const {
+ui::TreeNode* TMainWindow::LineNode(const sound::ListedLine& line) const {
   if (TreeView.Items().empty()) return nullptr;
-  ui::TreeNode* device = ChildWithData(*TreeView.Items().front(), mixerIndex);
-  ui::TreeNode* dest = device ? ChildWithData(*device, destination) : nullptr;
-  return dest ? ChildWithData(*dest, connection) : nullptr;
+  ui::TreeNode* device = ChildWithData(*TreeView.Items().front(), line.Mixer);
+  ui::TreeNode* dest = device ? ChildWithData(*device, line.Destination) : nullptr;
+  return dest ? ChildWithData(*dest, line.Connection) : nullptr;
 }
 
-void TMainWindow::RefreshMixerTree(std::int32_t mixerIndex, std::int32_t destination,
-                                   std::int32_t connection) {
+void TMainWindow::RefreshMixerTree(const sound::ListedLine& line) {
   // The control takes the tree, its open nodes and the mark at once.
   const ui::UpdateScope treeUpdate(TreeView);
   BuildMixerTree();
   if (TreeView.Items().empty()) return;
   ui::TreeNode& root = *TreeView.Items().front();
   root.Expand();
-  ui::TreeNode* device = ChildWithData(root, mixerIndex);
+  ui::TreeNode* device = ChildWithData(root, line.Mixer);
   if (!device) return;
   device->Expand();
-  ui::TreeNode* dest = ChildWithData(*device, destination);
+  ui::TreeNode* dest = ChildWithData(*device, line.Destination);
   if (!dest) return;
   dest->Expand();
-  ui::TreeNode* line = ChildWithData(*dest, connection);
-  if (!line) return;
-  line->SetImages(ImageMarked, ImageMarked);
-  TreeView.SetSelected(line);
+  ui::TreeNode* node = ChildWithData(*dest, line.Connection);
+  if (!node) return;
+  node->SetImages(ImageMarked, ImageMarked);
+  TreeView.SetSelected(node);
 }
 
 void TMainWindow::ClearLineMarker() {
@@ -178,76 +160,59 @@ ui::TreeNode* TMainWindow::FindMarkedNode() const {
   return found;
 }
 
-void TMainWindow::GetSelectedLine(std::int32_t& mixerIndex, std::int32_t& destination,
-                                  std::int32_t& connection) const {
+std::optional<sound::ListedLine> TMainWindow::SelectedLine() const {
   const ui::TreeNode* node = TreeView.Selected();
-  if (!node || !node->Parent() || !node->Parent()->Parent()) return;
-  connection = node->Data();
-  destination = node->Parent()->Data();
-  mixerIndex = node->Parent()->Parent()->Data();
-}
-
-void TMainWindow::SetCurrentLine(std::int32_t mixerIndex, std::int32_t destination,
-                                 std::int32_t connection) {
-  TxMixerControls line;
-  line.Mixer = mixerIndex;
-  line.Destination = destination;
-  line.Connection = connection;
-  // A line without a node (a hand-made destination line under a later destination, or a line
-  // gone between the click and the rebuild) keeps no names; it is still read.
-  const ui::TreeNode* node = FindMarkedNode();
-  const ui::TreeNode* parent = node ? node->Parent() : nullptr;
-  const ui::TreeNode* grandparent = parent ? parent->Parent() : nullptr;
-  line.ConnectionName = node ? node->Text() : std::string();
-  line.DestinationName = parent ? parent->Text() : std::string();
-  line.MixerName = grandparent ? grandparent->Text() : std::string();
-  Line.Control(line);
+  if (!node || !node->Parent() || !node->Parent()->Parent()) return std::nullopt;
+  const ui::TreeNode* dest = node->Parent();
+  const ui::TreeNode* device = dest->Parent();
+  for (const sound::ListedDevice& listed : listed_) {
+    if (DeviceKey(listed.Id) != device->Key()) continue;
+    for (const sound::ListedDestination& destination : listed.Destinations) {
+      if (destination.Number != dest->Data()) continue;
+      for (const sound::ListedLine& line : destination.Lines) {
+        if (LineKey(line) == node->Key()) return line;
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 void TMainWindow::ShowChosenLine(std::int32_t recordMixer) {
-  const TResolvedLine line = Line.ResolveChoice(recordMixer);
-  RefreshMixerTree(line.Mixer, line.Destination, line.Connection);
-  SetCurrentLine(line.Mixer, line.Destination, line.Connection);
+  const TResolvedLine& resolved = Line.ResolveChoice(recordMixer);
+  const sound::ListedLine line = resolved.Line;
+  RefreshMixerTree(line);
+  Line.Control(line);
   Line.KeepProgramName();
 }
 
 // News of the devices or their programs changes only the nodes that changed: every node that
 // stays keeps its expansion, the selection and the view stay where the user left them, and the
-// mark moves to the line now under control. A new node on the way to that line opens, as at
-// start.
-void TMainWindow::MixerDevicesChanged() {
-  const TResolvedLine line = Line.ResolveChoice(Line.CurrentLine().Mixer);
+// mark moves to the line found for the choice (put under control once the other parts followed
+// the news). A new node on the way to that line opens, as at start.
+void TMainWindow::TreeFollowsDevices() {
   TreeView.BeginUpdate();
   const std::vector<ui::TreeNode*> added = UpdateMixerTree();
   ClearLineMarker();
-  if (ui::TreeNode* marked = LineNode(line.Mixer, line.Destination, line.Connection)) {
+  if (ui::TreeNode* marked = LineNode(Line.Resolved().Line)) {
     marked->SetImages(ImageMarked, ImageMarked);
     for (ui::TreeNode* node = marked->Parent(); node; node = node->Parent()) {
       if (std::find(added.begin(), added.end(), node) != added.end()) node->Expand();
     }
   }
   TreeView.EndUpdate();
-  // A driver that came late (Core Audio after winmm) offers the program options and the device
-  // hot keys from now on.
-  ApplyProgramOptions();
-  HotKeys.DevicesMayBeSwitchable();
-  Remembered.LinesListed();
-  SetCurrentLine(line.Mixer, line.Destination, line.Connection);
-  Line.KeepProgramName();
 }
 
 void TMainWindow::ChooseSelectedLine() {
   const ui::TreeNode* node = TreeView.Selected();
   if (!node || node->ImageIndex() < ImageLine) return;
+  const std::optional<sound::ListedLine> line = SelectedLine();
+  if (!line) return;
   ClearLineMarker();
-  const TxMixerControls& current = Line.CurrentLine();
-  std::int32_t m = current.Mixer;
-  std::int32_t d = current.Destination;
-  std::int32_t c = current.Connection;
-  GetSelectedLine(m, d, c);
-  Line.Choose(m, d, c, node->Text());
-  RefreshMixerTree(m, d, c);
-  SetCurrentLine(m, d, c);
+  Line.Choose(*line);
+  RefreshMixerTree(*line);
+  // Read afresh: the names are those of the tree just made.
+  const std::optional<sound::ListedLine> now = Lines.Find(line->Id);
+  Line.Control(now ? *now : *line);
 }
 
 void TMainWindow::TreeKeyUp(int key) {
@@ -256,6 +221,5 @@ void TMainWindow::TreeKeyUp(int key) {
 }
 
 void TMainWindow::RefreshLines() {
-  const TxMixerControls& line = Line.CurrentLine();
-  RefreshMixerTree(line.Mixer, line.Destination, line.Connection);
+  RefreshMixerTree(Line.CurrentLine());
 }

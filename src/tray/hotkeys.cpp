@@ -1,10 +1,50 @@
 #include "tray/hotkeys.h"
 
+#include <iterator>
+
 #include "base/asciicase.h"
 #include "base/trim.h"
-#include "line/frontprogram.h"
 #include "line/linemodel.h"
 #include "settings/options.h"
+
+namespace {
+
+// What a hot key does: a change of the line, or a command of the window.
+enum class Does { StepVolume, MoveBalance, CentreBalance, ToggleMute, Command, NextDevice };
+
+struct HotKeyAction {
+  int Id;
+  Does What;
+  // The steps of the volume, the balance's move, or for the next device 1 for an input.
+  int Amount;
+  void (TrayHost::*Command)();
+};
+
+// The one table of what each hot key does.
+constexpr HotKeyAction HotKeyActions[] = {
+    {HotKeyVolumeUp, Does::StepVolume, 1, nullptr},
+    {HotKeyVolumeDown, Does::StepVolume, -1, nullptr},
+    {HotKeyBalanceLeft, Does::MoveBalance, -1, nullptr},
+    {HotKeyBalanceRight, Does::MoveBalance, 1, nullptr},
+    {HotKeyBalanceCentre, Does::CentreBalance, 0, nullptr},
+    {HotKeyMute, Does::ToggleMute, 0, nullptr},
+    {HotKeyTestSound, Does::Command, 0, &TrayHost::TestSound},
+    {HotKeyOpenVolumeControl, Does::Command, 0, &TrayHost::OpenVolumeControl},
+    {HotKeyWindowsVolume, Does::Command, 0, &TrayHost::WindowsVolume},
+    {HotKeyMultimediaControl, Does::Command, 0, &TrayHost::MultimediaControl},
+    {HotKeyNextOutputDevice, Does::NextDevice, 0, nullptr},
+    {HotKeyNextInputDevice, Does::NextDevice, 1, nullptr},
+};
+static_assert(std::size(HotKeyActions) == AllHotKeyCount);
+
+const HotKeyAction* ActionOf(std::uintptr_t id) {
+  for (const HotKeyAction& action : HotKeyActions) {
+    if (static_cast<std::uintptr_t>(action.Id) == id) return &action;
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 const std::array<KeyTableRow, KeyTableSize> KeyTable = {{
     {"Cancel", 3},    {"Back", 8},        {"Tab", 9},       {"Clear", 12},    {"Enter", 13},
@@ -62,7 +102,8 @@ THotKeySetting& HotKeyEntry(int id) {
 }
 
 bool IsDeviceHotKey(int id) {
-  return id == HotKeyNextOutputDevice || id == HotKeyNextInputDevice;
+  const HotKeyAction* action = id > 0 ? ActionOf(static_cast<std::uintptr_t>(id)) : nullptr;
+  return action && action->What == Does::NextDevice;
 }
 
 THotKeys::THotKeys(platform::HotKeys& system, ui::Form& window, TrayHost& host, TLineModel& line)
@@ -104,62 +145,21 @@ void THotKeys::UnregisterEnabled() {
 }
 
 void THotKeys::WMHotKey(std::uintptr_t id) {
-  if (target_) {
-    switch (id) {
-      case HotKeyVolumeUp:
-        return target_->StepVolume(1, LineSource::HotKey);
-      case HotKeyVolumeDown:
-        return target_->StepVolume(-1, LineSource::HotKey);
-      case HotKeyBalanceLeft:
-        return target_->MoveBalance(-1, LineSource::HotKey);
-      case HotKeyBalanceRight:
-        return target_->MoveBalance(1, LineSource::HotKey);
-      case HotKeyBalanceCentre:
-        return target_->CentreBalance(LineSource::HotKey);
-      case HotKeyMute:
-        return target_->ToggleMute(LineSource::HotKey);
-      default:
-        break;
-    }
-  }
-  switch (id) {
-    case HotKeyVolumeUp:
-      line_.StepVolume(1, LineSource::HotKey);
-      break;
-    case HotKeyVolumeDown:
-      line_.StepVolume(-1, LineSource::HotKey);
-      break;
-    case HotKeyBalanceLeft:
-      line_.SetBalance(line_.Balance() - 1, LineSource::HotKey);
-      break;
-    case HotKeyBalanceRight:
-      line_.SetBalance(line_.Balance() + 1, LineSource::HotKey);
-      break;
-    case HotKeyBalanceCentre:
-      line_.SetBalance(30, LineSource::HotKey);
-      break;
-    case HotKeyMute:
-      line_.ToggleMute(LineSource::HotKey);
-      break;
-    case HotKeyTestSound:
-      host_.TestSound();
-      break;
-    case HotKeyOpenVolumeControl:
-      host_.OpenVolumeControl();
-      break;
-    case HotKeyWindowsVolume:
-      host_.WindowsVolume();
-      break;
-    case HotKeyMultimediaControl:
-      host_.MultimediaControl();
-      break;
-    case HotKeyNextOutputDevice:
-      host_.NextDevice(false);
-      break;
-    case HotKeyNextInputDevice:
-      host_.NextDevice(true);
-      break;
-    default:
-      break;  // not one of ours
+  const HotKeyAction* action = ActionOf(id);
+  if (!action) return;  // not one of ours
+  LineControl& line = target_ ? *target_ : static_cast<LineControl&>(line_);
+  switch (action->What) {
+    case Does::StepVolume:
+      return line.StepVolume(action->Amount, LineSource::HotKey);
+    case Does::MoveBalance:
+      return line.MoveBalance(action->Amount, LineSource::HotKey);
+    case Does::CentreBalance:
+      return line.CentreBalance(LineSource::HotKey);
+    case Does::ToggleMute:
+      return line.ToggleMute(LineSource::HotKey);
+    case Does::Command:
+      return (host_.*action->Command)();
+    case Does::NextDevice:
+      return host_.NextDevice(action->Amount != 0);
   }
 }

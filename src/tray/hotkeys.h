@@ -9,6 +9,7 @@
 
 #include "platform/services.h"
 #include "settings/settings.h"
+#include "sound/lines.h"
 #include "tray/trayhost.h"
 #include "ui/form.h"
 
@@ -62,9 +63,9 @@ inline constexpr unsigned ModShift = 4;
 unsigned HotKeyModifiers(bool ctrl, bool alt, bool shift);
 
 class TLineModel;
-class TFrontProgram;
+class LineControl;
 
-class THotKeys {
+class THotKeys : public sound::DeviceObserver {
  public:
   // The hot keys are the window's. Volume, balance and mute go to line, the other actions to host.
   THotKeys(platform::HotKeys& system, ui::Form& window, TrayHost& host, TLineModel& line);
@@ -80,19 +81,22 @@ class THotKeys {
   // The devices became switchable after start (Core Audio came after the audio service started
   // late): the enabled device entries are registered as at start, once.
   void DevicesMayBeSwitchable();
+  // News of the devices: they may have become switchable.
+  void DevicesChanged(sound::DeviceStep) override { DevicesMayBeSwitchable(); }
   // At the end: the entries registered at start or since.
   void UnregisterEnabled();
   // What the hot key with identifier id does; nothing for one that is not ours.
   void WMHotKey(std::uintptr_t id);
-  // Volume, balance and mute go through target (the program in front, where asked for) instead.
-  void SetTarget(TFrontProgram* target) { target_ = target; }
+  // Volume, balance and mute go to target (which picks the program in front, where asked for)
+  // instead of the line under control.
+  void SetTarget(LineControl* target) { target_ = target; }
 
  private:
   platform::HotKeys& system_;
   ui::Form& window_;
   TrayHost& host_;
   TLineModel& line_;
-  TFrontProgram* target_ = nullptr;
+  LineControl* target_ = nullptr;
   // Between start and end; and whether the device entries were registered (or tried), at start
   // where devices could be switched or once they could.
   bool started_ = false;

@@ -2,13 +2,11 @@
 
 #include <cmath>
 
-#include "line/frontprogram.h"
-
 namespace {
 
 // Volume 0..100 to the picture level 0..14, the nearest with halves to the even neighbour.
 int LevelOf(int volume) {
-  return static_cast<int>(std::nearbyint(volume * 14 / 100.0));
+  return static_cast<int>(std::nearbyint(volume * 14.0 / sound::MaxVolume));
 }
 
 }  // namespace
@@ -120,8 +118,8 @@ void TTrayIcons::TimerTimer() {
     return;
   }
   // A tick that would pass an end of the range goes to that end and ends the ramp.
-  if (line_.Volume() + MouseStep > 100) {
-    line_.SetVolume(100, LineSource::Ramp);
+  if (line_.Volume() + MouseStep > sound::MaxVolume) {
+    line_.SetVolume(sound::MaxVolume, LineSource::Ramp);
     MouseStep = 0;
   }
   if (line_.Volume() + MouseStep < 0) {
@@ -129,17 +127,14 @@ void TTrayIcons::TimerTimer() {
     MouseStep = 0;
   }
   const int next = line_.Volume() + MouseStep;
-  if (next >= 0 && next <= 100) line_.SetVolume(next, LineSource::Ramp);
+  if (next >= 0 && next <= sound::MaxVolume) line_.SetVolume(next, LineSource::Ramp);
   Timer.SetResting(MouseStep == 0);
 }
 
 void TTrayIcons::TrayWheel(int delta) {
   const int notches = Wheel.Add(delta);
-  if (target_) {
-    target_->StepVolume(notches, LineSource::Wheel);
-  } else {
-    line_.StepVolume(notches, LineSource::Wheel);
-  }
+  LineControl& line = target_ ? *target_ : static_cast<LineControl&>(line_);
+  line.StepVolume(notches, LineSource::Wheel);
 }
 
 void TTrayIcons::TrayMouseLeave() {

@@ -34,8 +34,6 @@ class TWheelNotches {
 };
 
 // The icons show what the line reports; the ramp and the wheel move its volume.
-class TFrontProgram;
-
 class TTrayIcons : public LineObserver {
  public:
   // The icons and the timer are components of owner, the main window. Subscribes to line for as
@@ -69,15 +67,16 @@ class TTrayIcons : public LineObserver {
   // The pointer left an icon: a part notch is forgotten.
   void TrayMouseLeave();
   TWheelNotches Wheel;
-  // The wheel goes through target (the program in front, where asked for) instead of the line.
-  void SetWheelTarget(TFrontProgram* target) { target_ = target; }
+  // The wheel goes to target (which picks the program in front, where asked for) instead of the
+  // line under control.
+  void SetWheelTarget(LineControl* target) { target_ = target; }
 
  private:
   TrayHost& host_;
   TLineModel& line_;
   const TSkinSet& skins_;
   platform::KeyState& keys_;
-  TFrontProgram* target_ = nullptr;
+  LineControl* target_ = nullptr;
   // The button whose press set the ramp going.
   ui::MouseButton held_ = ui::MouseButton::Left;
   // A tick found the button let go and ended the ramp: the late release message, if the shell

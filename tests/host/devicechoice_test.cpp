@@ -71,6 +71,7 @@ TEST_F(DeviceChoice, TheChosenEndpointIsFoundByIdentityWhenTheNumbersMove) {
   f.SaveSettings();
   EXPECT_EQ(Settings.LineMixer, First + 1);
   form.reset();
+  lines.reset();
 
   // An endpoint that sorts first arrives while the program is not running.
   Add("HDMI Monitor", "{0.0.0}.{1-hdmi}");
@@ -145,6 +146,7 @@ TEST_F(DeviceChoice, AChosenEndpointAbsentAtStartIsWaitedFor) {
   Choose(f, First + 1);
   f.SaveSettings();
   form.reset();
+  lines.reset();
   Remove(headset);
   TMainWindow& again = Start();
   EXPECT_EQ(again.Line.CurrentLine().Mixer, 0);
@@ -299,6 +301,7 @@ TEST_F(DeviceChoice, AChosenProgramIsControlledAndKeptWhileItComesAndGoes) {
   // And across a restart.
   f.SaveSettings();
   form.reset();
+  lines.reset();
   speakers->sessions = {player};
   TMainWindow& again = Start();
   EXPECT_EQ(again.Line.CurrentLine().Connection, 0);

@@ -468,6 +468,7 @@ TEST_F(DeviceMenus, TheDeviceHotKeysAreTakenUpWhenTheEndpointsComeLate) {
   arrived->Refresh();
   EXPECT_EQ(hotKeys.registered.count(HotKeyNextOutputDevice), 1u);
   form.reset();  // before the driver it uses
+  lines.reset();
 }
 
 TEST_F(DeviceMenus, AllIsAbsentUnderWinmm) {
@@ -487,6 +488,7 @@ TEST_F(DeviceMenus, ThePreferencesShowTheDeviceRowsOnlyWhereDevicesCanBeSwitched
   for (bool endpointsThere : {false, true}) {
     SCOPED_TRACE(endpointsThere);
     form.reset();
+    lines.reset();
     TMainWindow& f = endpointsThere ? Start() : Open();
     std::vector<std::string> rows;
     backend.OnModal = [&](ui::Form& dialog) {

@@ -103,8 +103,8 @@ class FaultInjection : public WindowTest {
     form->Line.Read(LineSource::Report);
     mixer::LineVolume line;
     const TxMixerControls& current = form->Line.CurrentLine();
-    if (form->AudioMixer.MixerId() != current.Mixer) form->AudioMixer.SetMixerId(current.Mixer);
-    form->AudioMixer.ReadLineVolume(current.Destination, current.Connection, line);
+    if (lines->Mixer().MixerId() != current.Mixer) lines->Mixer().SetMixerId(current.Mixer);
+    lines->Mixer().ReadLineVolume(current.Destination, current.Connection, line);
     EXPECT_EQ(form->VolumeSlider.Enabled(), !line.VolumeDisabled);
     EXPECT_EQ(form->BalanceSlider.Enabled(), line.Stereo);
     EXPECT_EQ(form->MuteBox.Enabled(), !line.MuteDisabled);
@@ -125,6 +125,7 @@ class FaultInjection : public WindowTest {
     SCOPED_TRACE("seed " + std::to_string(seed) +
                  " (replay with LV_FAULT_SEED=" + std::to_string(seed) + ")");
     form.reset();
+    lines.reset();
     ui::App().Reset();
     ui::App().SetBackend(&backend);
     std::memset(&Settings, 0, sizeof Settings);

@@ -81,6 +81,7 @@ class FrontProgram : public WindowTest {
     ui::CloseAction action = ui::CloseAction::Free;
     form->WindowClosing(action);
     form.reset();
+    lines.reset();
     ui::App().Reset();
     ui::App().SetBackend(&backend);
     endpoints.reset();

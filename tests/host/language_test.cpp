@@ -350,6 +350,7 @@ TEST_F(Languages, ANameThatIsAPathOpensNothingOutsideTheLanguageFolder) {
     EXPECT_TRUE(backend.errors.empty());
     for (ui::MenuItem* item : f.mnLanguage.Items()) EXPECT_FALSE(item->Checked());
     form.reset();
+    lines.reset();
   }
   // Plain names, dots and non-ASCII letters included, still open their files.
   Write(

@@ -6,9 +6,11 @@
 #include <functional>
 #include <string>
 
+#include "mixer/mixerlines.h"
 #include "osd/leveldisplay.h"
 #include "settings/settings.h"
 #include "support/linerecorder.h"
+#include "support/numberedline.h"
 #include "support/simmixer.h"
 #include "support/windowfixture.h"
 #include "ui/application.h"
@@ -25,8 +27,9 @@ struct ReportingCodec : sim::SimMixerDriver {
   }
 };
 
-const TxMixerControls MasterLine{0, 0, -1, "Sim Codec 97", "Volume Control", "Master Volume"};
-const TxMixerControls WaveLine{0, 0, 0, "Sim Codec 97", "Volume Control", "Wave"};
+const TxMixerControls MasterLine =
+    NumberedLine(0, 0, -1, "Sim Codec 97", "Volume Control", "Master Volume");
+const TxMixerControls WaveLine = NumberedLine(0, 0, 0, "Sim Codec 97", "Volume Control", "Wave");
 
 // The line model and the display alone, on a window of their own; the master line starts at
 // volume 75, balance 30, not muted.
@@ -51,7 +54,7 @@ class LevelDisplayTest : public ::testing::Test {
   const ui::OsdContent& Shown() const { return display.Window.Content(); }
 
   ReportingCodec driver;
-  mixer::TAudioMixer mixer{nullptr, "AudioMixer", driver};
+  mixer::MixerLines mixer{driver, nullptr};
   TLineModel line{mixer};
   ui::Form window{"Window"};
   TLevelDisplay display{window, line};
@@ -125,13 +128,13 @@ TEST_F(LevelDisplayTest, TheDriversWordOnWhoMadeAChangeCounts) {
   line.SetVolume(50, LineSource::Panel);
   driver.Pump();
   driver.FindControl(0, 1)->Values = {32000, 32000};  // the card's nearest step
-  driver.ReportBy(mixer.Handle(), mixer::ChangeOrigin::ThisProgram);
+  driver.ReportBy(mixer.Mixer().Handle(), mixer::ChangeOrigin::ThisProgram);
   EXPECT_EQ(line.Volume(), 49);
   EXPECT_FALSE(line.ChangedElsewhere());
   EXPECT_FALSE(display.Window.Visible());
 
   // Another program set the level the line already had: still its change.
-  driver.ReportBy(mixer.Handle(), mixer::ChangeOrigin::OtherProgram);
+  driver.ReportBy(mixer.Mixer().Handle(), mixer::ChangeOrigin::OtherProgram);
   EXPECT_TRUE(line.ChangedElsewhere());
   EXPECT_TRUE(display.Window.Visible());
 }
@@ -201,7 +204,7 @@ TEST_F(LevelDisplayTest, NamesTheDeviceForItsOwnLineAndTheLineBesideItsDevice) {
 
 // A line that answers nothing has no level to show.
 TEST_F(LevelDisplayTest, NotForALineThatIsMissing) {
-  line.Control({0, 7, -1, "Sim Codec 97", "", ""});
+  line.Control(NumberedLine(0, 7, -1, "Sim Codec 97", "", ""));
   ASSERT_TRUE(line.LineMissing());
   line.StepVolume(1, LineSource::HotKey);
   EXPECT_FALSE(display.Window.Visible());
@@ -224,18 +227,18 @@ TEST(LevelDisplayTexts, ContentOfADeviceAProgramAndASourceLine) {
   };
   const std::string device = "Default output - Speakers";
   for (const Case& c : {
-           Case{{0, 0, -1, device, "Playback", "Master Volume"},
+           Case{NumberedLine(0, 0, -1, device, "Playback", "Master Volume"),
                 Kind::Volume,
                 {Kind::Volume, device, "", 42, false, 50, "42%"}},
            // A program's line under a Core Audio device.
-           Case{{0, 0, 3, device, "Playback", "Media Player"},
+           Case{NumberedLine(0, 0, 3, device, "Playback", "Media Player"),
                 Kind::Volume,
                 {Kind::Volume, "Media Player", device, 42, false, 50, "42%"}},
-           Case{{2, 1, 0, "Sim Codec 97", "Recording Control", "CD Audio"},
+           Case{NumberedLine(2, 1, 0, "Sim Codec 97", "Recording Control", "CD Audio"),
                 Kind::Balance,
                 {Kind::Balance, "CD Audio", "Sim Codec 97", 42, false, 50, "L 50 | R 100"}},
            // A line without a node in the tree keeps no names: the device's, if any.
-           Case{{0, 0, 2, device, "", ""},
+           Case{NumberedLine(0, 0, 2, device, "", ""),
                 Kind::Volume,
                 {Kind::Volume, device, "", 42, false, 50, "42%"}},
        }) {

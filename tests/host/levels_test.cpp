@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "line/levels.h"
+#include "mixer/levels.h"
 
 namespace {
 

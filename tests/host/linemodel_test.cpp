@@ -16,12 +16,14 @@
 #include "line/linemodel.h"
 #include "mainwindow/panel.h"
 #include "mixer/endpointmixer.h"
+#include "mixer/mixerlines.h"
 #include "settings/settings.h"
 #include "skins/skinfolders.h"
 #include "support/endpointfakes.h"
 #include "support/fakes.h"
 #include "support/fakeservices.h"
 #include "support/linerecorder.h"
+#include "support/numberedline.h"
 #include "support/recordinghost.h"
 #include "support/simmixer.h"
 #include "tray/hotkeys.h"
@@ -58,7 +60,8 @@ struct Codec : sim::SimMixerDriver {
   }
 };
 
-const TxMixerControls MasterLine{0, 0, -1, "Sim Codec 97", "Volume Control", "Master Volume"};
+const TxMixerControls MasterLine =
+    NumberedLine(0, 0, -1, "Sim Codec 97", "Volume Control", "Master Volume");
 
 // The model with every input that speaks to it: the panel's controls, the tray part (ramp and
 // wheel) and the hot keys, on a window of their own.
@@ -99,7 +102,7 @@ class LineModelTest : public ::testing::Test {
   fakes::FakeHotKeys system;
   fakes::RecordingHost host;
   Codec driver;
-  mixer::TAudioMixer mixer{nullptr, "AudioMixer", driver};
+  mixer::MixerLines mixer{driver, nullptr};
   TLineModel line{mixer};
   ui::Form window{"Window"};
   ui::Slider volumeSlider{window, "VolumeSlider", {8, 248, 246, 40}, 0, 100, 0};
@@ -229,9 +232,7 @@ TEST_F(LineModelTest, WhatEachSourceWritesAndTells) {
        {{LineSource::Report, 100, 15, false}}},
       {"another line put under control",
        {75, 30, false, 5},
-       [&] {
-         line.Control({0, 0, 0, "Sim Codec 97", "Volume Control", "Wave"});
-       },
+       [&] { line.Control(NumberedLine(0, 0, 0, "Sim Codec 97", "Volume Control", "Wave")); },
        {},
        {{LineSource::Choice, 61, 30, false}}},
   };
@@ -351,11 +352,11 @@ TEST_F(LineModelTest, AReadWritesNothingAndChangesAskedForMeanwhileAreDropped) {
 
 // The panel shows what a read tells and sends none of it back; what it offers follows the line.
 TEST_F(LineModelTest, ThePanelShowsAReadWithoutWritingIt) {
-  line.Control({0, 1, 0, "Sim Codec 97", "Recording Control", "CD Audio"});
+  line.Control(NumberedLine(0, 1, 0, "Sim Codec 97", "Recording Control", "CD Audio"));
   EXPECT_EQ(muteBox.Caption(), "Select");
   EXPECT_EQ(muteItem.Caption(), "Select");
   EXPECT_FALSE(muteBox.Checked());  // the microphone is the selected source
-  line.Control({0, 0, 4, "Sim Codec 97", "Volume Control", "Microphone"});
+  line.Control(NumberedLine(0, 0, 4, "Sim Codec 97", "Volume Control", "Microphone"));
   EXPECT_EQ(muteBox.Caption(), "Mute");
   EXPECT_FALSE(balanceSlider.Enabled());  // mono
   EXPECT_TRUE(muteBox.Checked());
@@ -468,9 +469,9 @@ TEST(LineModelOverEndpoints, OneBalanceStepFromTheCentreReachesTheChannels) {
     system->endpoints = {speakers};
     system->defaultOutput = speakers->id;
     mixer::EndpointMixerDriver driver(std::make_unique<FakeSource>(system));
-    mixer::TAudioMixer mixer(nullptr, "AudioMixer", driver);
+    mixer::MixerLines mixer(driver, nullptr);
     TLineModel line(mixer);
-    line.Control({0, 0, -1, "Default output - Speakers", "Playback", "Master Volume"});
+    line.Control(NumberedLine(0, 0, -1, "Default output - Speakers", "Playback", "Master Volume"));
     ASSERT_EQ(line.Volume(), 50);
     ASSERT_EQ(line.Balance(), 30);
 
@@ -532,7 +533,8 @@ TEST(ChoiceAtStart, TheIdentityFileBelongsToTheRecordsLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const TLineChoice choice = ChoiceAtStart(Mic, 0, -1, c.file, *c.driver);
+    mixer::MixerLines lines(*c.driver, nullptr);
+    const TLineChoice choice = ChoiceAtStart(Mic, 0, -1, c.file, lines);
     EXPECT_EQ(choice.Device, c.device);
     EXPECT_EQ(choice.DeviceName, c.deviceName);
     EXPECT_EQ(choice.Destination, 0);

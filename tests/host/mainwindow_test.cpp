@@ -114,6 +114,7 @@ TEST_F(MainWindow, DoubleClickOrEnterChoosesALine) {
     EXPECT_EQ(f.pmnMuteSelect.Checked(), f.MuteBox.Checked());
     EXPECT_EQ(f.Tray.Tray1.Hint(), "Volume - 46% (Recording Control - CD Audio)");
     form.reset();
+    lines.reset();
   }
 }
 
@@ -134,7 +135,7 @@ TEST_F(MainWindow, RefreshKeepsTheLineAndLeavesTheLastDeviceOpen) {
   Settings.LineDestination = 0;
   Settings.LineConnection = 1;  // SW Synth
   TMainWindow& f = Open();
-  EXPECT_EQ(f.AudioMixer.MixerId(), 0);  // the panel read reopened the line's device
+  EXPECT_EQ(lines->Mixer().MixerId(), 0);  // the panel read reopened the line's device
   for (const bool byKey : {true, false}) {
     const auto generation = f.TreeView.Generation();
     if (byKey) {
@@ -143,14 +144,14 @@ TEST_F(MainWindow, RefreshKeepsTheLineAndLeavesTheLastDeviceOpen) {
       f.pmnRefresh.Click();
     }
     EXPECT_NE(f.TreeView.Generation(), generation);
-    EXPECT_EQ(f.AudioMixer.MixerId(), 1);
+    EXPECT_EQ(lines->Mixer().MixerId(), 1);
     EXPECT_EQ(f.Line.CurrentLine().Connection, 1);
     EXPECT_EQ(f.FindMarkedNode(), &Node({0, 0, 2}));
     EXPECT_EQ(f.TreeView.Selected(), &Node({0, 0, 2}));
   }
   // The next write opens the line's device again.
   f.VolumeSlider.SetValue(10);
-  EXPECT_EQ(f.AudioMixer.MixerId(), 0);
+  EXPECT_EQ(lines->Mixer().MixerId(), 0);
   EXPECT_EQ(driver.ValuesOf(0, 5), (std::vector<std::uint32_t>{6553, 6553}));
 }
 
@@ -172,6 +173,7 @@ TEST_F(MainWindow, InvalidSavedLinesFallBackToTheFirstDestination) {
     ASSERT_NE(form->FindMarkedNode(), nullptr);
     EXPECT_EQ(form->FindMarkedNode()->Text(), "Master Volume");
     form.reset();
+    lines.reset();
   }
 }
 
@@ -220,6 +222,7 @@ TEST_F(MainWindow, MonoLinesAndLinesWithoutMute) {
   EXPECT_EQ(f.BalanceSlider.Value(), 30);
   EXPECT_EQ(f.VolumeSlider.Value(), 8);
   form.reset();
+  lines.reset();
 
   Settings.LineDestination = 1;  // the recording destination itself has no mute
   Settings.LineConnection = -1;
@@ -236,6 +239,7 @@ TEST_F(MainWindow, RestoringTheSamePositionsWritesNothing) {
   Open();
   EXPECT_TRUE(driver.Sets.empty());
   form.reset();
+  lines.reset();
 
   Settings.Volume = 80;
   Settings.Balance = 20;
@@ -397,6 +401,7 @@ TEST_F(MainWindow, AutostartValueCases) {
                 std::vector<std::string>{"Lorvanquil: Lorvanquil - Can not write registry entry!"});
     }
     form.reset();
+    lines.reset();
   }
 }
 
@@ -462,6 +467,7 @@ TEST_F(MainWindow, AutostartKeepsOneValue) {
                                                  "entry!"}
                       : std::vector<std::string>{});
     form.reset();
+    lines.reset();
   }
 }
 
@@ -536,6 +542,7 @@ TEST_F(MainWindow, AutostartAtStartShowsWhatWindowsWillStart) {
     EXPECT_EQ(std::get<std::wstring>(registry.localMachine.values.at("Lorvanquil")), quoted);
     EXPECT_TRUE(backend.errors.empty());
     form.reset();
+    lines.reset();
   }
 }
 
@@ -696,6 +703,7 @@ TEST_F(MainWindow, AutostartFromTheMenuFollowsWindowsSwitch) {
     // An error exactly when the menu could not do what was asked.
     EXPECT_EQ(backend.errors.empty(), c.checked == c.switchOn);
     form.reset();
+    lines.reset();
   }
 }
 

@@ -288,6 +288,7 @@ TEST_F(Preferences, TheTrayIconsChangeOnlyWithTheMode) {
     f.Tray.Tray1.DestroyPeer();
     f.Tray.Tray2.DestroyPeer();
     form.reset();
+    lines.reset();
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/program.h"
 #include "mainwindow/mainwindow.h"
+#include "mixer/mixerlines.h"
 #include "settings/settings.h"
 #include "support/fakes.h"
 #include "support/processfakes.h"
@@ -135,8 +136,8 @@ TEST_F(StartUp, NoSoundCardEndsWithItsMessageAndNothingElse) {
 TEST_F(StartUp, MixerDeviceZeroIsOpenWhileRunningAndClosedAtTheEnd) {
   driver.Devices.push_back(sim::SimpleDevice("Second"));
   Run([&] {
-    EXPECT_EQ(MainWindow()->AudioMixer.MixerId(), 0);
-    EXPECT_EQ(MainWindow()->AudioMixer.DeviceCount(), 2);
+    EXPECT_EQ(static_cast<mixer::MixerLines&>(MainWindow()->Lines).Mixer().MixerId(), 0);
+    EXPECT_EQ(static_cast<mixer::MixerLines&>(MainWindow()->Lines).Mixer().DeviceCount(), 2);
     EXPECT_EQ(driver.OpenHandles.size(), 1u);
     MainWindow()->Close();
   });

@@ -113,6 +113,7 @@ TEST_F(Skins, AFolderNamedDefaultLoadsTheBuiltInSetAndLowerCaseLoadsItsFiles) {
   EXPECT_TRUE(f.Tray.Tray1.GetIcon().Drawn);
   EXPECT_EQ(Checked(f.mnSkins), (std::vector<std::string>{"Default", "Default"}));
   form.reset();
+  lines.reset();
 
   std::filesystem::rename(folder.Path() / "Skins" / "Default", folder.Path() / "Skins" / "default");
   TMainWindow& g = Open();
@@ -142,6 +143,7 @@ TEST_F(Skins, ABrokenSkinKeepsThePreviousOne) {
     EXPECT_EQ(Checked(f.mnSkins), std::vector<std::string>{"Blue"});
     EXPECT_EQ(f.Skins.Levels.size(), 30u);
     form.reset();
+    lines.reset();
   }
 }
 

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "mainwindow/mainwindow.h"
+#include "mixer/mixerlines.h"
 #include "settings/settings.h"
 #include "skins/skinfolders.h"
 #include "support/fakes.h"
 #include "support/fakeservices.h"
 #include "support/linerecorder.h"
+#include "support/numberedline.h"
 #include "support/recordinghost.h"
 #include "support/simmixer.h"
 #include "support/windowfixture.h"
@@ -78,6 +80,7 @@ TEST_F(Tray, MutedAndSelectorPictures) {
   Settings.LineDestination = 1;
   Settings.LineConnection = 0;  // CD Audio, not the selected source
   form.reset();
+  lines.reset();
   Open();
   ASSERT_TRUE(form->Line.State().IsSelect);
   form->VolumeSlider.SetValue(50);
@@ -107,6 +110,7 @@ TEST_F(Tray, SignPicturesAndTheSingleIconMode) {
     EXPECT_EQ(f.Tray.Tray1.Active(), c.mode != 2);
     EXPECT_EQ(f.Tray.Tray2.Active(), c.mode != 3);
     form.reset();
+    lines.reset();
   }
 }
 
@@ -126,6 +130,7 @@ TEST_F(Tray, DefaultTrayAction) {
     });
     EXPECT_EQ(defaults, std::vector<std::string>{c.item}) << c.action;
     form.reset();
+    lines.reset();
   }
 }
 
@@ -170,6 +175,7 @@ TEST_F(Tray, RampStepsByButtonAndSwap) {
     Tick();
     EXPECT_EQ(f.VolumeSlider.Value(), 50 + 2 * c.step);
     form.reset();
+    lines.reset();
   }
 }
 
@@ -250,6 +256,7 @@ TEST_F(Tray, AButtonLetGoWithoutAReleaseEndsTheRampOnTheNextTick) {
     EXPECT_EQ(sound.beeps, 2);
     keys = fakes::FakeKeys{};
     form.reset();
+    lines.reset();
   }
 }
 
@@ -300,6 +307,7 @@ TEST_F(Tray, ShiftAndCtrlClicksByMode) {
     EXPECT_EQ(f.Tray.MouseStep != 0, c.ramps);
     keys = fakes::FakeKeys{};
     form.reset();
+    lines.reset();
   }
 }
 
@@ -355,9 +363,9 @@ TEST(TrayPart, WorksWithoutTheWindowAndWithShortPictureLists) {
   fakes::RecordingHost host;
   sim::SimMixerDriver driver;
   driver.Devices = {sim::SimpleDevice("Card")};
-  mixer::TAudioMixer mixer(nullptr, "AudioMixer", driver);
+  mixer::MixerLines mixer(driver, nullptr);
   TLineModel line(mixer);
-  line.Control({0, 0, -1, "Card", "Master", "Master"});
+  line.Control(NumberedLine(0, 0, -1, "Card", "Master", "Master"));
   fakes::LineRecorder recorder;
   line.Subscribe(recorder);
   ui::Form window("Window");

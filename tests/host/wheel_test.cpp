@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "line/levels.h"
 #include "line/linemodel.h"
 #include "mainwindow/mainwindow.h"
+#include "mixer/levels.h"
+#include "mixer/mixerlines.h"
 #include "settings/settings.h"
 #include "skins/skinfolders.h"
 #include "support/fakes.h"
 #include "support/linerecorder.h"
+#include "support/numberedline.h"
 #include "support/recordinghost.h"
 #include "support/simmixer.h"
 #include "support/windowfixture.h"
@@ -74,7 +76,7 @@ class TrayWheel : public ::testing::Test {
     std::memset(&Settings, 0, sizeof Settings);
     SetDefaultSettings();
     Settings.PlaySound = true;  // the ramp's release would sound; the wheel never does
-    line.Control({0, 0, -1, "Card", "Master Volume", "Master Volume"});
+    line.Control(NumberedLine(0, 0, -1, "Card", "Master Volume", "Master Volume"));
     line.Subscribe(recorder);
   }
   void TearDown() override {
@@ -103,7 +105,7 @@ class TrayWheel : public ::testing::Test {
   struct Card : sim::SimMixerDriver {
     Card() { Devices = {sim::SimpleDevice("Card")}; }
   } driver;
-  mixer::TAudioMixer mixer{nullptr, "AudioMixer", driver};
+  mixer::MixerLines mixer{driver, nullptr};
   TLineModel line{mixer};
   fakes::LineRecorder recorder;
   ui::Form window{"Window"};

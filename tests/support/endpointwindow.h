@@ -31,6 +31,7 @@ class EndpointWindowTest : public WindowTest {
   // A new process over the system as it is now.
   TMainWindow& Start() {
     form.reset();
+    lines.reset();
     endpoints = std::make_unique<mixer::EndpointMixerDriver>(
         std::make_unique<endpointfakes::FakeSource>(system));
     services.Mixer = endpoints.get();

@@ -15,6 +15,7 @@
 
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/treepictures.h"
+#include "mixer/mixerlines.h"
 #include "settings/options.h"
 #include "settings/settings.h"
 #include "support/processfakes.h"
@@ -34,12 +35,15 @@ class WindowTest : public ::testing::Test, protected ProcessFakes {
   }
   void TearDown() override {
     form.reset();
+    lines.reset();
     ui::App().Reset();
   }
 
   TMainWindow& Open() {
     LoadOptions();
-    form = std::make_unique<TMainWindow>(services);
+    form.reset();
+    lines = std::make_unique<mixer::MixerLines>(*services.Mixer, services.DefaultEndpoints);
+    form = std::make_unique<TMainWindow>(services, *lines);
     ui::App().CreateForm(*form);
     return *form;
   }
@@ -65,5 +69,6 @@ class WindowTest : public ::testing::Test, protected ProcessFakes {
   }
 
   platform::Services services;
+  std::unique_ptr<mixer::MixerLines> lines;
   std::unique_ptr<TMainWindow> form;
 };

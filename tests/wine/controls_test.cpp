@@ -96,6 +96,7 @@ class NativeControls : public ::testing::Test {
 
   void TearDown() override {
     form.reset();
+    lines.reset();
     ui::App().Reset();
   }
 

@@ -14,6 +14,7 @@
 #include "line/frontprogram.h"
 #include "line/linemodel.h"
 #include "mixer/audiomixer.h"
+#include "mixer/mixerlines.h"
 #include "settings/settings.h"
 #include "support/tempfolder.h"
 #include "win32/system/foreground.h"
@@ -226,7 +227,7 @@ TEST_F(FrontProgramLookup, AHotKeyChangesTheLineOfTheProgramInFront) {
     FakeSession* hostedSession = c.hostedChanges ? sessions->Add(hosted, L"Hosted") : nullptr;
     ASSERT_TRUE(Create());
     {
-      mixer::TAudioMixer mixer(nullptr, "AudioMixer", *driver);
+      mixer::MixerLines mixer(*driver, nullptr);
       TLineModel line(mixer);
       TxMixerControls master;
       master.Connection = -1;

@@ -11,8 +11,10 @@
 
 #include "coreaudiostandins.h"
 #include "mixer/audiomixer.h"
+#include "mixer/mixerlines.h"
 #include "osd/leveldisplay.h"
 #include "support/linerecorder.h"
+#include "support/numberedline.h"
 #include "support/simmixer.h"
 #include "ui/application.h"
 #include "ui/form.h"
@@ -24,7 +26,8 @@
 
 namespace {
 
-const TxMixerControls MasterLine{0, 0, -1, "Sim Codec 97", "Volume Control", "Master Volume"};
+const TxMixerControls MasterLine =
+    NumberedLine(0, 0, -1, "Sim Codec 97", "Volume Control", "Master Volume");
 
 struct Codec : sim::SimMixerDriver {
   Codec() { Devices = {sim::ClassicCodec()}; }
@@ -51,6 +54,7 @@ class NativeLevelDisplay : public ::testing::Test {
   }
   void TearDown() override {
     form.reset();
+    lines.reset();
     ui::App().Reset();
     win32::OsdWindowPeer::MonitorDpi = standardDpi;
     win32::OsdWindowPeer::HighContrast = &win32::OsdWindowPeer::SystemHighContrast;
@@ -68,7 +72,7 @@ class NativeLevelDisplay : public ::testing::Test {
 
   win32::Win32Backend backend{GetModuleHandleW(nullptr)};
   Codec driver;
-  mixer::TAudioMixer mixer{nullptr, "AudioMixer", driver};
+  mixer::MixerLines mixer{driver, nullptr};
   TLineModel line{mixer};
   std::unique_ptr<DisplayForm> form;
   const win32::OsdWindowPeer::MonitorDpiFunction standardDpi = win32::OsdWindowPeer::MonitorDpi;
@@ -252,9 +256,9 @@ class CoreAudioDisplay : public standin::CoreAudio {};
 TEST_F(CoreAudioDisplay, TheProgramsOwnWritesReportedBackDoNotShowIt) {
   standin::FakeVolume* speakers = AddDevice(L"Speakers", eRender);
   ASSERT_TRUE(Create());
-  mixer::TAudioMixer audio{nullptr, "AudioMixer", *driver};
+  mixer::MixerLines audio{*driver, nullptr};
   TLineModel model{audio};
-  model.Control(TxMixerControls{2, 0, -1, "Speakers", "Playback", "Master Volume"});
+  model.Control(NumberedLine(2, 0, -1, "Speakers", "Playback", "Master Volume"));
   ui::Form window{"Window"};
   TLevelDisplay display{window, model, {false, true, ui::OsdPlace::BottomCentre}};
   fakes::LineRecorder recorder;

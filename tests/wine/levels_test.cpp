@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "line/levels.h"
+#include "mixer/levels.h"
 
 namespace {
 

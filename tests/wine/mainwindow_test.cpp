@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "line/levels.h"
 #include "mainwindow/mainwindow.h"
+#include "mixer/levels.h"
 #include "settings/settings.h"
 #include "support/simmixer.h"
 #include "ui/application.h"

@@ -299,6 +299,7 @@ TEST_F(NativeMainWindowLifetime, EndOfSessionSavesOnlyWhenTheSessionReallyEnds) 
 TEST_F(NativeMainWindowLifetime, DestroyingTheFormRemovesItsWindows) {
   HWND button = win32::HandleOf(form->HideButton);
   form.reset();
+  lines.reset();
   EXPECT_FALSE(IsWindow(button));
   EXPECT_FALSE(IsWindow(hwnd));
 }

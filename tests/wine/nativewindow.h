@@ -13,6 +13,7 @@
 #include <string>
 
 #include "mainwindow/mainwindow.h"
+#include "mixer/mixerlines.h"
 #include "settings/settings.h"
 #include "support/tempfolder.h"
 #include "support/wiring.h"
@@ -58,13 +59,16 @@ class NativeWindowTest : public ::testing::Test {
         WireServices(driver, location, registry, shell, sound, keys, *skins, *languages, hotKeys);
     PrepareSettings();
     PrepareDriver();
-    form = std::make_unique<TMainWindow>(services);
+    form.reset();
+    lines = std::make_unique<mixer::MixerLines>(*services.Mixer, services.DefaultEndpoints);
+    form = std::make_unique<TMainWindow>(services, *lines);
     ui::App().CreateForm(*form);
     hwnd = win32::HandleOf(*form);
   }
 
   void TearDown() override {
     form.reset();
+    lines.reset();
     ui::App().Reset();
   }
 
@@ -86,6 +90,7 @@ class NativeWindowTest : public ::testing::Test {
   std::unique_ptr<win32::Win32LanguageFiles> languages;
   win32::WindowHotKeys hotKeys;
   platform::Services services;
+  std::unique_ptr<mixer::MixerLines> lines;
   std::unique_ptr<TMainWindow> form;
   HWND hwnd = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "line/levels.h"
+#include "mixer/levels.h"
 
 #include <cfenv>
 #include <cmath>

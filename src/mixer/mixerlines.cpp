@@ -1,0 +1,387 @@
+#include "mixer/mixerlines.h"
+
+#include <algorithm>
+
+#include "mixer/levels.h"
+
+namespace mixer {
+
+namespace {
+
+// A driver's list longer than this is damaged; numbering stops there.
+constexpr std::int32_t MaxDevices = 0x7FFFFFFF;
+
+EndpointFlow FlowOf(sound::Flow flow) {
+  return flow == sound::Flow::Render ? EndpointFlow::Render : EndpointFlow::Capture;
+}
+
+sound::DeviceEntry EntryOf(const DeviceEntry& entry) {
+  return {entry.Id, entry.Name, entry.Default};
+}
+
+sound::ChangeOrigin OriginOf(ChangeOrigin origin) {
+  switch (origin) {
+    case ChangeOrigin::ThisProgram:
+      return sound::ChangeOrigin::ThisProgram;
+    case ChangeOrigin::OtherProgram:
+      return sound::ChangeOrigin::OtherProgram;
+    case ChangeOrigin::Unknown:
+      break;
+  }
+  return sound::ChangeOrigin::Unknown;
+}
+
+// The device the driver lists under identity, or -1.
+std::int32_t FindDevice(MixerDriver& driver, const std::string& identity) {
+  if (identity.empty()) return -1;
+  const std::uint32_t count = std::min<std::uint32_t>(driver.GetNumDevs(), MaxDevices);
+  for (std::uint32_t device = 0; device < count; ++device) {
+    if (driver.DeviceIdentity(device) == identity) return static_cast<std::int32_t>(device);
+  }
+  return -1;
+}
+
+// The source line of the device's first destination listed under identity, or -1.
+std::int32_t FindProgram(MixerDriver& driver, std::int32_t device, const std::string& identity) {
+  if (device < 0 || identity.empty()) return -1;
+  // Lines are numbered from 0 without gaps: the first without an identity ends the search.
+  for (std::int32_t line = 0; line < static_cast<std::int32_t>(MaxListedLines); ++line) {
+    const std::string found = driver.LineIdentity(static_cast<std::uint32_t>(device), 0, line);
+    if (found.empty()) break;
+    if (found == identity) return line;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void StateFromVolume(const LineVolume& read, sound::LineState& state) {
+  state.VolumeEnabled = !read.VolumeDisabled;
+  state.BalanceEnabled = read.Stereo;
+  state.MuteEnabled = !read.MuteDisabled;
+  state.IsSelect = read.IsSelect;
+  const SliderPositions positions = LevelsToPositions(read.LeftLevel, read.RightLevel);
+  state.Volume = std::clamp(positions.Volume, 0, sound::MaxVolume);
+  if (positions.HasBalance) state.Balance = std::clamp(positions.Balance, 0, sound::MaxBalance);
+  state.Mute = read.MuteValue != 0;
+}
+
+// Opens a device: the watched one to stay open, as its line is read and written; any other for a
+// moment, the device open before opened again after.
+class MixerLines::Visit {
+ public:
+  Visit(MixerLines& lines, std::int32_t device) : mixer_(lines.mixer_), old_(mixer_.MixerId()) {
+    if (device == lines.watched_) old_ = -1;
+    if (device >= 0 && mixer_.MixerId() != device) mixer_.SetMixerId(device);
+  }
+  ~Visit() {
+    if (old_ >= 0 && mixer_.MixerId() != old_) mixer_.SetMixerId(old_);
+  }
+  Visit(const Visit&) = delete;
+  Visit& operator=(const Visit&) = delete;
+
+ private:
+  TAudioMixer& mixer_;
+  std::int32_t old_;
+};
+
+MixerLines::MixerLines(MixerDriver& driver, DefaultEndpointPolicy* policy)
+    : driver_(driver), mixer_(nullptr, "AudioMixer", driver), switch_(driver, policy) {
+  // Device 0 once more, as the window always opened it after the component had.
+  mixer_.SetMixerId(0);
+  mixer_.OnControlChange = [this](TAudioMixer&, std::int32_t, std::int32_t) { TellValues(); };
+  mixer_.OnDevicesChange = [this](TAudioMixer&) { TellDevices(); };
+}
+
+MixerLines::~MixerLines() {
+  mixer_.OnControlChange = nullptr;
+  mixer_.OnDevicesChange = nullptr;
+}
+
+int MixerLines::DeviceCount() {
+  return mixer_.DeviceCount();
+}
+
+bool MixerLines::IdentifiesDevices() {
+  return mixer_.DeviceCount() > 0 && !driver_.DeviceIdentity(0).empty();
+}
+
+bool MixerLines::Locate(const sound::LineId& line, LinePlace& place) {
+  std::int32_t device = line.DeviceNumber;
+  if (line.IdentifiesDevice()) device = FindDevice(driver_, line.Device);
+  if (device < 0 || device >= mixer_.DeviceCount()) return false;
+  place.Mixer = device;
+  if (line.IsProgram()) {
+    place.Destination = 0;
+    place.Connection = FindProgram(driver_, device, line.Program);
+    return place.Connection >= 0;
+  }
+  place.Destination = line.Destination;
+  place.Connection = line.Connection;
+  if (place.Destination < 0 || place.Connection < -1) return false;
+  const Visit visit(*this, device);
+  const TMixerDestination* destination =
+      mixer_.MixerDestinations() ? mixer_.MixerDestinations()->Get(place.Destination) : nullptr;
+  if (!destination) return false;
+  return place.Connection < destination->LineConnections->Count();
+}
+
+std::string MixerLines::OpenDeviceName(std::int32_t device) {
+  // A device that cannot be opened keeps the capabilities of the one before; ask the driver for
+  // its own name instead.
+  if (mixer_.MixerId() != device) return DeviceName(IdAtRecord(device, 0, -1));
+  return mixer_.ProductName();
+}
+
+std::string MixerLines::DestinationName(std::int32_t destination) const {
+  return destination == 0 ? texts_.Playback
+         : destination == 1
+             ? texts_.Recording
+             : GetText(mixer_.MixerDestinations()->Get(destination)->LineInfo.szName);
+}
+
+sound::ListedLine MixerLines::Listed(const LinePlace& place, const sound::LineId& id) {
+  sound::ListedLine line;
+  line.Mixer = place.Mixer;
+  line.Destination = place.Destination;
+  line.Connection = place.Connection;
+  line.Id = id;
+  line.Id.DeviceNumber = place.Mixer;
+  line.Id.Destination = place.Destination;
+  line.Id.Connection = place.Connection;
+  const Visit visit(*this, place.Mixer);
+  const TMixerDestinations* destinations = mixer_.MixerDestinations();
+  const TMixerDestination* destination =
+      destinations ? destinations->Get(place.Destination) : nullptr;
+  // The own line of a later destination has no entry in the tree, so no texts.
+  if (!destination || (place.Connection == -1 && place.Destination != 0)) return line;
+  line.MixerName = OpenDeviceName(place.Mixer);
+  line.DestinationName = DestinationName(place.Destination);
+  if (place.Connection == -1) {
+    line.ConnectionName = texts_.Master;
+  } else if (const TMixerConnection* c = destination->LineConnections->Get(place.Connection)) {
+    line.ConnectionName = GetText(c->LineInfo.szName);
+  }
+  return line;
+}
+
+std::optional<sound::ListedLine> MixerLines::Find(const sound::LineId& line) {
+  LinePlace place;
+  if (!Locate(line, place)) return std::nullopt;
+  return Listed(place, line);
+}
+
+sound::LineId MixerLines::IdAtRecord(std::int32_t mixer, std::int32_t destination,
+                                     std::int32_t connection) {
+  sound::LineId id;
+  id.DeviceNumber = mixer;
+  id.Destination = destination;
+  id.Connection = connection;
+  if (mixer < 0) return id;
+  const auto device = static_cast<std::uint32_t>(mixer);
+  id.Device = driver_.DeviceIdentity(device);
+  if (!id.Device.empty() && destination >= 0)
+    id.Program = driver_.LineIdentity(device, static_cast<std::uint32_t>(destination), connection);
+  return id;
+}
+
+std::string MixerLines::DeviceName(const sound::LineId& line) {
+  std::int32_t device = line.DeviceNumber;
+  if (line.IdentifiesDevice()) device = FindDevice(driver_, line.Device);
+  MixerCaps caps;
+  if (device < 0 || driver_.GetDevCaps(static_cast<std::uint32_t>(device), caps) != 0) return {};
+  return GetText(caps.szPname);
+}
+
+void MixerLines::SetTexts(const sound::ListingTexts& texts) {
+  texts_ = texts;
+  driver_.SetDefaultDeviceNames(texts.DefaultOutput, texts.DefaultInput);
+}
+
+std::vector<sound::ListedDevice> MixerLines::List() {
+  std::vector<sound::ListedDevice> devices;
+  // Every device in turn, the open one too, and the last one left open: until the next read or
+  // write of the watched line, only its reports arrive, as the mixer has always behaved.
+  for (std::int32_t m = 0; m < mixer_.DeviceCount(); ++m) {
+    mixer_.SetMixerId(m);
+    sound::ListedDevice& device = devices.emplace_back();
+    device.Id = IdAtRecord(m, 0, -1);
+    device.Id.Program.clear();
+    device.Name = OpenDeviceName(m);
+    const TMixerDestinations& destinations = *mixer_.MixerDestinations();
+    for (std::int32_t d = 0; d < destinations.Count(); ++d) {
+      const TMixerDestination& destination = *destinations.Get(d);
+      sound::ListedDestination& listed = device.Destinations.emplace_back();
+      listed.Number = d;
+      listed.Name = DestinationName(d);
+      const auto add = [&](std::int32_t c, std::string name) {
+        sound::ListedLine& line = listed.Lines.emplace_back();
+        line.Mixer = m;
+        line.Destination = d;
+        line.Connection = c;
+        line.MixerName = device.Name;
+        line.DestinationName = listed.Name;
+        line.ConnectionName = std::move(name);
+        line.Id = IdAtRecord(m, d, c);
+      };
+      if (d == 0) add(-1, texts_.Master);
+      const TMixerConnections& connections = *destination.LineConnections;
+      for (std::int32_t c = 0; c < connections.Count(); ++c)
+        add(c, GetText(connections.Get(c)->LineInfo.szName));
+    }
+  }
+  return devices;
+}
+
+std::vector<sound::ListedLine> MixerLines::ProgramLinesOf(std::int32_t device) {
+  std::vector<sound::ListedLine> lines;
+  if (device < 0 || device >= mixer_.DeviceCount()) return lines;
+  // A driver that names no device names no program either.
+  if (driver_.DeviceIdentity(static_cast<std::uint32_t>(device)).empty()) return lines;
+  const Visit visit(*this, device);
+  const TMixerDestinations* destinations = mixer_.MixerDestinations();
+  if (!destinations) return lines;
+  for (int d = 0; d < destinations->Count(); ++d) {
+    const TMixerDestination* destination = destinations->Get(d);
+    if (!destination || !destination->LineConnections) continue;
+    for (int c = 0; c < destination->LineConnections->Count(); ++c) {
+      const sound::LineId id = IdAtRecord(device, d, c);
+      if (!id.IsProgram()) continue;
+      lines.push_back(Listed({device, d, c}, id));
+    }
+  }
+  return lines;
+}
+
+std::vector<sound::ListedLine> MixerLines::ProgramLines(const sound::LineId& line) {
+  std::int32_t device = line.DeviceNumber;
+  if (line.IdentifiesDevice()) device = FindDevice(driver_, line.Device);
+  return ProgramLinesOf(device);
+}
+
+std::vector<sound::ListedLine> MixerLines::AllProgramLines() {
+  std::vector<sound::ListedLine> lines;
+  for (std::int32_t device = 0; device < mixer_.DeviceCount(); ++device) {
+    std::vector<sound::ListedLine> more = ProgramLinesOf(device);
+    lines.insert(lines.end(), std::make_move_iterator(more.begin()),
+                 std::make_move_iterator(more.end()));
+  }
+  return lines;
+}
+
+bool MixerLines::Read(const sound::LineId& line, sound::LineState& state) {
+  LineVolume read;
+  LinePlace place;
+  if (Locate(line, place)) {
+    const Visit visit(*this, place.Mixer);
+    mixer_.ReadLineVolume(place.Destination, place.Connection, read);
+  }
+  StateFromVolume(read, state);
+  return read.LeftLevel != -1 || read.MuteValue != -1;
+}
+
+void MixerLines::Write(const sound::LineId& line, const sound::LineState& state) {
+  LinePlace place;
+  if (!Locate(line, place)) return;
+  const ChannelLevels levels = PositionsToLevels(state.Volume, state.Balance);
+  const Visit visit(*this, place.Mixer);
+  mixer_.WriteLineVolume(place.Destination, place.Connection, levels.Left, levels.Right,
+                         state.Mute ? 1 : 0);
+}
+
+void MixerLines::Watch(const sound::LineId& line) {
+  std::int32_t device = line.DeviceNumber;
+  if (line.IdentifiesDevice()) device = FindDevice(driver_, line.Device);
+  if (device < 0 || device >= mixer_.DeviceCount()) return;
+  watched_ = device;
+  if (mixer_.MixerId() != watched_) mixer_.SetMixerId(watched_);
+}
+
+void MixerLines::Subscribe(sound::ValueObserver& observer) {
+  if (std::find(valueObservers_.begin(), valueObservers_.end(), &observer) == valueObservers_.end())
+    valueObservers_.push_back(&observer);
+}
+
+void MixerLines::Unsubscribe(sound::ValueObserver& observer) {
+  const auto found = std::find(valueObservers_.begin(), valueObservers_.end(), &observer);
+  if (found == valueObservers_.end()) return;
+  if (telling_ > 0) {
+    *found = nullptr;
+  } else {
+    valueObservers_.erase(found);
+  }
+}
+
+void MixerLines::Subscribe(sound::DeviceObserver& observer, sound::DeviceStep step) {
+  deviceObservers_.emplace_back(step, &observer);
+}
+
+void MixerLines::Unsubscribe(sound::DeviceObserver& observer) {
+  for (auto& [step, subscriber] : deviceObservers_) {
+    if (subscriber == &observer) subscriber = nullptr;
+  }
+  if (telling_ == 0)
+    std::erase_if(deviceObservers_, [](const auto& entry) { return entry.second == nullptr; });
+}
+
+void MixerLines::TellValues() {
+  const sound::ChangeOrigin origin = OriginOf(driver_.NotifiedOrigin());
+  ++telling_;
+  // By index: a subscriber may subscribe another meanwhile.
+  for (std::size_t i = 0; i < valueObservers_.size(); ++i) {
+    if (valueObservers_[i]) valueObservers_[i]->LineValuesChanged(origin);
+  }
+  if (--telling_ == 0) std::erase(valueObservers_, nullptr);
+}
+
+void MixerLines::TellDevices() {
+  // Fewer devices remain: the one open now stands in until a line is watched again.
+  if (watched_ >= mixer_.DeviceCount() && mixer_.MixerId() >= 0) watched_ = mixer_.MixerId();
+  ++telling_;
+  for (const sound::DeviceStep step : sound::DeviceSteps) {
+    for (std::size_t i = 0; i < deviceObservers_.size(); ++i) {
+      if (deviceObservers_[i].first == step && deviceObservers_[i].second)
+        deviceObservers_[i].second->DevicesChanged(step);
+    }
+  }
+  if (--telling_ == 0) {
+    std::erase(valueObservers_, nullptr);
+    std::erase_if(deviceObservers_, [](const auto& entry) { return entry.second == nullptr; });
+  }
+}
+
+bool MixerLines::CanSwitchDevices() {
+  return switch_.Available();
+}
+
+std::vector<sound::DeviceEntry> MixerLines::Devices(sound::Flow flow) {
+  std::vector<sound::DeviceEntry> entries;
+  for (const DeviceEntry& entry : switch_.Entries(FlowOf(flow))) entries.push_back(EntryOf(entry));
+  return entries;
+}
+
+std::optional<sound::DeviceEntry> MixerLines::NextDevice(sound::Flow flow) {
+  const std::optional<DeviceEntry> next = switch_.Next(FlowOf(flow));
+  if (!next) return std::nullopt;
+  return EntryOf(*next);
+}
+
+sound::SwitchOutcome MixerLines::MakeDefault(const std::string& id, sound::Flow flow) {
+  switch (switch_.MakeDefault(id, FlowOf(flow))) {
+    case DeviceSwitch::Outcome::Switched:
+      return sound::SwitchOutcome::Switched;
+    case DeviceSwitch::Outcome::Gone:
+      return sound::SwitchOutcome::Gone;
+    case DeviceSwitch::Outcome::Unavailable:
+      return sound::SwitchOutcome::Unavailable;
+    case DeviceSwitch::Outcome::Refused:
+      break;
+  }
+  return sound::SwitchOutcome::Refused;
+}
+
+void MixerLines::SystemResumed() {
+  driver_.SystemResumed();
+}
+
+}  // namespace mixer
