@@ -342,6 +342,23 @@ TEST(ProgramLevels, The257thProgramDropsTheLeastRecentlyUsed) {
   EXPECT_EQ(ParseOptions(FormatOptions(options)), options);
 }
 
+TEST(ProgramLevels, EachDeviceKeepsItsOwnLevelOfAProgram) {
+  std::vector<TProgramLevel> levels;
+  TLineState state;
+  state.Volume = 20;
+  RememberProgramLevel(levels, "A", "c:\\p.exe", state);
+  state.Volume = 70;
+  RememberProgramLevel(levels, "B", "c:\\p.exe", state);
+  state.Volume = 40;
+  RememberProgramLevel(levels, "B", "c:\\p.exe", state);
+  const std::vector<TProgramLevel> expected = {{"B", "c:\\p.exe", 40, 30, false},
+                                               {"A", "c:\\p.exe", 20, 30, false}};
+  EXPECT_EQ(levels, expected);
+  TOptions options;
+  options.ProgramLevels = levels;
+  EXPECT_EQ(ParseOptions(FormatOptions(options)).ProgramLevels, expected);
+}
+
 TEST(ProgramLevels, AFileThatWouldBeTooLongToReadDropsTheLeastRecentlyUsedFirst) {
   TOptions options;
   options.FrontProgram = true;
