@@ -260,6 +260,15 @@ TEST_F(FrontProgram, AProgramAlreadyAtItsLevelIsNotWritten) {
   EXPECT_EQ(player->writes, 0);
 }
 
+TEST_F(FrontProgram, ARememberedProgramPlayingAtStartGetsItsLevel) {
+  Options.RememberProgramLevels = true;
+  Options.ProgramLevels = {{SpeakersId, "c:\\player.exe", 20, 30, true}};
+  ASSERT_TRUE(SaveOptions());
+  Start();
+  EXPECT_NEAR(player->master, 0.2f, 0.01f);
+  EXPECT_TRUE(player->muted);
+}
+
 TEST_F(FrontProgram, SwitchedOnLaterLeavesTheProgramsPlayingThen) {
   TMainWindow& f = Start();
   Options.ProgramLevels = {{SpeakersId, "c:\\player.exe", 10, 30, true}};
