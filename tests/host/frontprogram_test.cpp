@@ -249,15 +249,36 @@ TEST_F(FrontProgram, AProgramOnTwoDevicesGetsWhatItHadOnEach) {
 }
 
 TEST_F(FrontProgram, AProgramAlreadyAtItsLevelIsNotWritten) {
+  struct Case {
+    const char* what;
+    TProgramLevel remembered;
+    bool written;
+  };
+  const Case cases[] = {
+      {"at its level", {SpeakersId, "c:\\player.exe", 50, 30, false}, false},
+      {"the volume differs", {SpeakersId, "c:\\player.exe", 40, 30, false}, true},
+      {"the balance alone differs", {SpeakersId, "c:\\player.exe", 50, 20, false}, true},
+      {"the mute alone differs", {SpeakersId, "c:\\player.exe", 50, 30, true}, true},
+  };
   speakers->sessions = {};
   TMainWindow& f = Start();
-  // Volume 50, balance as the levels 0.5 and 0.3 give it, not muted.
-  player->levels = {0.5f, 0.5f};
-  Options.ProgramLevels = {{SpeakersId, "c:\\player.exe", 50, 30, false}};
   Switch(f, false, true);
-  speakers->sessions = {player};
-  ProgramsChanged(speakers);
-  EXPECT_EQ(player->writes, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The player appears at volume 50, balance 30, not muted.
+    player->master = 0.5f;
+    player->levels = {0.5f, 0.5f};
+    player->muted = false;
+    player->writes = 0;
+    Options.ProgramLevels = {c.remembered};
+    speakers->sessions = {player};
+    ProgramsChanged(speakers);
+    EXPECT_EQ(player->writes > 0, c.written);
+    EXPECT_EQ(player->muted, c.remembered.Mute);
+    // It leaves again, so that the next case sees it appear.
+    speakers->sessions = {};
+    ProgramsChanged(speakers);
+  }
 }
 
 TEST_F(FrontProgram, ARememberedProgramPlayingAtStartGetsItsLevel) {
