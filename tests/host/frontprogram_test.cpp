@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "i18n/langstrings.h"
+#include "line/programlines.h"
 #include "mainwindow/mainwindow.h"
 #include "mixer/endpointmixer.h"
 #include "prefs/preferencesdialog.h"
@@ -168,6 +169,46 @@ TEST_F(FrontProgram, EachInputChangesTheLineOfTheProgramInFrontOrElseTheChosenLi
         EXPECT_EQ(f.Display.Window.Content().Title, f.Line.CurrentLine().MixerName);
       }
     }
+  }
+}
+
+// The balance hot keys move the program's balance one position, held within 0..60.
+TEST_F(FrontProgram, TheBalanceOfTheProgramInFrontMovesOneStepWithinItsRange) {
+  struct Case {
+    const char* what;
+    std::vector<float> levels;
+    int key;
+    int balance;  // the player's balance after the key, 30 the centre
+    bool written;
+  };
+  const Case cases[] = {
+      {"right from the centre", {0.5f, 0.5f}, HotKeyBalanceRight, 31, true},
+      {"left from the centre", {0.5f, 0.5f}, HotKeyBalanceLeft, 29, true},
+      {"right at the right end", {0.0f, 0.5f}, HotKeyBalanceRight, 60, false},
+      {"left at the left end", {0.5f, 0.0f}, HotKeyBalanceLeft, 0, false},
+  };
+  TMainWindow& f = Start();
+  Switch(f, true, false);
+  foreground.identities = {"c:\\player.exe"};
+  const auto playerBalance = [&] {
+    for (const TProgramLine& line : ProgramLines(f.AudioMixer, f.Line.CurrentLine().Mixer)) {
+      TLineState state;
+      if (line.Program == "c:\\player.exe" && ReadLineState(f.AudioMixer, line.Line, state))
+        return state.Balance;
+    }
+    return -1;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    player->master = 0.5f;
+    player->levels = c.levels;
+    for (int tick = 0; tick < TLevelDisplay::TicksShown; ++tick) f.Display.TimerTimer();
+    const int writes = player->writes;
+    f.HotKeys.WMHotKey(c.key);
+    EXPECT_EQ(playerBalance(), c.balance);
+    EXPECT_EQ(player->writes > writes, c.written);
+    // Nothing changed is nothing to show.
+    EXPECT_EQ(f.Display.Window.Visible(), c.written);
   }
 }
 
