@@ -2,9 +2,11 @@
 // that the program's own writes read back never count as another program's change.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "osd/leveldisplay.h"
 #include "settings/settings.h"
@@ -90,12 +92,33 @@ TEST_F(LevelDisplayTest, AnotherProgramsChangeShowsItOnlyWhenAskedFor) {
   EXPECT_TRUE(line.ChangedElsewhere());
   EXPECT_FALSE(display.Window.Visible()) << "off by default";
 
+  // Any one value another program changes counts, the mute alone included.
+  struct Case {
+    const char* what;
+    std::uint32_t control;  // 1 the master's volume, 2 its mute
+    std::vector<std::uint32_t> values;
+    Kind shows;
+    std::string value;
+    bool silent;
+  };
+  const Case cases[] = {
+      {"the volume", 1, {65535, 65535}, Kind::Volume, "100%", false},
+      {"the balance alone", 1, {65535, 32768}, Kind::Balance, "L 100 | R 50", false},
+      {"the mute alone", 2, {1}, Kind::Volume, "100%", true},
+  };
   display.SetOptions({true, true, ui::OsdPlace::BottomCentre});
-  driver.ChangeFromOutside(0, 1, {65535, 65535});
-  driver.Pump();
-  ASSERT_TRUE(display.Window.Visible());
-  EXPECT_EQ(display.ShownFor(), LineSource::Report);
-  EXPECT_EQ(Shown().Value, "100%");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    display.Window.Hide();
+    driver.ChangeFromOutside(0, c.control, c.values);
+    driver.Pump();
+    EXPECT_TRUE(line.ChangedElsewhere());
+    ASSERT_TRUE(display.Window.Visible());
+    EXPECT_EQ(display.ShownFor(), LineSource::Report);
+    EXPECT_EQ(Shown().Shows, c.shows);
+    EXPECT_EQ(Shown().Value, c.value);
+    EXPECT_EQ(Shown().Silent, c.silent);
+  }
 }
 
 // Every write of the program reports back as a change of the line; none of them is another
