@@ -213,6 +213,20 @@ TEST_F(LevelDisplayTest, MuteAndBalance) {
   EXPECT_FALSE(Shown().Silent);
 }
 
+// A balance shown earlier is not what a later appearance shows when nothing moved: another
+// program setting the values the line already has shows the volume.
+TEST_F(LevelDisplayTest, AfterItHidTheBalanceShownLastIsForgotten) {
+  display.SetOptions({true, true, ui::OsdPlace::BottomCentre});
+  line.SetBalance(20, LineSource::HotKey);
+  driver.Pump();
+  ASSERT_EQ(Shown().Shows, Kind::Balance);
+  ASSERT_EQ(TicksUntilHidden(), TLevelDisplay::TicksShown);
+  driver.ReportBy(mixer.Handle(), mixer::ChangeOrigin::OtherProgram);
+  ASSERT_TRUE(display.Window.Visible());
+  EXPECT_EQ(Shown().Shows, Kind::Volume);
+  EXPECT_EQ(Shown().Value, "75%");
+}
+
 TEST_F(LevelDisplayTest, NamesTheDeviceForItsOwnLineAndTheLineBesideItsDevice) {
   line.StepVolume(1, LineSource::HotKey);
   EXPECT_EQ(Shown().Title, "Sim Codec 97");
