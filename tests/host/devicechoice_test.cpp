@@ -373,4 +373,14 @@ TEST_F(NumberedDevices, ADriverThatCannotIdentifyDevicesKeepsTheRecordAlone) {
   EXPECT_EQ(f.Line.CurrentLine().Connection, -1);
 }
 
+// A numbered device is there whatever its line answers: a line that answers nothing is not a
+// missing device.
+TEST_F(NumberedDevices, ALineThatAnswersNothingIsNoMissingDevice) {
+  driver.Devices[0].Destinations[0].FailControls = true;
+  TMainWindow& f = Open();
+  ASSERT_TRUE(f.Line.LineMissing());
+  EXPECT_EQ(f.Line.LineNote(), "");
+  EXPECT_EQ(f.Tray.Tray1.Hint().find("no device"), std::string::npos) << f.Tray.Tray1.Hint();
+}
+
 }  // namespace

@@ -1206,11 +1206,14 @@ TEST_F(EndpointMixer, ALineWhoseChannelsChangedKeepsServingAndIsDescribedAnew) {
     std::uint32_t before;
     std::uint32_t after;
     bool staleObjects;
+    // The channels written in the old shape; none: each at 49151.
+    std::vector<std::uint32_t> written = {};
   };
   const Case cases[] = {
       {"5.1 to stereo", false, 6, 2, true},
       {"5.1 to stereo, the objects still answering", false, 6, 2, false},
       {"stereo to mono", false, 2, 1, true},
+      {"stereo to mono, written uneven: the louder side", false, 2, 1, true, {32768, 65535}},
       {"mono to stereo", false, 1, 2, true},
       {"same channels, objects gone stale", false, 2, 2, true},
       {"a program's stream opened again in stereo", true, 6, 2, true},
@@ -1245,9 +1248,11 @@ TEST_F(EndpointMixer, ALineWhoseChannelsChangedKeepsServingAndIsDescribedAnew) {
     EXPECT_EQ(std::vector<std::uint32_t>(values.begin(), values.begin() + c.before),
               std::vector<std::uint32_t>(c.before, 16384));
     EXPECT_EQ(values[c.before], Untouched);
-    ASSERT_EQ(Set(handle, control, std::vector<std::uint32_t>(c.before, 49151)),
-              mixer::MMSYSERR_NOERROR);
-    EXPECT_NEAR(line->master, 0.75f, 1e-4);
+    const std::vector<std::uint32_t> written =
+        c.written.empty() ? std::vector<std::uint32_t>(c.before, 49151) : c.written;
+    const std::uint32_t loudest = *std::max_element(written.begin(), written.end());
+    ASSERT_EQ(Set(handle, control, written), mixer::MMSYSERR_NOERROR);
+    EXPECT_NEAR(line->master, loudest / 65535.0f, 1e-4);
     ASSERT_EQ(line->levels.size(), c.after);
     for (const float level : line->levels) EXPECT_NEAR(level, line->master, 1e-6);
     EXPECT_EQ(line->reopens, 1) << "taken afresh once, not at every request";
@@ -1260,7 +1265,7 @@ TEST_F(EndpointMixer, ALineWhoseChannelsChangedKeepsServingAndIsDescribedAnew) {
     EXPECT_EQ(describedChannels(), c.after);
     ASSERT_EQ(Get(handle, control, c.after, values), mixer::MMSYSERR_NOERROR);
     EXPECT_EQ(std::vector<std::uint32_t>(values.begin(), values.begin() + c.after),
-              std::vector<std::uint32_t>(c.after, 49151));
+              std::vector<std::uint32_t>(c.after, loudest));
     if (c.before > c.after) {
       EXPECT_EQ(Get(handle, control, c.before, values), mixer::MMSYSERR_INVALPARAM);
     }

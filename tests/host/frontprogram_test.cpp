@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "i18n/langstrings.h"
+#include "line/programlines.h"
 #include "mainwindow/mainwindow.h"
 #include "mixer/endpointmixer.h"
 #include "prefs/preferencesdialog.h"
@@ -172,6 +173,46 @@ TEST_F(FrontProgram, EachInputChangesTheLineOfTheProgramInFrontOrElseTheChosenLi
   }
 }
 
+// The balance hot keys move the program's balance one position, held within 0..60.
+TEST_F(FrontProgram, TheBalanceOfTheProgramInFrontMovesOneStepWithinItsRange) {
+  struct Case {
+    const char* what;
+    std::vector<float> levels;
+    int key;
+    int balance;  // the player's balance after the key, 30 the centre
+    bool written;
+  };
+  const Case cases[] = {
+      {"right from the centre", {0.5f, 0.5f}, HotKeyBalanceRight, 31, true},
+      {"left from the centre", {0.5f, 0.5f}, HotKeyBalanceLeft, 29, true},
+      {"right at the right end", {0.0f, 0.5f}, HotKeyBalanceRight, 60, false},
+      {"left at the left end", {0.5f, 0.0f}, HotKeyBalanceLeft, 0, false},
+  };
+  TMainWindow& f = Start();
+  Switch(f, true, false);
+  foreground.identities = {"c:\\player.exe"};
+  const auto playerBalance = [&] {
+    for (const TProgramLine& line : ProgramLines(f.AudioMixer, f.Line.CurrentLine().Mixer)) {
+      TLineState state;
+      if (line.Program == "c:\\player.exe" && ReadLineState(f.AudioMixer, line.Line, state))
+        return state.Balance;
+    }
+    return -1;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    player->master = 0.5f;
+    player->levels = c.levels;
+    for (int tick = 0; tick < TLevelDisplay::TicksShown; ++tick) f.Display.TimerTimer();
+    const int writes = player->writes;
+    f.HotKeys.WMHotKey(c.key);
+    EXPECT_EQ(playerBalance(), c.balance);
+    EXPECT_EQ(player->writes > writes, c.written);
+    // Nothing changed is nothing to show.
+    EXPECT_EQ(f.Display.Window.Visible(), c.written);
+  }
+}
+
 TEST_F(FrontProgram, OffTheHotKeysKeepToTheChosenLine) {
   TMainWindow& f = Start();
   foreground.identities = {"c:\\player.exe"};
@@ -250,15 +291,45 @@ TEST_F(FrontProgram, AProgramOnTwoDevicesGetsWhatItHadOnEach) {
 }
 
 TEST_F(FrontProgram, AProgramAlreadyAtItsLevelIsNotWritten) {
+  struct Case {
+    const char* what;
+    TProgramLevel remembered;
+    bool written;
+  };
+  const Case cases[] = {
+      {"at its level", {SpeakersId, "c:\\player.exe", 50, 30, false}, false},
+      {"the volume differs", {SpeakersId, "c:\\player.exe", 40, 30, false}, true},
+      {"the balance alone differs", {SpeakersId, "c:\\player.exe", 50, 20, false}, true},
+      {"the mute alone differs", {SpeakersId, "c:\\player.exe", 50, 30, true}, true},
+  };
   speakers->sessions = {};
   TMainWindow& f = Start();
-  // Volume 50, balance as the levels 0.5 and 0.3 give it, not muted.
-  player->levels = {0.5f, 0.5f};
-  Options.ProgramLevels = {{SpeakersId, "c:\\player.exe", 50, 30, false}};
   Switch(f, false, true);
-  speakers->sessions = {player};
-  ProgramsChanged(speakers);
-  EXPECT_EQ(player->writes, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The player appears at volume 50, balance 30, not muted.
+    player->master = 0.5f;
+    player->levels = {0.5f, 0.5f};
+    player->muted = false;
+    player->writes = 0;
+    Options.ProgramLevels = {c.remembered};
+    speakers->sessions = {player};
+    ProgramsChanged(speakers);
+    EXPECT_EQ(player->writes > 0, c.written);
+    EXPECT_EQ(player->muted, c.remembered.Mute);
+    // It leaves again, so that the next case sees it appear.
+    speakers->sessions = {};
+    ProgramsChanged(speakers);
+  }
+}
+
+TEST_F(FrontProgram, ARememberedProgramPlayingAtStartGetsItsLevel) {
+  Options.RememberProgramLevels = true;
+  Options.ProgramLevels = {{SpeakersId, "c:\\player.exe", 20, 30, true}};
+  ASSERT_TRUE(SaveOptions());
+  Start();
+  EXPECT_NEAR(player->master, 0.2f, 0.01f);
+  EXPECT_TRUE(player->muted);
 }
 
 TEST_F(FrontProgram, SwitchedOnLaterLeavesTheProgramsPlayingThen) {
@@ -341,6 +412,23 @@ TEST(ProgramLevels, The257thProgramDropsTheLeastRecentlyUsed) {
   TOptions options;
   options.ProgramLevels = levels;
   EXPECT_EQ(ParseOptions(FormatOptions(options)), options);
+}
+
+TEST(ProgramLevels, EachDeviceKeepsItsOwnLevelOfAProgram) {
+  std::vector<TProgramLevel> levels;
+  TLineState state;
+  state.Volume = 20;
+  RememberProgramLevel(levels, "A", "c:\\p.exe", state);
+  state.Volume = 70;
+  RememberProgramLevel(levels, "B", "c:\\p.exe", state);
+  state.Volume = 40;
+  RememberProgramLevel(levels, "B", "c:\\p.exe", state);
+  const std::vector<TProgramLevel> expected = {{"B", "c:\\p.exe", 40, 30, false},
+                                               {"A", "c:\\p.exe", 20, 30, false}};
+  EXPECT_EQ(levels, expected);
+  TOptions options;
+  options.ProgramLevels = levels;
+  EXPECT_EQ(ParseOptions(FormatOptions(options)).ProgramLevels, expected);
 }
 
 TEST(ProgramLevels, AFileThatWouldBeTooLongToReadDropsTheLeastRecentlyUsedFirst) {

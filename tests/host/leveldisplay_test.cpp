@@ -2,9 +2,11 @@
 // that the program's own writes read back never count as another program's change.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "mixer/mixerlines.h"
 #include "osd/leveldisplay.h"
@@ -93,12 +95,33 @@ TEST_F(LevelDisplayTest, AnotherProgramsChangeShowsItOnlyWhenAskedFor) {
   EXPECT_TRUE(line.ChangedElsewhere());
   EXPECT_FALSE(display.Window.Visible()) << "off by default";
 
+  // Any one value another program changes counts, the mute alone included.
+  struct Case {
+    const char* what;
+    std::uint32_t control;  // 1 the master's volume, 2 its mute
+    std::vector<std::uint32_t> values;
+    Kind shows;
+    std::string value;
+    bool silent;
+  };
+  const Case cases[] = {
+      {"the volume", 1, {65535, 65535}, Kind::Volume, "100%", false},
+      {"the balance alone", 1, {65535, 32768}, Kind::Balance, "L 100 | R 50", false},
+      {"the mute alone", 2, {1}, Kind::Volume, "100%", true},
+  };
   display.SetOptions({true, true, ui::OsdPlace::BottomCentre});
-  driver.ChangeFromOutside(0, 1, {65535, 65535});
-  driver.Pump();
-  ASSERT_TRUE(display.Window.Visible());
-  EXPECT_EQ(display.ShownFor(), LineSource::Report);
-  EXPECT_EQ(Shown().Value, "100%");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    display.Window.Hide();
+    driver.ChangeFromOutside(0, c.control, c.values);
+    driver.Pump();
+    EXPECT_TRUE(line.ChangedElsewhere());
+    ASSERT_TRUE(display.Window.Visible());
+    EXPECT_EQ(display.ShownFor(), LineSource::Report);
+    EXPECT_EQ(Shown().Shows, c.shows);
+    EXPECT_EQ(Shown().Value, c.value);
+    EXPECT_EQ(Shown().Silent, c.silent);
+  }
 }
 
 // Every write of the program reports back as a change of the line; none of them is another
@@ -191,6 +214,20 @@ TEST_F(LevelDisplayTest, MuteAndBalance) {
   EXPECT_EQ(Shown().Shows, Kind::Volume);
   line.ToggleMute(LineSource::HotKey);
   EXPECT_FALSE(Shown().Silent);
+}
+
+// A balance shown earlier is not what a later appearance shows when nothing moved: another
+// program setting the values the line already has shows the volume.
+TEST_F(LevelDisplayTest, AfterItHidTheBalanceShownLastIsForgotten) {
+  display.SetOptions({true, true, ui::OsdPlace::BottomCentre});
+  line.SetBalance(20, LineSource::HotKey);
+  driver.Pump();
+  ASSERT_EQ(Shown().Shows, Kind::Balance);
+  ASSERT_EQ(TicksUntilHidden(), TLevelDisplay::TicksShown);
+  driver.ReportBy(mixer.Handle(), mixer::ChangeOrigin::OtherProgram);
+  ASSERT_TRUE(display.Window.Visible());
+  EXPECT_EQ(Shown().Shows, Kind::Volume);
+  EXPECT_EQ(Shown().Value, "75%");
 }
 
 TEST_F(LevelDisplayTest, NamesTheDeviceForItsOwnLineAndTheLineBesideItsDevice) {

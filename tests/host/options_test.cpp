@@ -34,6 +34,9 @@ TEST(Options, WhatIsWrittenReadsBack) {
   options.Line = Headset();
   options.Display = {false, true, DisplayPlace::BesideTray};
   options.Unknown = {{"later option", "7"}, {"another", ""}};
+  // The same program on two devices is two entries.
+  options.ProgramLevels = {{"{0.0.0}.{b}", "c:\\p.exe", 70, 30, false},
+                           {"{0.0.0}.{a}", "c:\\p.exe", 20, 10, true}};
   EXPECT_EQ(ParseOptions(FormatOptions(options)), options);
   EXPECT_EQ(ParseOptions(FormatOptions(TOptions{})), TOptions{});
 }

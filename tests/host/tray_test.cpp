@@ -142,17 +142,27 @@ TEST_F(Tray, DoubleClickOnTheOptionsIconRunsTheDefaultItemOnce) {
 }
 
 TEST_F(Tray, HoldingTheLeftButtonRampsUpToTheEnd) {
-  TMainWindow& f = Open();
-  f.VolumeSlider.SetValue(98);
-  f.Tray.Tray2.MouseDown(MouseButton::Left);
-  EXPECT_EQ(f.VolumeSlider.Value(), 98);  // the first change comes with the next tick
-  Tick();
-  EXPECT_EQ(f.VolumeSlider.Value(), 100);
-  EXPECT_EQ(f.Tray.MouseStep, 0);  // the ramp ended at the edge
-  f.VolumeSlider.SetValue(80);
-  Tick(3);
-  EXPECT_EQ(f.VolumeSlider.Value(), 80);  // and does not start again while the button is down
-  f.Tray.Tray2.MouseUp(MouseButton::Left, 0, 0);
+  struct Case {
+    int start;
+    int ticksToEnd;  // a step landing on 100 ends the ramp at the tick after
+  };
+  for (const Case c : {Case{98, 1}, Case{95, 2}}) {
+    SCOPED_TRACE(c.start);
+    TMainWindow& f = Open();
+    f.VolumeSlider.SetValue(c.start);
+    f.Tray.Tray2.MouseDown(MouseButton::Left);
+    EXPECT_EQ(f.VolumeSlider.Value(), c.start);  // the first change comes with the next tick
+    Tick();
+    EXPECT_EQ(f.VolumeSlider.Value(), 100);
+    Tick(c.ticksToEnd - 1);
+    EXPECT_EQ(f.VolumeSlider.Value(), 100);
+    EXPECT_EQ(f.Tray.MouseStep, 0);  // the ramp ended at the edge
+    f.VolumeSlider.SetValue(80);
+    Tick(3);
+    EXPECT_EQ(f.VolumeSlider.Value(), 80);  // and does not start again while the button is down
+    f.Tray.Tray2.MouseUp(MouseButton::Left, 0, 0);
+    form.reset();
+  }
 }
 
 TEST_F(Tray, RampStepsByButtonAndSwap) {
