@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "i18n/langstrings.h"
-#include "line/programlines.h"
 #include "mainwindow/mainwindow.h"
 #include "mixer/endpointmixer.h"
 #include "prefs/preferencesdialog.h"
@@ -192,10 +191,9 @@ TEST_F(FrontProgram, TheBalanceOfTheProgramInFrontMovesOneStepWithinItsRange) {
   Switch(f, true, false);
   foreground.identities = {"c:\\player.exe"};
   const auto playerBalance = [&] {
-    for (const TProgramLine& line : ProgramLines(f.AudioMixer, f.Line.CurrentLine().Mixer)) {
+    for (const sound::ListedLine& line : f.Lines.ProgramLines(f.Line.CurrentLine().Id)) {
       TLineState state;
-      if (line.Program == "c:\\player.exe" && ReadLineState(f.AudioMixer, line.Line, state))
-        return state.Balance;
+      if (line.Id.Program == "c:\\player.exe" && f.Lines.Read(line.Id, state)) return state.Balance;
     }
     return -1;
   };

@@ -224,7 +224,7 @@ TEST_F(LevelDisplayTest, AfterItHidTheBalanceShownLastIsForgotten) {
   driver.Pump();
   ASSERT_EQ(Shown().Shows, Kind::Balance);
   ASSERT_EQ(TicksUntilHidden(), TLevelDisplay::TicksShown);
-  driver.ReportBy(mixer.Handle(), mixer::ChangeOrigin::OtherProgram);
+  driver.ReportBy(mixer.Mixer().Handle(), mixer::ChangeOrigin::OtherProgram);
   ASSERT_TRUE(display.Window.Visible());
   EXPECT_EQ(Shown().Shows, Kind::Volume);
   EXPECT_EQ(Shown().Value, "75%");
