@@ -69,7 +69,8 @@ TMainWindow::TMainWindow(platform::Services& services)
       HotKeys(*services.HotKeys, *this, *this, Line),
       Front(Line, AudioMixer, services.Foreground),
       Remembered(Line, AudioMixer, Options.ProgramLevels),
-      Devices(*services.Mixer, services.DefaultEndpoints) {
+      Devices(*services.Mixer, services.DefaultEndpoints),
+      Autostart(*services.Registry, *services.Location) {
   Line.Subscribe(*this);
   // As stored with the form: device 0 once more, after the component opened it itself.
   AudioMixer.SetMixerId(0);
@@ -186,12 +187,12 @@ void TMainWindow::StartUp() {
   if (Settings.LaunchAtStartup) {
     // Switched off in Windows, the entry stays off and the menu says so; the settings keep the
     // user's choice here, which the menu's command brings back.
-    if (EnableAutostart(false)) {
-      mnLaunch.SetChecked(AutostartInForce());
+    if (Autostart.Enable(false)) {
+      mnLaunch.SetChecked(Autostart.InForce());
     } else {
       Settings.LaunchAtStartup = false;
     }
-  } else if (!DisableAutostart()) {
+  } else if (!Autostart.Disable()) {
     // A value that may not be removed still starts the program; the menu says so.
     mnLaunch.SetChecked(true);
     Settings.LaunchAtStartup = true;
