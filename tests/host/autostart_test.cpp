@@ -62,6 +62,7 @@ TEST_F(Autostart, AMachineWideValueIsThisProgramsInTheFormsItWasWritten) {
       {"one quote", std::wstring(L"\""), false},
       {"two quotes around nothing", std::wstring(L"\"\""), false},
       {"opening quote only", L'"' + exe, false},
+      {"opening quote, a blank and no closing quote", L'"' + exe + L' ', false},
       {"closing quote only", exe + L'"', false},
       {"a blank after the closing quote", quoted + L' ', false},
       {"the path cut short", exe.substr(0, exe.size() - 1), false},
