@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Configures (once) and builds both builds: build/host (the portable core and its tests) and
-# build/win64 (the product and the Windows tests). Warnings are errors here.
+# Configures and builds both builds: build/host (the portable core, its tests and benchmarks) and
+# build/win64 (the product, the Windows tests and the benchmarks' programs). Warnings are errors
+# here: LV_WERROR is set at every configure, so a build folder configured before without it (its
+# cache saying OFF) builds with -Werror too. The fuzz targets (fuzz/run.sh) always do.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -68,7 +68,8 @@ TMainWindow::TMainWindow(platform::Services& services, sound::Lines& lines)
       Languages(*services.Languages, mnLanguage),
       HotKeys(*services.HotKeys, *this, *this, Line),
       Front(Line, lines, services.Foreground),
-      Remembered(Line, lines, Options.ProgramLevels) {
+      Remembered(Line, lines, Options.ProgramLevels),
+      Autostart(*services.Registry, *services.Location) {
   Line.Subscribe(*this);
   // The window's parts of the news of the devices; the steps' order is the seam's.
   Lines.Subscribe(static_cast<sound::DeviceObserver&>(*this), sound::DeviceStep::Tree);
@@ -188,12 +189,12 @@ void TMainWindow::StartUp() {
   if (Settings.LaunchAtStartup) {
     // Switched off in Windows, the entry stays off and the menu says so; the settings keep the
     // user's choice here, which the menu's command brings back.
-    if (EnableAutostart(false)) {
-      mnLaunch.SetChecked(AutostartInForce());
+    if (Autostart.Enable(false)) {
+      mnLaunch.SetChecked(Autostart.InForce());
     } else {
       Settings.LaunchAtStartup = false;
     }
-  } else if (!DisableAutostart()) {
+  } else if (!Autostart.Disable()) {
     // A value that may not be removed still starts the program; the menu says so.
     mnLaunch.SetChecked(true);
     Settings.LaunchAtStartup = true;

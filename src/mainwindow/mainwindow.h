@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "autostart/autostart.h"
 #include "i18n/languagemenu.h"
 #include "line/frontprogram.h"
 #include "line/linemodel.h"
@@ -112,6 +113,8 @@ class TMainWindow : public ui::Form,
   // and the programs' remembered levels, kept in Options.ProgramLevels.
   TFrontProgram Front;
   TProgramLevels Remembered;
+  // Launch at Startup: the Run value and Windows' switch of it.
+  TAutostart Autostart;
 
   // Finds the chosen line among the devices listed now and puts it under control, with the tree
   // rebuilt and the line read. recordMixer is the device number of a choice without identity.
@@ -170,13 +173,6 @@ class TMainWindow : public ui::Form,
   void PlayTestSound();
   void ToggleMute();
   void ToggleAutostart();
-  // True when the Run value is written as it should be; approve also switches it on again where
-  // Windows' own switch (Task Manager, Settings) holds it off.
-  bool EnableAutostart(bool approve);
-  // True when no Run value is left that Windows would start.
-  bool DisableAutostart();
-  // Whether Windows starts the program at logon: a Run value that its switch does not hold off.
-  bool AutostartInForce();
   void ExitProgram();
   void OpenPreferences();
   void OpenAbout();

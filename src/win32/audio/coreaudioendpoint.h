@@ -14,7 +14,7 @@
 
 #include "mixer/endpointmixer.h"
 #include "win32/audio/comref.h"
-#include "win32/audio/coreaudiodevices.h"
+#include "win32/audio/coreaudioenumerator.h"
 #include "win32/audio/coreaudionotify.h"
 #include "win32/audio/coreaudiosessions.h"
 
