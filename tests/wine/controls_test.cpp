@@ -96,7 +96,6 @@ class NativeControls : public ::testing::Test {
 
   void TearDown() override {
     form.reset();
-    lines.reset();
     ui::App().Reset();
   }
 

@@ -238,7 +238,7 @@ TEST_F(FrontProgramLookup, AHotKeyChangesTheLineOfTheProgramInFront) {
       target.Enabled = true;
       const auto program = target.Target();
       ASSERT_TRUE(program.has_value());
-      EXPECT_EQ(program->Program, c.hostedChanges ? hostedId : frameId);
+      EXPECT_EQ(program->Id.Program, c.hostedChanges ? hostedId : frameId);
       target.StepVolume(-1, LineSource::HotKey);
       FakeSession* changed = c.hostedChanges ? hostedSession : frameSession;
       EXPECT_LT(changed->master, 1.0f);

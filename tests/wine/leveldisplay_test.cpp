@@ -54,7 +54,6 @@ class NativeLevelDisplay : public ::testing::Test {
   }
   void TearDown() override {
     form.reset();
-    lines.reset();
     ui::App().Reset();
     win32::OsdWindowPeer::MonitorDpi = standardDpi;
     win32::OsdWindowPeer::HighContrast = &win32::OsdWindowPeer::SystemHighContrast;

@@ -189,7 +189,6 @@ class NativeTray : public ::testing::Test {
 
   void TearDown() override {
     form.reset();
-    lines.reset();
     ui::App().Reset();
     win32::TrayIconPeer::Notify = &Shell_NotifyIconW;
   }
@@ -280,7 +279,6 @@ TEST_F(NativeTray, DestroyingTheFormRemovesItsIcons) {
   const ShellName names[] = {NameOf(form->Tray1), NameOf(form->Tray2)};
   ASSERT_TRUE(ShellHolds(names[0]) && ShellHolds(names[1]));
   form.reset();
-  lines.reset();
   for (const ShellName& name : names) {
     EXPECT_FALSE(ShellHolds(name));
     EXPECT_FALSE(IsWindow(name.Window));

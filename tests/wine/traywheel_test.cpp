@@ -116,7 +116,6 @@ class WheelTray : public ::testing::Test {
 
   void TearDown() override {
     form.reset();
-    lines.reset();
     ui::App().Reset();
     win32::TrayIconPeer::IconRect = &Shell_NotifyIconGetRect;
     win32::TrayIconPeer::Cursor = &GetCursorPos;
@@ -315,7 +314,6 @@ TEST_F(WheelTray, AnIconLeavingTheTrayOrGoneStopsListening) {
   ASSERT_TRUE(RawMouseGoesTo(form->Tray2));
   const HWND window = Peer(form->Tray2).Handle();
   form.reset();
-  lines.reset();
   EXPECT_FALSE(IsWindow(window));
   EXPECT_FALSE(RawMouse());
   EXPECT_TRUE(events.empty());  // nothing told to components being destroyed
