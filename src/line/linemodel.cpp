@@ -9,25 +9,22 @@ using sound::MaxBalance;
 using sound::MaxVolume;
 
 TLineModel::TLineModel(sound::Lines& lines) : lines_(lines) {
-  lines_.Subscribe(static_cast<sound::ValueObserver&>(*this));
-  lines_.Subscribe(static_cast<sound::DeviceObserver&>(*this), sound::DeviceStep::ResolveChoice);
-  lines_.Subscribe(static_cast<sound::DeviceObserver&>(*this), sound::DeviceStep::LineUnderControl);
+  lines_.SubscribeValues(*this);
+  lines_.SubscribeDevices(*this, sound::DeviceStep::ResolveChoice);
+  lines_.SubscribeDevices(*this, sound::DeviceStep::LineUnderControl);
 }
 
 TLineModel::~TLineModel() {
-  lines_.Unsubscribe(static_cast<sound::ValueObserver&>(*this));
-  lines_.Unsubscribe(static_cast<sound::DeviceObserver&>(*this));
+  lines_.Unsubscribe(*this);
 }
 
-// Any control of the watched device that changes re-reads the line under control.
-void TLineModel::LineValuesChanged(sound::ChangeOrigin origin) {
-  Read(LineSource::Report, origin);
-}
-
-void TLineModel::DevicesChanged(sound::DeviceStep step) {
-  if (step == sound::DeviceStep::ResolveChoice) {
+void TLineModel::LinesChanged(const sound::News& news) {
+  if (news.What == sound::News::Kind::Values) {
+    // Any control of the watched device that changes re-reads the line under control.
+    Read(LineSource::Report, news.Origin);
+  } else if (news.Step == sound::DeviceStep::ResolveChoice) {
     ResolveChoice(current_.Mixer);
-  } else if (step == sound::DeviceStep::LineUnderControl) {
+  } else if (news.Step == sound::DeviceStep::LineUnderControl) {
     Control(resolved_.Line);
     KeepProgramName();
   }

@@ -59,7 +59,7 @@ class LineControl {
   ~LineControl() = default;
 };
 
-class TLineModel : public LineControl, private sound::ValueObserver, private sound::DeviceObserver {
+class TLineModel : public LineControl, private sound::LinesObserver {
  public:
   // Reads and writes the line through lines, whose value news of the line's device it takes, and
   // finds the chosen line again (and puts it under control) when the devices change.
@@ -146,8 +146,9 @@ class TLineModel : public LineControl, private sound::ValueObserver, private sou
   void Tell(LineSource source);
   // A read for a change the driver says origin made.
   void Read(LineSource source, sound::ChangeOrigin origin);
-  void LineValuesChanged(sound::ChangeOrigin origin) override;
-  void DevicesChanged(sound::DeviceStep step) override;
+  // Value news reads the line; news of the devices finds the choice again and, once the other
+  // parts followed, puts it under control.
+  void LinesChanged(const sound::News& news) override;
 
   sound::Lines& lines_;
   TResolvedLine resolved_;

@@ -27,7 +27,7 @@ TProgramLevels::TProgramLevels(TLineModel& line, sound::Lines& lines,
                                std::vector<TProgramLevel>& levels)
     : line_(line), lines_(lines), levels_(levels) {
   line_.Subscribe(*this);
-  lines_.Subscribe(*this, sound::DeviceStep::ProgramLevels);
+  lines_.SubscribeDevices(*this, sound::DeviceStep::ProgramLevels);
 }
 
 TProgramLevels::~TProgramLevels() {
@@ -35,7 +35,7 @@ TProgramLevels::~TProgramLevels() {
   line_.Unsubscribe(*this);
 }
 
-void TProgramLevels::DevicesChanged(sound::DeviceStep) {
+void TProgramLevels::LinesChanged(const sound::News&) {
   LinesListed();
 }
 

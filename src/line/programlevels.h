@@ -18,7 +18,7 @@
 void RememberProgramLevel(std::vector<TProgramLevel>& levels, const std::string& device,
                           const std::string& program, const TLineState& state);
 
-class TProgramLevels : public LineObserver, private sound::DeviceObserver {
+class TProgramLevels : public LineObserver, private sound::LinesObserver {
  public:
   // levels is the store (the options' list); subscribes to line, and to the news of the devices,
   // for as long as it lives.
@@ -43,7 +43,7 @@ class TProgramLevels : public LineObserver, private sound::DeviceObserver {
   void LineChanged(const TLineState& state, LineSource source) override;
 
  private:
-  void DevicesChanged(sound::DeviceStep step) override;
+  void LinesChanged(const sound::News& news) override;
 
   TLineModel& line_;
   sound::Lines& lines_;

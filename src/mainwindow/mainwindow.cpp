@@ -72,9 +72,9 @@ TMainWindow::TMainWindow(platform::Services& services, sound::Lines& lines)
       Autostart(*services.Registry, *services.Location) {
   Line.Subscribe(*this);
   // The window's parts of the news of the devices; the steps' order is the seam's.
-  Lines.Subscribe(static_cast<sound::DeviceObserver&>(*this), sound::DeviceStep::Tree);
-  Lines.Subscribe(static_cast<sound::DeviceObserver&>(*this), sound::DeviceStep::ProgramOptions);
-  Lines.Subscribe(HotKeys, sound::DeviceStep::DeviceHotKeys);
+  Lines.SubscribeDevices(*this, sound::DeviceStep::Tree);
+  Lines.SubscribeDevices(*this, sound::DeviceStep::ProgramOptions);
+  Lines.SubscribeDevices(HotKeys, sound::DeviceStep::DeviceHotKeys);
 
   SetCaption("Lorvanquil");
   SetBorder(ui::BorderStyle::Single);
@@ -153,7 +153,7 @@ TMainWindow::TMainWindow(platform::Services& services, sound::Lines& lines)
 
 TMainWindow::~TMainWindow() {
   Lines.Unsubscribe(HotKeys);
-  Lines.Unsubscribe(static_cast<sound::DeviceObserver&>(*this));
+  Lines.Unsubscribe(static_cast<sound::LinesObserver&>(*this));
   Line.Unsubscribe(*this);
   Destroying();
 }
@@ -264,8 +264,8 @@ void TMainWindow::SystemResumed() {
   Lines.SystemResumed();
 }
 
-void TMainWindow::DevicesChanged(sound::DeviceStep step) {
-  switch (step) {
+void TMainWindow::LinesChanged(const sound::News& news) {
+  switch (news.Step) {
     case sound::DeviceStep::Tree:
       TreeFollowsDevices();
       break;

@@ -38,7 +38,7 @@ class TMainWindow : public ui::Form,
                     public TrayHost,
                     public PreferencesHost,
                     public LineObserver,
-                    private sound::DeviceObserver {
+                    private sound::LinesObserver {
  public:
   // The sound devices and their lines are reached through lines alone.
   TMainWindow(platform::Services& services, sound::Lines& lines);
@@ -120,7 +120,7 @@ class TMainWindow : public ui::Form,
   // rebuilt and the line read. recordMixer is the device number of a choice without identity.
   void ShowChosenLine(std::int32_t recordMixer);
   // News of the devices: the window's steps (the tree, the program options), each in its file.
-  void DevicesChanged(sound::DeviceStep step) override;
+  void LinesChanged(const sound::News& news) override;
   void TreeFollowsDevices();
 
   // Start-up and shutdown. StartedUp is set when StartUp has set everything up: before that

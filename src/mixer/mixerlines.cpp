@@ -297,57 +297,45 @@ void MixerLines::Watch(const sound::LineId& line) {
   if (mixer_.MixerId() != watched_) mixer_.SetMixerId(watched_);
 }
 
-void MixerLines::Subscribe(sound::ValueObserver& observer) {
-  if (std::find(valueObservers_.begin(), valueObservers_.end(), &observer) == valueObservers_.end())
-    valueObservers_.push_back(&observer);
+void MixerLines::SubscribeValues(sound::LinesObserver& observer) {
+  subscribers_.push_back({&observer, true, sound::DeviceStep::ResolveChoice});
 }
 
-void MixerLines::Unsubscribe(sound::ValueObserver& observer) {
-  const auto found = std::find(valueObservers_.begin(), valueObservers_.end(), &observer);
-  if (found == valueObservers_.end()) return;
-  if (telling_ > 0) {
-    *found = nullptr;
-  } else {
-    valueObservers_.erase(found);
-  }
+void MixerLines::SubscribeDevices(sound::LinesObserver& observer, sound::DeviceStep step) {
+  subscribers_.push_back({&observer, false, step});
 }
 
-void MixerLines::Subscribe(sound::DeviceObserver& observer, sound::DeviceStep step) {
-  deviceObservers_.emplace_back(step, &observer);
-}
-
-void MixerLines::Unsubscribe(sound::DeviceObserver& observer) {
-  for (auto& [step, subscriber] : deviceObservers_) {
-    if (subscriber == &observer) subscriber = nullptr;
+void MixerLines::Unsubscribe(sound::LinesObserver& observer) {
+  for (Subscriber& subscriber : subscribers_) {
+    if (subscriber.Observer == &observer) subscriber.Observer = nullptr;
   }
   if (telling_ == 0)
-    std::erase_if(deviceObservers_, [](const auto& entry) { return entry.second == nullptr; });
+    std::erase_if(subscribers_, [](const Subscriber& s) { return s.Observer == nullptr; });
+}
+
+void MixerLines::Tell(const sound::News& news) {
+  ++telling_;
+  // By index: a subscriber may subscribe another meanwhile.
+  for (std::size_t i = 0; i < subscribers_.size(); ++i) {
+    const Subscriber& subscriber = subscribers_[i];
+    const bool values = news.What == sound::News::Kind::Values;
+    if (!subscriber.Observer || subscriber.Values != values) continue;
+    if (!values && subscriber.Step != news.Step) continue;
+    subscriber.Observer->LinesChanged(news);
+  }
+  if (--telling_ == 0)
+    std::erase_if(subscribers_, [](const Subscriber& s) { return s.Observer == nullptr; });
 }
 
 void MixerLines::TellValues() {
-  const sound::ChangeOrigin origin = OriginOf(driver_.NotifiedOrigin());
-  ++telling_;
-  // By index: a subscriber may subscribe another meanwhile.
-  for (std::size_t i = 0; i < valueObservers_.size(); ++i) {
-    if (valueObservers_[i]) valueObservers_[i]->LineValuesChanged(origin);
-  }
-  if (--telling_ == 0) std::erase(valueObservers_, nullptr);
+  Tell({sound::News::Kind::Values, OriginOf(driver_.NotifiedOrigin())});
 }
 
 void MixerLines::TellDevices() {
   // Fewer devices remain: the one open now stands in until a line is watched again.
   if (watched_ >= mixer_.DeviceCount() && mixer_.MixerId() >= 0) watched_ = mixer_.MixerId();
-  ++telling_;
-  for (const sound::DeviceStep step : sound::DeviceSteps) {
-    for (std::size_t i = 0; i < deviceObservers_.size(); ++i) {
-      if (deviceObservers_[i].first == step && deviceObservers_[i].second)
-        deviceObservers_[i].second->DevicesChanged(step);
-    }
-  }
-  if (--telling_ == 0) {
-    std::erase(valueObservers_, nullptr);
-    std::erase_if(deviceObservers_, [](const auto& entry) { return entry.second == nullptr; });
-  }
+  for (const sound::DeviceStep step : sound::DeviceSteps)
+    Tell({sound::News::Kind::Devices, sound::ChangeOrigin::Unknown, step});
 }
 
 bool MixerLines::CanSwitchDevices() {

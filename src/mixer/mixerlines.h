@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "mixer/audiomixer.h"
@@ -52,10 +51,9 @@ class MixerLines : public sound::Lines {
   void Write(const sound::LineId& line, const sound::LineState& state) override;
   void Watch(const sound::LineId& line) override;
 
-  void Subscribe(sound::ValueObserver& observer) override;
-  void Unsubscribe(sound::ValueObserver& observer) override;
-  void Subscribe(sound::DeviceObserver& observer, sound::DeviceStep step) override;
-  void Unsubscribe(sound::DeviceObserver& observer) override;
+  void SubscribeValues(sound::LinesObserver& observer) override;
+  void SubscribeDevices(sound::LinesObserver& observer, sound::DeviceStep step) override;
+  void Unsubscribe(sound::LinesObserver& observer) override;
 
   bool CanSwitchDevices() override;
   std::vector<sound::DeviceEntry> Devices(sound::Flow flow) override;
@@ -86,8 +84,14 @@ class MixerLines : public sound::Lines {
   sound::ListingTexts texts_;
   // The device kept open for its reports.
   std::int32_t watched_ = 0;
-  std::vector<sound::ValueObserver*> valueObservers_;
-  std::vector<std::pair<sound::DeviceStep, sound::DeviceObserver*>> deviceObservers_;
+  // The subscribers to news of the values (no step), then those to news of the devices.
+  struct Subscriber {
+    sound::LinesObserver* Observer;
+    bool Values;
+    sound::DeviceStep Step;
+  };
+  std::vector<Subscriber> subscribers_;
+  void Tell(const sound::News& news);
   // Depth of telling: subscribers leaving meanwhile are blanked and removed afterwards.
   int telling_ = 0;
 };

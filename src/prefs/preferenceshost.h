@@ -18,8 +18,8 @@ class PreferencesHost {
   // The hot key with identifier id, as HotKeyEntry now holds it.
   virtual bool RegisterHotKeyEntry(int id) = 0;
   virtual void UnregisterHotKeyEntry(int id) = 0;
-  // Shows the on-screen display as Options.Display now asks.
-  virtual void ApplyDisplayOptions() = 0;
+  // Shows the on-screen display as Options.Display now asks; a host without one has nothing to do.
+  virtual void ApplyDisplayOptions() {}
   // Whether the driver tells programs apart: the program options work only then.
   virtual bool ProgramsOffered() { return true; }
   // Applies Options.FrontProgram and Options.RememberProgramLevels as they now stand.

@@ -96,15 +96,6 @@ struct ListingTexts {
 // Who made a change that a line reported, where the driver can tell.
 enum class ChangeOrigin { Unknown, ThisProgram, OtherProgram };
 
-// News of the values of the watched device's lines. Told on the user-interface thread.
-class ValueObserver {
- public:
-  virtual void LineValuesChanged(ChangeOrigin origin) = 0;
-
- protected:
-  ~ValueObserver() = default;
-};
-
 // The steps in which news of the devices is told, in this order: the chosen line is found again,
 // the tree follows, the program options and the device hot keys follow a driver that came late,
 // programs that appeared get their remembered levels, and the chosen line is put under control.
@@ -117,18 +108,28 @@ enum class DeviceStep {
   LineUnderControl,
 };
 inline constexpr DeviceStep DeviceSteps[] = {
-    DeviceStep::ResolveChoice, DeviceStep::Tree,          DeviceStep::ProgramOptions,
-    DeviceStep::DeviceHotKeys, DeviceStep::ProgramLevels, DeviceStep::LineUnderControl,
+    DeviceStep::ResolveChoice,  DeviceStep::Tree,          DeviceStep::ProgramOptions,
+    DeviceStep::DeviceHotKeys,  DeviceStep::ProgramLevels, DeviceStep::LineUnderControl,
 };
 
-// News that the devices or their programs changed: the listing may be another now. A subscriber
-// of several steps is told once at each, with the step.
-class DeviceObserver {
+// One piece of news: the values of the watched device's lines changed (by whom, where the driver
+// can tell), or the devices or their programs did, and the listing may be another now.
+struct News {
+  enum class Kind { Values, Devices };
+  Kind What = Kind::Values;
+  ChangeOrigin Origin = ChangeOrigin::Unknown;
+  // For news of the devices: the step being told.
+  DeviceStep Step = DeviceStep::ResolveChoice;
+};
+
+// Every subscriber takes the news through this one call, on the user-interface thread. One that
+// subscribed to several steps is told once at each.
+class LinesObserver {
  public:
-  virtual void DevicesChanged(DeviceStep step) = 0;
+  virtual void LinesChanged(const News& news) = 0;
 
  protected:
-  ~DeviceObserver() = default;
+  ~LinesObserver() = default;
 };
 
 // Windows' default devices, where the devices are endpoints.
@@ -182,12 +183,12 @@ class Lines {
   // The device of line is the one whose value news is told (the line under control's).
   virtual void Watch(const LineId& line) = 0;
 
-  // Subscribers are told in the order they subscribed (device news: in the order of the steps);
-  // one may leave while being told.
-  virtual void Subscribe(ValueObserver& observer) = 0;
-  virtual void Unsubscribe(ValueObserver& observer) = 0;
-  virtual void Subscribe(DeviceObserver& observer, DeviceStep step) = 0;
-  virtual void Unsubscribe(DeviceObserver& observer) = 0;
+  // News of the values goes to its subscribers in the order they subscribed, news of the devices
+  // to its subscribers in the order of the steps; one may leave while being told, and leaves
+  // every list at once.
+  virtual void SubscribeValues(LinesObserver& observer) = 0;
+  virtual void SubscribeDevices(LinesObserver& observer, DeviceStep step) = 0;
+  virtual void Unsubscribe(LinesObserver& observer) = 0;
 
   // Windows' default devices.
   virtual bool CanSwitchDevices() = 0;

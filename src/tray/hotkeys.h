@@ -65,7 +65,7 @@ unsigned HotKeyModifiers(bool ctrl, bool alt, bool shift);
 class TLineModel;
 class LineControl;
 
-class THotKeys : public sound::DeviceObserver {
+class THotKeys : public sound::LinesObserver {
  public:
   // The hot keys are the window's. Volume, balance and mute go to line, the other actions to host.
   THotKeys(platform::HotKeys& system, ui::Form& window, TrayHost& host, TLineModel& line);
@@ -82,7 +82,7 @@ class THotKeys : public sound::DeviceObserver {
   // late): the enabled device entries are registered as at start, once.
   void DevicesMayBeSwitchable();
   // News of the devices: they may have become switchable.
-  void DevicesChanged(sound::DeviceStep) override { DevicesMayBeSwitchable(); }
+  void LinesChanged(const sound::News&) override { DevicesMayBeSwitchable(); }
   // At the end: the entries registered at start or since.
   void UnregisterEnabled();
   // What the hot key with identifier id does; nothing for one that is not ours.
