@@ -15,6 +15,7 @@
 #include "i18n/languagefile.h"
 #include "mainwindow/mainwindow.h"
 #include "mixer/endpointmixer.h"
+#include "mixer/forwardingdriver.h"
 #include "mixer/mixerlines.h"
 #include "settings/settings.h"
 #include "support/fakes.h"
@@ -371,62 +372,26 @@ BENCHMARK(BM_DeviceChange)
     ->ArgNames({"endpoints", "programs"})
     ->Unit(benchmark::kMicrosecond);
 
-// A driver in front of another that counts the value requests and writes passing through.
-class CountingDriver : public mixer::MixerDriver {
+// A driver in front of another that counts the value requests passing through and the
+// notifications coming back.
+class CountingDriver : public mixer::ForwardingMixerDriver {
  public:
-  explicit CountingDriver(mixer::MixerDriver& inner) : inner_(inner) {
-    inner_.SetNotifySink(
-        [this](std::uint32_t message, mixer::MixerHandle handle, std::uint32_t id) {
-          ++Notifications;
-          Notify(message, handle, id);
-        });
-  }
-  std::uint32_t GetNumDevs() override { return inner_.GetNumDevs(); }
-  mixer::MMResult Open(std::uint32_t device, bool notify, mixer::MixerHandle& handle) override {
-    return inner_.Open(device, notify, handle);
-  }
-  mixer::MMResult Close(mixer::MixerHandle handle) override { return inner_.Close(handle); }
-  mixer::MMResult GetDevCaps(std::uint32_t device, mixer::MixerCaps& caps) override {
-    return inner_.GetDevCaps(device, caps);
-  }
-  mixer::MMResult GetDestinationInfo(mixer::MixerHandle handle, std::uint32_t destination,
-                                     mixer::MixerLine& line) override {
-    return inner_.GetDestinationInfo(handle, destination, line);
-  }
-  mixer::MMResult GetSourceInfo(mixer::MixerHandle handle, std::uint32_t destination,
-                                std::uint32_t source, mixer::MixerLine& line) override {
-    return inner_.GetSourceInfo(handle, destination, source, line);
-  }
-  mixer::MMResult GetLineControls(mixer::MixerHandle handle, std::uint32_t lineId,
-                                  std::uint32_t count, mixer::MixerControl* controls) override {
-    return inner_.GetLineControls(handle, lineId, count, controls);
-  }
+  explicit CountingDriver(mixer::MixerDriver& inner) : ForwardingMixerDriver(inner) {}
   mixer::MMResult GetValues(mixer::MixerHandle handle, const mixer::ControlDetails& details,
                             std::uint32_t* values) override {
     ++Reads;
-    return inner_.GetValues(handle, details, values);
-  }
-  mixer::MMResult GetListTexts(mixer::MixerHandle handle, const mixer::ControlDetails& details,
-                               mixer::MixerListText* texts) override {
-    return inner_.GetListTexts(handle, details, texts);
-  }
-  mixer::MMResult SetValues(mixer::MixerHandle handle, const mixer::ControlDetails& details,
-                            const std::uint32_t* values) override {
-    return inner_.SetValues(handle, details, values);
-  }
-  std::string DeviceIdentity(std::uint32_t device) override {
-    return inner_.DeviceIdentity(device);
-  }
-  std::string LineIdentity(std::uint32_t device, std::uint32_t destination,
-                           std::int32_t connection) override {
-    return inner_.LineIdentity(device, destination, connection);
+    return ForwardingMixerDriver::GetValues(handle, details, values);
   }
 
   std::size_t Reads = 0;
   std::size_t Notifications = 0;
 
- private:
-  mixer::MixerDriver& inner_;
+ protected:
+  void Relay(std::uint32_t message, mixer::MixerHandle handle, std::uint32_t id,
+             mixer::ChangeOrigin origin) override {
+    ++Notifications;
+    ForwardingMixerDriver::Relay(message, handle, id, origin);
+  }
 };
 
 // A stereo endpoint that counts the calls that change it, each of which the system reports.

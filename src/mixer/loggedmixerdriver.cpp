@@ -26,88 +26,70 @@ std::string HandleText(MixerHandle handle) {
 }  // namespace
 
 LoggedMixerDriver::LoggedMixerDriver(std::unique_ptr<MixerDriver> inner)
-    : inner_(std::move(inner)) {
-  inner_->SetNotifySink([this](std::uint32_t message, MixerHandle handle, std::uint32_t id) {
-    if (message == MixerDevicesChanged) {
-      diag::Log([&] { return "mixer: devices changed, " + std::to_string(inner_->GetNumDevs()); });
-    }
-    Notify(message, handle, id, inner_->NotifiedOrigin());
-  });
-}
+    : ForwardingMixerDriver(std::move(inner)) {}
 
-std::uint32_t LoggedMixerDriver::GetNumDevs() {
-  return inner_->GetNumDevs();
+void LoggedMixerDriver::Relay(std::uint32_t message, MixerHandle handle, std::uint32_t id,
+                              ChangeOrigin origin) {
+  if (message == MixerDevicesChanged) {
+    diag::Log([&] { return "mixer: devices changed, " + std::to_string(Inner().GetNumDevs()); });
+  }
+  ForwardingMixerDriver::Relay(message, handle, id, origin);
 }
 
 MMResult LoggedMixerDriver::Open(std::uint32_t device, bool notify, MixerHandle& handle) {
-  return Logged(inner_->Open(device, notify, handle), "Open", std::to_string(device));
+  return Logged(ForwardingMixerDriver::Open(device, notify, handle), "Open",
+                std::to_string(device));
 }
 
 MMResult LoggedMixerDriver::Close(MixerHandle handle) {
-  return Logged(inner_->Close(handle), "Close", HandleText(handle));
+  return Logged(ForwardingMixerDriver::Close(handle), "Close", HandleText(handle));
 }
 
 MMResult LoggedMixerDriver::GetDevCaps(std::uint32_t device, MixerCaps& caps) {
-  return Logged(inner_->GetDevCaps(device, caps), "GetDevCaps", std::to_string(device));
+  return Logged(ForwardingMixerDriver::GetDevCaps(device, caps), "GetDevCaps",
+                std::to_string(device));
 }
 
 MMResult LoggedMixerDriver::GetDestinationInfo(MixerHandle handle, std::uint32_t destination,
                                                MixerLine& line) {
-  return Logged(inner_->GetDestinationInfo(handle, destination, line), "GetDestinationInfo",
-                HandleText(handle) + ", " + std::to_string(destination));
+  return Logged(ForwardingMixerDriver::GetDestinationInfo(handle, destination, line),
+                "GetDestinationInfo", HandleText(handle) + ", " + std::to_string(destination));
 }
 
 MMResult LoggedMixerDriver::GetSourceInfo(MixerHandle handle, std::uint32_t destination,
                                           std::uint32_t source, MixerLine& line) {
   return Logged(
-      inner_->GetSourceInfo(handle, destination, source, line), "GetSourceInfo",
+      ForwardingMixerDriver::GetSourceInfo(handle, destination, source, line), "GetSourceInfo",
       HandleText(handle) + ", " + std::to_string(destination) + ", " + std::to_string(source));
 }
 
 MMResult LoggedMixerDriver::GetLineControls(MixerHandle handle, std::uint32_t lineId,
                                             std::uint32_t count, MixerControl* controls) {
-  return Logged(inner_->GetLineControls(handle, lineId, count, controls), "GetLineControls",
-                HandleText(handle) + ", line " + diag::Hex(lineId));
+  return Logged(ForwardingMixerDriver::GetLineControls(handle, lineId, count, controls),
+                "GetLineControls", HandleText(handle) + ", line " + diag::Hex(lineId));
 }
 
 MMResult LoggedMixerDriver::GetValues(MixerHandle handle, const ControlDetails& details,
                                       std::uint32_t* values) {
-  return Logged(inner_->GetValues(handle, details, values), "GetValues",
+  return Logged(ForwardingMixerDriver::GetValues(handle, details, values), "GetValues",
                 HandleText(handle) + ", control " + std::to_string(details.dwControlID));
 }
 
 MMResult LoggedMixerDriver::GetListTexts(MixerHandle handle, const ControlDetails& details,
                                          MixerListText* texts) {
-  return Logged(inner_->GetListTexts(handle, details, texts), "GetListTexts",
+  return Logged(ForwardingMixerDriver::GetListTexts(handle, details, texts), "GetListTexts",
                 HandleText(handle) + ", control " + std::to_string(details.dwControlID));
 }
 
 MMResult LoggedMixerDriver::SetValues(MixerHandle handle, const ControlDetails& details,
                                       const std::uint32_t* values) {
-  return Logged(inner_->SetValues(handle, details, values), "SetValues",
+  return Logged(ForwardingMixerDriver::SetValues(handle, details, values), "SetValues",
                 HandleText(handle) + ", control " + std::to_string(details.dwControlID));
-}
-
-void LoggedMixerDriver::SetDefaultDeviceNames(const std::string& output, const std::string& input) {
-  inner_->SetDefaultDeviceNames(output, input);
-}
-
-std::string LoggedMixerDriver::DeviceIdentity(std::uint32_t device) {
-  return inner_->DeviceIdentity(device);
-}
-
-bool LoggedMixerDriver::ListEndpoints(EndpointChoices& choices) {
-  return inner_->ListEndpoints(choices);
-}
-
-std::string LoggedMixerDriver::LineIdentity(std::uint32_t device, std::uint32_t destination,
-                                            std::int32_t connection) {
-  return inner_->LineIdentity(device, destination, connection);
 }
 
 void LoggedMixerDriver::SystemResumed() {
   diag::Log([] { return std::string("mixer: the system resumed"); });
-  inner_->SystemResumed();
+  ForwardingMixerDriver::SystemResumed();
 }
 
 }  // namespace mixer

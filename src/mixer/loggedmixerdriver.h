@@ -5,15 +5,14 @@
 
 #include <memory>
 
-#include "mixer/mixerdriver.h"
+#include "mixer/forwardingdriver.h"
 
 namespace mixer {
 
-class LoggedMixerDriver : public MixerDriver {
+class LoggedMixerDriver : public ForwardingMixerDriver {
  public:
   explicit LoggedMixerDriver(std::unique_ptr<MixerDriver> inner);
 
-  std::uint32_t GetNumDevs() override;
   MMResult Open(std::uint32_t device, bool notify, MixerHandle& handle) override;
   MMResult Close(MixerHandle handle) override;
   MMResult GetDevCaps(std::uint32_t device, MixerCaps& caps) override;
@@ -29,15 +28,12 @@ class LoggedMixerDriver : public MixerDriver {
                         MixerListText* texts) override;
   MMResult SetValues(MixerHandle handle, const ControlDetails& details,
                      const std::uint32_t* values) override;
-  std::string DeviceIdentity(std::uint32_t device) override;
-  void SetDefaultDeviceNames(const std::string& output, const std::string& input) override;
-  std::string LineIdentity(std::uint32_t device, std::uint32_t destination,
-                           std::int32_t connection) override;
-  bool ListEndpoints(EndpointChoices& choices) override;
   void SystemResumed() override;
 
- private:
-  std::unique_ptr<MixerDriver> inner_;
+ protected:
+  // A change of the device list is logged with the number of devices after it.
+  void Relay(std::uint32_t message, MixerHandle handle, std::uint32_t id,
+             ChangeOrigin origin) override;
 };
 
 }  // namespace mixer

@@ -8,9 +8,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
-#include "mixer/mixerdriver.h"
+#include "mixer/forwardingdriver.h"
 
 namespace ui {
 class TrayRetries;
@@ -18,7 +20,7 @@ class TrayRetries;
 
 namespace mixer {
 
-class WaitingMixerDriver : public MixerDriver {
+class WaitingMixerDriver : public ForwardingMixerDriver {
  public:
   struct Outcome {
     // The driver wanted; null when it cannot be had.
@@ -44,16 +46,17 @@ class WaitingMixerDriver : public MixerDriver {
   bool Arrived() const { return arrived_; }
   // Whether a Tick is asked for.
   bool Waiting() const { return waiting_; }
-  MixerDriver& Current() const { return *current_; }
+  MixerDriver& Current() const { return Inner(); }
 
   // Passed on to the driver wanted once it serves. While the stand-in serves, one attempt at
   // once, and when it is not yet, a fresh round of them: the service may have come meanwhile.
   void SystemResumed() override;
+  // Passed on, and kept for the driver wanted, which comes without them.
+  void SetDefaultDeviceNames(const std::string& output, const std::string& input) override;
 
-  std::uint32_t GetNumDevs() override;
+  // Our own handles, each standing for one of the driver that served when it was opened.
   MMResult Open(std::uint32_t device, bool notify, MixerHandle& handle) override;
   MMResult Close(MixerHandle handle) override;
-  MMResult GetDevCaps(std::uint32_t device, MixerCaps& caps) override;
   MMResult GetDestinationInfo(MixerHandle handle, std::uint32_t destination,
                               MixerLine& line) override;
   MMResult GetSourceInfo(MixerHandle handle, std::uint32_t destination, std::uint32_t source,
@@ -66,38 +69,44 @@ class WaitingMixerDriver : public MixerDriver {
                         MixerListText* texts) override;
   MMResult SetValues(MixerHandle handle, const ControlDetails& details,
                      const std::uint32_t* values) override;
-  bool ListEndpoints(EndpointChoices& choices) override;
-  std::string DeviceIdentity(std::uint32_t device) override;
-  std::string LineIdentity(std::uint32_t device, std::uint32_t destination,
-                           std::int32_t connection) override;
 
  protected:
   // Asks for Tick once after the milliseconds given; 0 cancels what was asked for.
   virtual void Arm(unsigned milliseconds) = 0;
+  // A notification of the driver serving, its handle named as ours.
+  void Relay(std::uint32_t message, MixerHandle handle, std::uint32_t id,
+             ChangeOrigin origin) override;
 
  private:
   // An open handle as the driver serving gave it, and which driver that was.
-  struct Inner {
+  struct Opened {
     MixerHandle Handle = 0;
     unsigned Generation = 0;
   };
 
-  void Serve(std::unique_ptr<MixerDriver> driver);
   // One attempt; true when it asks for no more (had, or no for good).
   bool Try();
   void ScheduleNext();
   // The current driver's handle behind one of ours; false for an unknown one or one of a driver
   // replaced since.
   MMResult Translate(MixerHandle handle, MixerHandle& inner) const;
+  // The call with the current driver's handle behind ours, or why there is none.
+  template <typename Call>
+  MMResult Through(MixerHandle handle, Call call) {
+    MixerHandle inner = 0;
+    const MMResult found = Translate(handle, inner);
+    return found != MMSYSERR_NOERROR ? found : call(inner);
+  }
 
-  std::unique_ptr<MixerDriver> current_;
   Attempt attempt_;
   std::unique_ptr<ui::TrayRetries> retries_;
   bool arrived_ = false;
   bool waiting_ = false;
   unsigned generation_ = 0;
-  std::map<MixerHandle, Inner> handles_;
+  std::map<MixerHandle, Opened> handles_;
   MixerHandle nextHandle_ = 1;
+  // The default device names given, output and input; none until given.
+  std::optional<std::pair<std::string, std::string>> defaultNames_;
 };
 
 }  // namespace mixer

@@ -6,10 +6,12 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/diaglog.h"
 #include "mixer/loggedmixerdriver.h"
 #include "support/fakes.h"
+#include "support/fullsim.h"
 #include "support/simmixer.h"
 #include "support/windowfixture.h"
 
@@ -114,6 +116,32 @@ TEST_F(DiagLog, FailedMixerCallsAreLoggedAndNotificationsPassThrough) {
   const std::string text = Read(file);
   EXPECT_NE(text.find("mixer: Open(7) failed with " + std::to_string(refused)), std::string::npos);
   EXPECT_EQ(text.find("Open(0)"), std::string::npos);  // what worked is not logged
+}
+
+// A change of the device list is logged with the devices there are then, and passed on like
+// every notification with who made the change; a resume is logged before it is passed on.
+TEST_F(DiagLog, DeviceChangesAndResumesAreLoggedAndOriginsPassThrough) {
+  diag::Enable();
+  ASSERT_TRUE(diag::OpenFile(file));
+  auto sim = std::make_unique<sim::FullSimDriver>();
+  sim->Devices = {sim::ClassicCodec(), sim::SimpleDevice("Headset")};
+  sim::FullSimDriver& inner = *sim;
+  mixer::LoggedMixerDriver driver(std::move(sim));
+  std::vector<mixer::ChangeOrigin> origins;
+  driver.SetNotifySink([&](std::uint32_t, mixer::MixerHandle, std::uint32_t) {
+    origins.push_back(driver.NotifiedOrigin());
+  });
+
+  inner.Tell(mixer::MM_MIXM_CONTROL_CHANGE, 0x1000, 1, mixer::ChangeOrigin::ThisProgram);
+  inner.Tell(mixer::MixerDevicesChanged, 0, 0, mixer::ChangeOrigin::Unknown);
+  driver.SystemResumed();
+
+  EXPECT_EQ(origins, (std::vector<mixer::ChangeOrigin>{mixer::ChangeOrigin::ThisProgram,
+                                                       mixer::ChangeOrigin::Unknown}));
+  EXPECT_EQ(inner.Resumes, 1);
+  const std::string text = Read(file);
+  EXPECT_NE(text.find("mixer: devices changed, 2"), std::string::npos) << text;
+  EXPECT_NE(text.find("mixer: the system resumed"), std::string::npos) << text;
 }
 
 class DiagLogWindow : public WindowTest {

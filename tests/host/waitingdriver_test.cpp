@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "mixer/waitingmixerdriver.h"
+#include "support/fullsim.h"
 #include "support/mixernotice.h"
 #include "support/simmixer.h"
 #include "ui/trayicon.h"
@@ -29,7 +31,7 @@ class WaitingDriver : public ::testing::Test {
  protected:
   // The stand-in has one device, the driver wanted two; attempts fail until comes is set.
   std::unique_ptr<RecordingWait> Make() {
-    auto standIn = std::make_unique<sim::SimMixerDriver>();
+    auto standIn = std::make_unique<sim::FullSimDriver>();
     standIn->Devices = {sim::SimpleDevice("Stand-in", 1000)};
     stand = standIn.get();
     auto wait = std::make_unique<RecordingWait>(std::move(standIn), [this] {
@@ -37,25 +39,32 @@ class WaitingDriver : public ::testing::Test {
       mixer::WaitingMixerDriver::Outcome outcome;
       outcome.Later = !never;
       if (!comes) return outcome;
-      auto wanted = std::make_unique<sim::SimMixerDriver>();
+      auto wanted = std::make_unique<sim::FullSimDriver>();
       wanted->Devices = {sim::SimpleDevice("Speakers", 2000), sim::SimpleDevice("Headset")};
       arrived = wanted.get();
       outcome.Driver = std::move(wanted);
       return outcome;
     });
-    wait->SetNotifySink([this](std::uint32_t message, MixerHandle handle, std::uint32_t id) {
-      notices.push_back({message, handle, id});
-    });
+    wait->SetNotifySink(
+        [this, &driver = *wait](std::uint32_t message, MixerHandle handle, std::uint32_t id) {
+          notices.push_back({message, handle, id});
+          origins.push_back(driver.NotifiedOrigin());
+          if (arrived) namesAtNotice.push_back(arrived->OutputName);
+        });
     wait->Start();
     return wait;
   }
 
-  sim::SimMixerDriver* stand = nullptr;
-  sim::SimMixerDriver* arrived = nullptr;
+  sim::FullSimDriver* stand = nullptr;
+  sim::FullSimDriver* arrived = nullptr;
   int attempts = 0;
   bool comes = false;
   bool never = false;
   std::vector<Notice> notices;
+  // Who made each change, as the driver said while telling it.
+  std::vector<mixer::ChangeOrigin> origins;
+  // The driver wanted's default output name at each notice once it came.
+  std::vector<std::string> namesAtNotice;
 };
 
 TEST_F(WaitingDriver, TheStandInServesUntilTheDriverWantedComesThenItServes) {
@@ -142,6 +151,56 @@ TEST_F(WaitingDriver, ServiceNeverComingEndsTheRoundAndAResumeAsksAgain) {
   EXPECT_EQ(attempts, 1);
   EXPECT_FALSE(other->Waiting());
   EXPECT_FALSE(other->Arrived());
+}
+
+// Notifications of either driver name our handles and keep who made the change; one naming a
+// handle not opened through the waiting driver is nobody's.
+TEST_F(WaitingDriver, NotificationsNameOurHandlesAndKeepTheirOrigin) {
+  using mixer::ChangeOrigin;
+  auto wait = Make();
+  MixerHandle before = 0;
+  ASSERT_EQ(wait->Open(0, true, before), mixer::MMSYSERR_NOERROR);
+  const MixerHandle standHandle = stand->OpenHandles.begin()->first;
+  stand->Tell(mixer::MM_MIXM_CONTROL_CHANGE, standHandle, 1, ChangeOrigin::ThisProgram);
+  stand->Tell(mixer::MM_MIXM_CONTROL_CHANGE, standHandle + 1, 1, ChangeOrigin::ThisProgram);
+
+  comes = true;
+  wait->Tick();
+  ASSERT_TRUE(wait->Arrived());
+  MixerHandle after = 0;
+  ASSERT_EQ(wait->Open(1, true, after), mixer::MMSYSERR_NOERROR);
+  const MixerHandle arrivedHandle = arrived->OpenHandles.begin()->first;
+  arrived->Tell(mixer::MM_MIXM_CONTROL_CHANGE, arrivedHandle, 1, ChangeOrigin::OtherProgram);
+  arrived->Tell(mixer::MixerDevicesChanged, 0, 0, ChangeOrigin::Unknown);
+
+  EXPECT_EQ(notices, (std::vector<Notice>{{mixer::MM_MIXM_CONTROL_CHANGE, before, 1},
+                                          {mixer::MixerDevicesChanged, 0, 0},
+                                          {mixer::MM_MIXM_CONTROL_CHANGE, after, 1},
+                                          {mixer::MixerDevicesChanged, 0, 0}}));
+  EXPECT_EQ(origins,
+            (std::vector<ChangeOrigin>{ChangeOrigin::ThisProgram, ChangeOrigin::Unknown,
+                                       ChangeOrigin::OtherProgram, ChangeOrigin::Unknown}));
+}
+
+// The default device names are given once, while the stand-in serves; the driver wanted has them
+// by the time the sink hears of the new devices, and every call reaches it from then on.
+TEST_F(WaitingDriver, TheDefaultDeviceNamesGivenReachTheDriverWantedWhenItComes) {
+  auto wait = Make();
+  wait->SetDefaultDeviceNames("Standardausgabe", "Standardeingabe");
+  EXPECT_EQ(stand->OutputName, "Standardausgabe");
+  comes = true;
+  wait->Tick();
+  ASSERT_TRUE(wait->Arrived());
+  EXPECT_EQ(namesAtNotice, std::vector<std::string>{"Standardausgabe"});
+  EXPECT_EQ(arrived->InputName, "Standardeingabe");
+
+  wait->SetDefaultDeviceNames("Default output", "Default input");
+  EXPECT_EQ(arrived->OutputName, "Default output");
+  mixer::EndpointChoices choices;
+  EXPECT_TRUE(wait->ListEndpoints(choices));
+  EXPECT_EQ(wait->DeviceIdentity(1), "device-1");
+  wait->SystemResumed();
+  EXPECT_EQ(arrived->Resumes, 1);
 }
 
 }  // namespace
