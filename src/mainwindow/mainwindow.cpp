@@ -70,10 +70,10 @@ TMainWindow::TMainWindow(platform::Services& services, sound::Lines& lines)
       Front(Line, lines, services.Foreground),
       Remembered(Line, lines, Options.ProgramLevels),
       Autostart(*services.Registry, *services.Location) {
-  Line.Subscribe(*this);
+  Line.Subscribe(lineFollower_);
   // The window's parts of the news of the devices; the steps' order is the seam's.
-  Lines.SubscribeDevices(*this, sound::DeviceStep::Tree);
-  Lines.SubscribeDevices(*this, sound::DeviceStep::ProgramOptions);
+  Lines.SubscribeDevices(deviceFollower_, sound::DeviceStep::Tree);
+  Lines.SubscribeDevices(deviceFollower_, sound::DeviceStep::ProgramOptions);
   Lines.SubscribeDevices(HotKeys, sound::DeviceStep::DeviceHotKeys);
 
   SetCaption("Lorvanquil");
@@ -153,8 +153,8 @@ TMainWindow::TMainWindow(platform::Services& services, sound::Lines& lines)
 
 TMainWindow::~TMainWindow() {
   Lines.Unsubscribe(HotKeys);
-  Lines.Unsubscribe(static_cast<sound::LinesObserver&>(*this));
-  Line.Unsubscribe(*this);
+  Lines.Unsubscribe(deviceFollower_);
+  Line.Unsubscribe(lineFollower_);
   Destroying();
 }
 
@@ -264,7 +264,7 @@ void TMainWindow::SystemResumed() {
   Lines.SystemResumed();
 }
 
-void TMainWindow::LinesChanged(const sound::News& news) {
+void TMainWindow::DevicesChanged(const sound::News& news) {
   switch (news.Step) {
     case sound::DeviceStep::Tree:
       TreeFollowsDevices();

@@ -34,11 +34,7 @@
 #include "ui/slider.h"
 #include "ui/treeview.h"
 
-class TMainWindow : public ui::Form,
-                    public TrayHost,
-                    public PreferencesHost,
-                    public LineObserver,
-                    private sound::LinesObserver {
+class TMainWindow : public ui::Form, public TrayHost, public PreferencesHost {
  public:
   // The sound devices and their lines are reached through lines alone.
   TMainWindow(platform::Services& services, sound::Lines& lines);
@@ -120,7 +116,7 @@ class TMainWindow : public ui::Form,
   // rebuilt and the line read. recordMixer is the device number of a choice without identity.
   void ShowChosenLine(std::int32_t recordMixer);
   // News of the devices: the window's steps (the tree, the program options), each in its file.
-  void LinesChanged(const sound::News& news) override;
+  void DevicesChanged(const sound::News& news);
   void TreeFollowsDevices();
 
   // Start-up and shutdown. StartedUp is set when StartUp has set everything up: before that
@@ -166,7 +162,7 @@ class TMainWindow : public ui::Form,
   void RefreshLines();
 
   // The title and the tray hint show what the line reports.
-  void LineChanged(const TLineState& state, LineSource source) override;
+  void LineChanged(const TLineState& state, LineSource source);
   void UpdateTitleAndHint();
 
   // Commands.
@@ -211,4 +207,18 @@ class TMainWindow : public ui::Form,
  private:
   // The devices and lines as the tree shows them now.
   std::vector<sound::ListedDevice> listed_;
+
+  // The window's subscriptions, handed to its own handlers.
+  struct LineFollower : LineObserver {
+    explicit LineFollower(TMainWindow& window) : Window(window) {}
+    void LineChanged(const TLineState& state, LineSource source) override {
+      Window.LineChanged(state, source);
+    }
+    TMainWindow& Window;
+  } lineFollower_{*this};
+  struct DeviceFollower : sound::LinesObserver {
+    explicit DeviceFollower(TMainWindow& window) : Window(window) {}
+    void LinesChanged(const sound::News& news) override { Window.DevicesChanged(news); }
+    TMainWindow& Window;
+  } deviceFollower_{*this};
 };
