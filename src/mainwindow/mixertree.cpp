@@ -84,15 +84,18 @@ void Apply(ui::TreeView& tree, ui::TreeNode* parent,
 TMainWindow::TreeEntry TMainWindow::ReadMixerTree() {
   listed_ = Lines.List();
   TreeEntry root{"root", LangStrings[TextId::AudioMixers], ImageRoot, 0, {}};
+  root.Children.reserve(listed_.size());
   for (const sound::ListedDevice& listed : listed_) {
     const std::int32_t m = listed.Id.DeviceNumber;
     TreeEntry& device = root.Children.emplace_back(
         TreeEntry{DeviceKey(listed.Id), listed.Name, ImageDevice, m, {}});
     diag::Log([&] { return "device " + std::to_string(m) + ": \"" + listed.Name + "\""; });
+    device.Children.reserve(listed.Destinations.size());
     for (const sound::ListedDestination& destination : listed.Destinations) {
       const std::int32_t d = destination.Number;
       TreeEntry& node = device.Children.emplace_back(
           TreeEntry{KeyOf('#', std::to_string(d)), destination.Name, ImageDestination, d, {}});
+      node.Children.reserve(destination.Lines.size());
       for (const sound::ListedLine& line : destination.Lines) {
         node.Children.push_back(
             TreeEntry{LineKey(line), line.ConnectionName, ImageLine, line.Connection, {}});
@@ -170,7 +173,11 @@ std::optional<sound::ListedLine> TMainWindow::SelectedLine() const {
     for (const sound::ListedDestination& destination : listed.Destinations) {
       if (destination.Number != dest->Data()) continue;
       for (const sound::ListedLine& line : destination.Lines) {
-        if (LineKey(line) == node->Key()) return line;
+        if (LineKey(line) != node->Key()) continue;
+        sound::ListedLine found = line;
+        found.MixerName = listed.Name;
+        found.DestinationName = destination.Name;
+        return found;
       }
     }
   }

@@ -200,32 +200,40 @@ void MixerLines::SetTexts(const sound::ListingTexts& texts) {
 
 std::vector<sound::ListedDevice> MixerLines::List() {
   std::vector<sound::ListedDevice> devices;
+  devices.reserve(static_cast<std::size_t>(mixer_.DeviceCount()));
   // Every device in turn, the open one too, and the last one left open: until the next read or
   // write of the watched line, only its reports arrive, as the mixer has always behaved.
   for (std::int32_t m = 0; m < mixer_.DeviceCount(); ++m) {
     mixer_.SetMixerId(m);
     sound::ListedDevice& device = devices.emplace_back();
-    device.Id = IdAtRecord(m, 0, -1);
-    device.Id.Program.clear();
+    device.Id.DeviceNumber = m;
+    device.Id.Device = driver_.DeviceIdentity(static_cast<std::uint32_t>(m));
     device.Name = OpenDeviceName(m);
     const TMixerDestinations& destinations = *mixer_.MixerDestinations();
+    device.Destinations.reserve(static_cast<std::size_t>(destinations.Count()));
     for (std::int32_t d = 0; d < destinations.Count(); ++d) {
       const TMixerDestination& destination = *destinations.Get(d);
+      const TMixerConnections& connections = *destination.LineConnections;
       sound::ListedDestination& listed = device.Destinations.emplace_back();
       listed.Number = d;
       listed.Name = DestinationName(d);
+      listed.Lines.reserve(static_cast<std::size_t>(connections.Count() + 1));
       const auto add = [&](std::int32_t c, std::string name) {
         sound::ListedLine& line = listed.Lines.emplace_back();
         line.Mixer = m;
         line.Destination = d;
         line.Connection = c;
-        line.MixerName = device.Name;
-        line.DestinationName = listed.Name;
         line.ConnectionName = std::move(name);
-        line.Id = IdAtRecord(m, d, c);
+        line.Id.Device = device.Id.Device;
+        line.Id.DeviceNumber = m;
+        line.Id.Destination = d;
+        line.Id.Connection = c;
+        // Only a driver that names its devices names programs.
+        if (c >= 0 && device.Id.IdentifiesDevice())
+          line.Id.Program =
+              driver_.LineIdentity(static_cast<std::uint32_t>(m), static_cast<std::uint32_t>(d), c);
       };
       if (d == 0) add(-1, texts_.Master);
-      const TMixerConnections& connections = *destination.LineConnections;
       for (std::int32_t c = 0; c < connections.Count(); ++c)
         add(c, GetText(connections.Get(c)->LineInfo.szName));
     }

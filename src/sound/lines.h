@@ -74,7 +74,7 @@ struct ListedDestination {
   std::int32_t Number = 0;
   std::string Name;
   // The destination's own line first where the tree lists it (the first destination's), then its
-  // sources in order.
+  // sources in order; each with its own name only, its device's and destination's being here.
   std::vector<ListedLine> Lines;
 };
 
@@ -108,8 +108,8 @@ enum class DeviceStep {
   LineUnderControl,
 };
 inline constexpr DeviceStep DeviceSteps[] = {
-    DeviceStep::ResolveChoice,  DeviceStep::Tree,          DeviceStep::ProgramOptions,
-    DeviceStep::DeviceHotKeys,  DeviceStep::ProgramLevels, DeviceStep::LineUnderControl,
+    DeviceStep::ResolveChoice, DeviceStep::Tree,          DeviceStep::ProgramOptions,
+    DeviceStep::DeviceHotKeys, DeviceStep::ProgramLevels, DeviceStep::LineUnderControl,
 };
 
 // One piece of news: the values of the watched device's lines changed (by whom, where the driver
