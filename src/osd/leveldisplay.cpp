@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "sound/lines.h"
+
 namespace {
 
-constexpr int MaxBalance = 60;
-constexpr int Centre = 30;
+using sound::MaxBalance;
+constexpr int Centre = sound::CentreBalance;
 
 // Rounded to the nearest, halves away from zero.
 int Divide(int numerator, int denominator) {
@@ -16,7 +18,7 @@ int Divide(int numerator, int denominator) {
 }  // namespace
 
 std::string LevelText(int volume) {
-  return std::to_string(std::clamp(volume, 0, 100)) + "%";
+  return std::to_string(std::clamp(volume, 0, sound::MaxVolume)) + "%";
 }
 
 std::string BalanceText(int balance) {
@@ -43,7 +45,7 @@ ui::OsdContent OsdContentOf(const TxMixerControls& line, const TLineState& state
     content.Title = line.ConnectionName;
     content.Detail = line.MixerName;
   }
-  content.Volume = std::clamp(state.Volume, 0, 100);
+  content.Volume = std::clamp(state.Volume, 0, sound::MaxVolume);
   content.Silent = state.Silent();
   content.Balance = BalanceOffset(state.Balance);
   content.Value =

@@ -8,6 +8,7 @@
 #include "base/atomicfile.h"
 #include "base/diaglog.h"
 #include "settings/settings.h"
+#include "sound/lines.h"
 
 TOptions Options;
 
@@ -121,8 +122,8 @@ std::optional<TProgramLevel> ParseProgramLevel(std::string_view value) {
     value.remove_prefix(bar + 1);
   }
   TProgramLevel level;
-  const auto volume = ParseNumber(fields[0], 100);
-  const auto balance = ParseNumber(fields[1], 60);
+  const auto volume = ParseNumber(fields[0], sound::MaxVolume);
+  const auto balance = ParseNumber(fields[1], sound::MaxBalance);
   const auto mute = ParseSwitch(fields[2]);
   if (!volume || !balance || !mute || fields[3].empty() || value.empty() ||
       fields[3].size() > MaxRememberedDevice || value.size() > MaxRememberedProgram)

@@ -18,6 +18,7 @@
 #include "settings/keyvaluetext.h"
 #include "settings/lineidentity.h"
 #include "settings/settings.h"
+#include "sound/lines.h"
 
 inline constexpr const char* OptionsFileName = "lorvanquil.options";
 // A longer file is not one this program wrote: room for every remembered program at its longest.
@@ -50,7 +51,7 @@ struct TProgramLevel {
   std::string Device;
   std::string Program;
   int Volume = 0;
-  int Balance = 30;
+  int Balance = sound::CentreBalance;
   bool Mute = false;
   bool operator==(const TProgramLevel&) const = default;
 };

@@ -7,6 +7,7 @@
 #include "base/atomicfile.h"
 #include "base/diaglog.h"
 #include "settings/options.h"
+#include "sound/lines.h"
 
 TSettings Settings{};
 
@@ -74,7 +75,7 @@ void SetDefaultSettings() {
   Settings.LineDestination = 0;
   Settings.LineConnection = -1;
   Settings.Volume = 50;
-  Settings.Balance = 30;
+  Settings.Balance = sound::CentreBalance;
   Settings.WindowLeft = 100;
   Settings.WindowTop = 70;
   Settings.DoubleClickAction = 0;
