@@ -136,18 +136,18 @@ void BM_RampTick(benchmark::State& state) {
   bool up = true;
   std::size_t writes = 0;
   std::size_t notifications = 0;
-  form.Tray.Tray2MouseDown(ui::MouseButton::Left);
+  form.Tray.AdjustIconMouseDown(ui::MouseButton::Left);
   for (auto _ : state) {
     if (form.Tray.MouseStep == 0) {
       up = !up;
-      form.Tray.Tray2MouseDown(up ? ui::MouseButton::Left : ui::MouseButton::Right);
+      form.Tray.AdjustIconMouseDown(up ? ui::MouseButton::Left : ui::MouseButton::Right);
     }
     form.Tray.Timer.Tick();
     notifications += static_cast<std::size_t>(program.driver.Pump());
     writes += program.driver.Sets.size();
     program.ForgetDriverLog();
   }
-  benchmark::DoNotOptimize(form.Tray.Tray1.GetIcon());
+  benchmark::DoNotOptimize(form.Tray.OptionsIcon.GetIcon());
   state.counters["writes"] =
       benchmark::Counter(static_cast<double>(writes), benchmark::Counter::kAvgIterations);
   state.counters["notifications"] =
@@ -439,11 +439,11 @@ void BM_RampTickEndpoint(benchmark::State& state) {
   std::size_t writes = 0;
   const std::size_t notificationsBefore = driver.Notifications;
   const std::size_t readsBefore = driver.Reads;
-  form.Tray.Tray2MouseDown(ui::MouseButton::Left);
+  form.Tray.AdjustIconMouseDown(ui::MouseButton::Left);
   for (auto _ : state) {
     if (form.Tray.MouseStep == 0) {
       up = !up;
-      form.Tray.Tray2MouseDown(up ? ui::MouseButton::Left : ui::MouseButton::Right);
+      form.Tray.AdjustIconMouseDown(up ? ui::MouseButton::Left : ui::MouseButton::Right);
     }
     source.Changes = 0;
     form.Tray.Timer.Tick();

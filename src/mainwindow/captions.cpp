@@ -28,7 +28,7 @@ void TMainWindow::ApplyMainCaptions() {
   mnSkins.SetCaption(LangStrings[TextId::Skins]);
   mnHelp.SetCaption(LangStrings[TextId::Help]);
   mnAbout.SetCaption(LangStrings[TextId::About] + "...");
-  Tray.Tray2.SetHint(LangStrings[TextId::AdjustHint]);
+  Tray.AdjustIcon.SetHint(LangStrings[TextId::AdjustHint]);
   mnLaunch.SetCaption(LangStrings[TextId::LaunchAtStartup]);
   pmnRefresh.SetCaption(LangStrings[TextId::RefreshTree]);
   // Texts the audio parts put together themselves; the tree and the hint read them anew.
@@ -58,11 +58,11 @@ void TMainWindow::UpdateTitleAndHint() {
   const TxMixerControls& line = Line.CurrentLine();
   const std::string note = Line.LineNote();
   if (note.empty()) {
-    Tray.Tray1.SetHint(ui::App().Title() + " (" + line.DestinationName + " - " +
-                       line.ConnectionName + ")");
+    Tray.OptionsIcon.SetHint(ui::App().Title() + " (" + line.DestinationName + " - " +
+                             line.ConnectionName + ")");
   } else {
     // The device is named as well: it is not the one the user chose, or there is none.
-    Tray.Tray1.SetHint(ui::App().Title() + " (" + line.MixerName + " - " + line.ConnectionName +
-                       "; " + note + ")");
+    Tray.OptionsIcon.SetHint(ui::App().Title() + " (" + line.MixerName + " - " +
+                             line.ConnectionName + "; " + note + ")");
   }
 }

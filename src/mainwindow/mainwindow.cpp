@@ -146,7 +146,7 @@ TMainWindow::TMainWindow(platform::Services& services, sound::Lines& lines)
   pmnExit.OnClick = [this] { ExitProgram(); };
   pmnRefresh.OnClick = [this] { RefreshLines(); };
   PopupMenu.OnPopup = [this] { BuildDeviceMenus(); };
-  Tray.Tray1.Menu = &PopupMenu;
+  Tray.OptionsIcon.Menu = &PopupMenu;
   Skins.OnLoaded = [this] { Tray.UpdateTrayIcons(); };
   Languages.OnTextsChanged = [this] { ApplyMainCaptions(); };
   Languages.OnLanguageChosen = [this] { LanguageChosen(); };

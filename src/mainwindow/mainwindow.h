@@ -97,7 +97,7 @@ class TMainWindow : public ui::Form, public TrayHost, public PreferencesHost {
   // order: the panel, the tray icons, the on-screen display, the window's title and the tray hint.
   TLineModel Line;
   TLinePanel Panel;
-  // Tray1, Tray2 and the ramp's Timer.
+  // OptionsIcon, AdjustIcon and the ramp's Timer.
   TTrayIcons Tray;
   // The on-screen level display, with the defaults until the options file fills them.
   TLevelDisplay Display;
@@ -112,13 +112,6 @@ class TMainWindow : public ui::Form, public TrayHost, public PreferencesHost {
   // Launch at Startup: the Run value and Windows' switch of it.
   TAutostart Autostart;
 
-  // Finds the chosen line among the devices listed now and puts it under control, with the tree
-  // rebuilt and the line read. recordMixer is the device number of a choice without identity.
-  void ShowChosenLine(std::int32_t recordMixer);
-  // News of the devices: the window's steps (the tree, the program options), each in its file.
-  void DevicesChanged(const sound::News& news);
-  void TreeFollowsDevices();
-
   // Start-up and shutdown. StartedUp is set when StartUp has set everything up: before that
   // nothing is saved, for a start-up error box may be open when the session ends, and the live
   // values are not yet the user's.
@@ -126,8 +119,6 @@ class TMainWindow : public ui::Form, public TrayHost, public PreferencesHost {
   void StartUp();
   void WindowClosing(ui::CloseAction& action);
   void HideWindow();
-  // The window's live values: position, line, volume and balance.
-  TLiveSettings LiveSettings() const;
   void SaveSettings() override;
   void ApplyDisplayOptions() override;
   bool ProgramsOffered() override;
@@ -143,53 +134,25 @@ class TMainWindow : public ui::Form, public TrayHost, public PreferencesHost {
     std::int32_t Data = 0;
     std::vector<TreeEntry> Children;
   };
-  // Every device with its destinations and lines.
-  TreeEntry ReadMixerTree();
-  // The tree made like a new reading by adding, removing and renaming nodes; the nodes added.
-  std::vector<ui::TreeNode*> UpdateMixerTree();
   // The tree made anew with the root open.
   void BuildMixerTree();
-  // The tree made anew, the way to line open and line marked and selected.
-  void RefreshMixerTree(const sound::ListedLine& line);
-  void ClearLineMarker();
   ui::TreeNode* FindMarkedNode() const;
-  // The node of a line; null when the tree has none.
-  ui::TreeNode* LineNode(const sound::ListedLine& line) const;
-  // The line of the selected node as the tree listed it; none for a node that is no line.
-  std::optional<sound::ListedLine> SelectedLine() const;
   void ChooseSelectedLine();
   void TreeKeyUp(int key);
   void RefreshLines();
 
-  // The title and the tray hint show what the line reports.
-  void LineChanged(const TLineState& state, LineSource source);
-  void UpdateTitleAndHint();
-
   // Commands.
-  void PlayTestSound();
   void ToggleMute();
-  void ToggleAutostart();
   void ExitProgram();
   void OpenPreferences();
   void OpenAbout();
 
-  // Windows' default devices: the tray menu's lists, a choice from them (an endpoint gone since
-  // the menu opened changes nothing), and the hot keys' next device, named on the display.
-  void BuildDeviceMenus();
-  // True when the device is Windows' default now.
-  bool ChooseDevice(const std::string& id, sound::Flow flow);
+  // Windows' default devices.
   bool CanSwitchDevices() override;
   void NextDevice(bool capture) override;
 
   // The tray menu.
   void MarkDefaultTrayAction() override;
-  // The tray menu command that DoubleClickAction names, or null outside 0..4.
-  ui::MenuItem* DefaultTrayItem();
-
-  // Languages: the captions of the window's own texts, and what a newly chosen language
-  // rebuilds.
-  void ApplyMainCaptions();
-  void LanguageChosen();
 
   // What the tray icons and the hot keys run.
   void OpenVolumeControl() override;
@@ -205,6 +168,42 @@ class TMainWindow : public ui::Form, public TrayHost, public PreferencesHost {
   void UnregisterHotKeyEntry(int id) override;
 
  private:
+  // Finds the chosen line among the devices listed now and puts it under control, with the tree
+  // rebuilt and the line read. recordMixer is the device number of a choice without identity.
+  void ShowChosenLine(std::int32_t recordMixer);
+  // News of the devices: the window's steps (the tree, the program options), each in its file.
+  void DevicesChanged(const sound::News& news);
+  void TreeFollowsDevices();
+  // The window's live values: position, line, volume and balance.
+  TLiveSettings LiveSettings() const;
+  // Every device with its destinations and lines.
+  TreeEntry ReadMixerTree();
+  // The tree made like a new reading by adding, removing and renaming nodes; the nodes added.
+  std::vector<ui::TreeNode*> UpdateMixerTree();
+  // The tree made anew, the way to line open and line marked and selected.
+  void RefreshMixerTree(const sound::ListedLine& line);
+  void ClearLineMarker();
+  // The node of a line; null when the tree has none.
+  ui::TreeNode* LineNode(const sound::ListedLine& line) const;
+  // The line of the selected node as the tree listed it; none for a node that is no line.
+  std::optional<sound::ListedLine> SelectedLine() const;
+  // The title and the tray hint show what the line reports.
+  void LineChanged(const TLineState& state, LineSource source);
+  void UpdateTitleAndHint();
+  // Windows' default devices: the tray menu's lists, a choice from them (an endpoint gone since
+  // the menu opened changes nothing), and the hot keys' next device, named on the display.
+  void BuildDeviceMenus();
+  // True when the device is Windows' default now.
+  bool ChooseDevice(const std::string& id, sound::Flow flow);
+  // The tray menu command that DoubleClickAction names, or null outside 0..4.
+  ui::MenuItem* DefaultTrayItem();
+  // Languages: the captions of the window's own texts, and what a newly chosen language
+  // rebuilds.
+  void ApplyMainCaptions();
+  void LanguageChosen();
+  void PlayTestSound();
+  void ToggleAutostart();
+
   // The devices and lines as the tree shows them now.
   std::vector<sound::ListedDevice> listed_;
 

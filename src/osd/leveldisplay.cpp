@@ -60,7 +60,7 @@ TLevelDisplay::TLevelDisplay(ui::Form& owner, TLineModel& line, const TOsdSettin
       options_(settings),
       last_(line.State()) {
   Window.SetPlace(options_.Place);
-  Timer.OnTimer = [this] { TimerTimer(); };
+  Timer.OnTimer = [this] { HideTick(); };
   // Nothing to count while hidden: the timer wakes no one then.
   Timer.SetEnabled(false);
   line_.Subscribe(*this);
@@ -145,7 +145,7 @@ void TLevelDisplay::Restart() {
   Timer.SetEnabled(true);
 }
 
-void TLevelDisplay::TimerTimer() {
+void TLevelDisplay::HideTick() {
   if (++ticks_ < TicksShown) return;
   Timer.SetEnabled(false);
   Window.Hide();

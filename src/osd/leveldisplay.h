@@ -66,7 +66,7 @@ class TLevelDisplay : public LineObserver {
   // control shows itself again, its changes leave the program's shown.
   void ProgramChanged(const TxMixerControls& line, const TLineState& before,
                       const TLineState& state, LineSource source);
-  void TimerTimer();
+  void HideTick();
   // Names the device a hot key just made Windows' default, with the line's level beside it,
   // where changes by a hot key show.
   void ShowDevice(const std::string& name);

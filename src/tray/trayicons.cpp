@@ -30,21 +30,21 @@ bool ShowsAdjustIcon(TrayIconMode mode) {
 
 TTrayIcons::TTrayIcons(ui::Form& owner, TrayHost& host, TLineModel& line, const TSkinSet& skins,
                        platform::KeyState& keys)
-    : Tray1(owner, "Tray1"),
-      Tray2(owner, "Tray2"),
+    : OptionsIcon(owner, "OptionsIcon"),
+      AdjustIcon(owner, "AdjustIcon"),
       Timer(owner, "Timer", 100),
       host_(host),
       line_(line),
       skins_(skins),
       keys_(keys) {
-  Tray2.SetHint("Adjust volume - Left/Right mouse button");
-  Tray2.OnMouseDown = [this](ui::MouseButton button) { Tray2MouseDown(button); };
-  Tray2.OnMouseUp = [this](ui::MouseButton button) { Tray2MouseUp(button); };
-  for (ui::TrayIcon* tray : {&Tray1, &Tray2}) {
+  AdjustIcon.SetHint("Adjust volume - Left/Right mouse button");
+  AdjustIcon.OnMouseDown = [this](ui::MouseButton button) { AdjustIconMouseDown(button); };
+  AdjustIcon.OnMouseUp = [this](ui::MouseButton button) { AdjustIconMouseUp(button); };
+  for (ui::TrayIcon* tray : {&OptionsIcon, &AdjustIcon}) {
     tray->OnWheel = [this](int delta) { TrayWheel(delta); };
     tray->OnMouseLeave = [this] { TrayMouseLeave(); };
   }
-  Timer.OnTimer = [this] { TimerTimer(); };
+  Timer.OnTimer = [this] { RampTick(); };
   // The timer only does something while a ramp runs; until then it need not wake the process.
   Timer.SetResting(true);
   line_.Subscribe(*this);
@@ -55,10 +55,10 @@ TTrayIcons::~TTrayIcons() {
 }
 
 void TTrayIcons::SetMode(TrayIconMode mode) {
-  Tray1.SetActive(false);
-  Tray2.SetActive(false);
-  Tray1.SetActive(ShowsOptionsIcon(mode));
-  Tray2.SetActive(ShowsAdjustIcon(mode));
+  OptionsIcon.SetActive(false);
+  AdjustIcon.SetActive(false);
+  OptionsIcon.SetActive(ShowsOptionsIcon(mode));
+  AdjustIcon.SetActive(ShowsAdjustIcon(mode));
 }
 
 void TTrayIcons::LineChanged(const TLineState&, LineSource source) {
@@ -71,15 +71,15 @@ void TTrayIcons::UpdateTrayIcons() {
   const ui::Icon& sign = skins_.Sign(Settings.SwapButtons);
   // With the adjustment icon alone, it is the one that shows the level.
   if (Settings.IconMode() == TrayIconMode::SingleAdjust) {
-    Tray2.SetIcon(skins_.Level(level));
-    Tray1.SetIcon(sign);
+    AdjustIcon.SetIcon(skins_.Level(level));
+    OptionsIcon.SetIcon(sign);
   } else {
-    Tray1.SetIcon(skins_.Level(level));
-    Tray2.SetIcon(sign);
+    OptionsIcon.SetIcon(skins_.Level(level));
+    AdjustIcon.SetIcon(sign);
   }
 }
 
-void TTrayIcons::Tray2MouseDown(ui::MouseButton button) {
+void TTrayIcons::AdjustIconMouseDown(ui::MouseButton button) {
   endedByTick_ = false;
   const bool left = button == ui::MouseButton::Left;
   const TrayIconMode mode = Settings.IconMode();
@@ -98,7 +98,7 @@ void TTrayIcons::Tray2MouseDown(ui::MouseButton button) {
   Timer.SetResting(MouseStep == 0);
 }
 
-void TTrayIcons::Tray2MouseUp(ui::MouseButton) {
+void TTrayIcons::AdjustIconMouseUp(ui::MouseButton) {
   if (endedByTick_) {
     endedByTick_ = false;
     return;
@@ -108,12 +108,12 @@ void TTrayIcons::Tray2MouseUp(ui::MouseButton) {
   if (Settings.PlaySound) host_.TestSound();
 }
 
-void TTrayIcons::TimerTimer() {
+void TTrayIcons::RampTick() {
   if (MouseStep == 0) return;
   // The shell may never deliver the release: let go off the icon, or a shell that sends the
   // press only at release. Without the button held, the ramp would run to the end.
   if (!keys_.ButtonDown(held_)) {
-    Tray2MouseUp(held_);
+    AdjustIconMouseUp(held_);
     endedByTick_ = true;
     return;
   }

@@ -44,8 +44,8 @@ class TTrayIcons : public LineObserver {
   TTrayIcons(const TTrayIcons&) = delete;
   TTrayIcons& operator=(const TTrayIcons&) = delete;
 
-  ui::TrayIcon Tray1;  // options
-  ui::TrayIcon Tray2;  // adjustment
+  ui::TrayIcon OptionsIcon;  // options
+  ui::TrayIcon AdjustIcon;   // adjustment
   // Steps the ramp every 100 ms; rests while no ramp runs.
   ui::Timer Timer;
   // Added to the volume on each timer tick while a button is held on the adjustment icon.
@@ -57,10 +57,10 @@ class TTrayIcons : public LineObserver {
   void UpdateTrayIcons();
   // A read of the line redraws the pictures; a write waits for the line's report.
   void LineChanged(const TLineState& state, LineSource source) override;
-  void Tray2MouseDown(ui::MouseButton button);
-  void Tray2MouseUp(ui::MouseButton button);
+  void AdjustIconMouseDown(ui::MouseButton button);
+  void AdjustIconMouseUp(ui::MouseButton button);
   // One step of the ramp; a button no longer held ends it as its release would.
-  void TimerTimer();
+  void RampTick();
   // The wheel over either icon: the volume hot keys' step per whole notch, up for a turn away from
   // the user whatever the button swap, and no test sound.
   void TrayWheel(int delta);

@@ -40,7 +40,7 @@ class DeviceChoice : public EndpointWindowTest {
   // The system tells of a change, as its notifications would.
   void Changed() { endpoints->Refresh(); }
 
-  std::string Hint() const { return form->Tray.Tray1.Hint(); }
+  std::string Hint() const { return form->Tray.OptionsIcon.Hint(); }
 
   std::shared_ptr<EndpointState> speakers, headset, microphone;
 };
@@ -380,7 +380,8 @@ TEST_F(NumberedDevices, ALineThatAnswersNothingIsNoMissingDevice) {
   TMainWindow& f = Open();
   ASSERT_TRUE(f.Line.LineMissing());
   EXPECT_EQ(f.Line.LineNote(), "");
-  EXPECT_EQ(f.Tray.Tray1.Hint().find("no device"), std::string::npos) << f.Tray.Tray1.Hint();
+  EXPECT_EQ(f.Tray.OptionsIcon.Hint().find("no device"), std::string::npos)
+      << f.Tray.OptionsIcon.Hint();
 }
 
 }  // namespace

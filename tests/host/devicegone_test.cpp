@@ -32,9 +32,9 @@ TEST_F(DeviceGone, ReadsAndWritesFailQuietlyAndTheLineComesBackOnRefresh) {
   f.VolumeSlider.SetValue(40);  // the user moves on: nothing to write to, nothing reported
   f.MuteBox.Click();
   f.HotKey(1);
-  f.Tray.Tray2MouseDown(ui::MouseButton::Left);
+  f.Tray.AdjustIconMouseDown(ui::MouseButton::Left);
   f.Tray.Timer.Tick();
-  f.Tray.Tray2MouseUp(ui::MouseButton::Left);
+  f.Tray.AdjustIconMouseUp(ui::MouseButton::Left);
   EXPECT_EQ(driver.Sets.size(), writes);
   // The next read of the line (a notification, a language switch, a choice) finds nothing.
   f.Line.Read(LineSource::Report);

@@ -157,10 +157,11 @@ class FaultInjection : public WindowTest {
           form->MuteBox.Click();
           break;
         case 4: {  // a ramp with either button
-          form->Tray.Tray2MouseDown(random() % 2 ? ui::MouseButton::Left : ui::MouseButton::Right);
+          form->Tray.AdjustIconMouseDown(random() % 2 ? ui::MouseButton::Left
+                                                      : ui::MouseButton::Right);
           for (int t = std::uniform_int_distribution<int>(0, 40)(random); t > 0; --t)
             form->Tray.Timer.Tick();
-          form->Tray.Tray2MouseUp(ui::MouseButton::Left);
+          form->Tray.AdjustIconMouseUp(ui::MouseButton::Left);
           break;
         }
         case 5:

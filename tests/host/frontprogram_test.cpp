@@ -128,7 +128,7 @@ TEST_F(FrontProgram, EachInputChangesTheLineOfTheProgramInFrontOrElseTheChosenLi
       {"balance right", [](TMainWindow& f) { f.HotKeys.WMHotKey(HotKeyBalanceRight); }},
       {"balance centre", [](TMainWindow& f) { f.HotKeys.WMHotKey(HotKeyBalanceCentre); }},
       {"mute", [](TMainWindow& f) { f.HotKeys.WMHotKey(HotKeyMute); }},
-      {"wheel", [](TMainWindow& f) { f.Tray.Tray1.Wheel(ui::WheelNotch); }},
+      {"wheel", [](TMainWindow& f) { f.Tray.OptionsIcon.Wheel(ui::WheelNotch); }},
   };
   TMainWindow& f = Start();
   Switch(f, true, false);
@@ -145,7 +145,7 @@ TEST_F(FrontProgram, EachInputChangesTheLineOfTheProgramInFrontOrElseTheChosenLi
         state->muted = false;
       }
       f.Line.Read(LineSource::Choice);
-      for (int tick = 0; tick < TLevelDisplay::TicksShown; ++tick) f.Display.TimerTimer();
+      for (int tick = 0; tick < TLevelDisplay::TicksShown; ++tick) f.Display.HideTick();
       std::vector<int> before;
       for (const auto& state : all) before.push_back(state->writes);
       const TLineState chosen = f.Line.State();
@@ -201,7 +201,7 @@ TEST_F(FrontProgram, TheBalanceOfTheProgramInFrontMovesOneStepWithinItsRange) {
     SCOPED_TRACE(c.what);
     player->master = 0.5f;
     player->levels = c.levels;
-    for (int tick = 0; tick < TLevelDisplay::TicksShown; ++tick) f.Display.TimerTimer();
+    for (int tick = 0; tick < TLevelDisplay::TicksShown; ++tick) f.Display.HideTick();
     const int writes = player->writes;
     f.HotKeys.WMHotKey(c.key);
     EXPECT_EQ(playerBalance(), c.balance);
@@ -217,7 +217,7 @@ TEST_F(FrontProgram, OffTheHotKeysKeepToTheChosenLine) {
   const int playerWrites = player->writes;
   const int volume = f.Line.Volume();
   f.HotKeys.WMHotKey(HotKeyVolumeDown);
-  f.Tray.Tray1.Wheel(-ui::WheelNotch);
+  f.Tray.OptionsIcon.Wheel(-ui::WheelNotch);
   EXPECT_EQ(player->writes, playerWrites);
   EXPECT_EQ(f.Line.Volume(), volume - 2 * Settings.VolumeStep);
   EXPECT_EQ(foreground.asked, 0);

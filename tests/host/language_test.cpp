@@ -283,7 +283,7 @@ TEST_F(Languages, SwitchingRecaptionsEverythingAndAPartialFileFallsBackToEnglish
       {f.mnSkins.Caption(), "Skins"},
       {f.mnHelp.Caption(), "Help"},
       {f.mnAbout.Caption(), "About Lorvanquil..."},
-      {f.Tray.Tray2.Hint(), "Adjust volume - Left/Right mouse button"},
+      {f.Tray.AdjustIcon.Hint(), "Adjust volume - Left/Right mouse button"},
       {f.mnLaunch.Caption(), "Launch at Startup"},
       {f.pmnRefresh.Caption(), "Refresh"},
       {f.MuteBox.Caption(), "Mute"},
@@ -291,7 +291,7 @@ TEST_F(Languages, SwitchingRecaptionsEverythingAndAPartialFileFallsBackToEnglish
       {f.mnSkins.Items().front()->Caption(), "Refresh"},
       {f.Caption(), "Lautst\xE4rke - 75%"},
       {ui::App().Title(), "Lautst\xE4rke - 75%"},
-      {f.Tray.Tray1.Hint().substr(0, 16), "Lautst\xE4rke - 75%"},
+      {f.Tray.OptionsIcon.Hint().substr(0, 16), "Lautst\xE4rke - 75%"},
       {f.TreeView.Items().front()->Children().front()->Children().front()->Text(), "Wiedergabe"},
       {f.TreeView.Items().front()->Children().front()->Children()[1]->Text(), "Recording Control"},
   };

@@ -328,9 +328,9 @@ TEST_F(MainWindowDisplay, ItsInputsShowItThePanelAndTheMenuDoNot) {
   EXPECT_EQ(f.Display.ShownFor(), LineSource::Wheel);
   f.Display.Window.Hide();
 
-  f.Tray.Tray2MouseDown(ui::MouseButton::Left);
+  f.Tray.AdjustIconMouseDown(ui::MouseButton::Left);
   f.Tray.Timer.Tick();
-  f.Tray.Tray2MouseUp(ui::MouseButton::Left);
+  f.Tray.AdjustIconMouseUp(ui::MouseButton::Left);
   EXPECT_TRUE(f.Display.Window.Visible());
   EXPECT_EQ(f.Display.ShownFor(), LineSource::Ramp);
   EXPECT_EQ(f.Display.Window.Content().Value, std::to_string(f.Line.Volume()) + "%");

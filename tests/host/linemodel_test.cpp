@@ -136,9 +136,9 @@ TEST_F(LineModelTest, WhatEachSourceWritesAndTells) {
     std::vector<Told> told;
   };
   const auto ramp = [&](ui::MouseButton button, int ticks) {
-    tray.Tray2MouseDown(button);
+    tray.AdjustIconMouseDown(button);
     for (int i = 0; i < ticks; ++i) tray.Timer.Tick();
-    tray.Tray2MouseUp(button);
+    tray.AdjustIconMouseUp(button);
   };
   const std::vector<Case> cases = {
       {"the panel's volume",
@@ -173,7 +173,7 @@ TEST_F(LineModelTest, WhatEachSourceWritesAndTells) {
        {{LineSource::Ramp, 2, 30, true}, {LineSource::Ramp, 0, 30, true}}},
       {"a wheel notch",
        {50, 30, false, 5},
-       [&] { tray.Tray1.Wheel(ui::WheelNotch); },
+       [&] { tray.OptionsIcon.Wheel(ui::WheelNotch); },
        {{1, {36044, 36044}}, {2, {0}}},
        {{LineSource::Wheel, 55, 30, false}}},
       {"the volume-down hot key",
@@ -405,11 +405,11 @@ TEST_F(LineModelTest, TheTrayPictureFollowsReadsNotWrites) {
     icon.Drawn = [i](int) { return ui::Picture(i + 1, 1); };
     skins.Levels.push_back(icon);
   }
-  const auto shown = [&] { return tray.Tray1.GetIcon().Drawn(16).Width - 1; };
+  const auto shown = [&] { return tray.OptionsIcon.GetIcon().Drawn(16).Width - 1; };
   line.Read(LineSource::Report);
   EXPECT_EQ(shown(), 10);  // volume 75
   hotKeys.WMHotKey(HotKeyMute);
-  tray.Tray1.Wheel(-ui::WheelNotch);
+  tray.OptionsIcon.Wheel(-ui::WheelNotch);
   EXPECT_EQ(shown(), 10);
   driver.Pump();
   EXPECT_EQ(line.Volume(), 70);

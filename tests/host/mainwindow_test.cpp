@@ -112,7 +112,7 @@ TEST_F(MainWindow, DoubleClickOrEnterChoosesALine) {
     EXPECT_EQ(f.pmnMuteSelect.Caption(), "Select");
     EXPECT_FALSE(f.MuteBox.Checked());  // the microphone is the selected source
     EXPECT_EQ(f.pmnMuteSelect.Checked(), f.MuteBox.Checked());
-    EXPECT_EQ(f.Tray.Tray1.Hint(), "Volume - 46% (Recording Control - CD Audio)");
+    EXPECT_EQ(f.Tray.OptionsIcon.Hint(), "Volume - 46% (Recording Control - CD Audio)");
     form.reset();
     lines.reset();
   }

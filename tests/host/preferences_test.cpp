@@ -276,8 +276,8 @@ TEST_F(Preferences, TheTrayIconsChangeOnlyWithTheMode) {
     Settings.TrayMode = c.from;
     TMainWindow& f = Open();
     std::vector<bool> tray1, tray2;
-    f.Tray.Tray1.SetPeer(std::make_unique<ActivityPeer>(f.Tray.Tray1, tray1));
-    f.Tray.Tray2.SetPeer(std::make_unique<ActivityPeer>(f.Tray.Tray2, tray2));
+    f.Tray.OptionsIcon.SetPeer(std::make_unique<ActivityPeer>(f.Tray.OptionsIcon, tray1));
+    f.Tray.AdjustIcon.SetPeer(std::make_unique<ActivityPeer>(f.Tray.AdjustIcon, tray2));
     Run([&](TPreferencesDialog& d) {
       d.Pages.SelectPage(2);
       (d.*c.choice).Click();
@@ -285,8 +285,8 @@ TEST_F(Preferences, TheTrayIconsChangeOnlyWithTheMode) {
     });
     EXPECT_EQ(tray1, c.tray1) << c.from;
     EXPECT_EQ(tray2, c.tray2) << c.from;
-    f.Tray.Tray1.DestroyPeer();
-    f.Tray.Tray2.DestroyPeer();
+    f.Tray.OptionsIcon.DestroyPeer();
+    f.Tray.AdjustIcon.DestroyPeer();
     form.reset();
     lines.reset();
   }

@@ -81,9 +81,10 @@ TEST_F(StartUp, FirstStartRunsHiddenAndCloseSavesDefaults) {
     // The codec's master line stands at 49151 of 65535.
     EXPECT_EQ(ui::App().Title(), "Volume - 75%");
     EXPECT_EQ(MainWindow()->Caption(), "Volume - 75%");
-    EXPECT_EQ(MainWindow()->Tray.Tray1.Hint(), "Volume - 75% (Volume Control - Master Volume)");
-    EXPECT_TRUE(MainWindow()->Tray.Tray1.Active());
-    EXPECT_TRUE(MainWindow()->Tray.Tray2.Active());
+    EXPECT_EQ(MainWindow()->Tray.OptionsIcon.Hint(),
+              "Volume - 75% (Volume Control - Master Volume)");
+    EXPECT_TRUE(MainWindow()->Tray.OptionsIcon.Active());
+    EXPECT_TRUE(MainWindow()->Tray.AdjustIcon.Active());
     EXPECT_TRUE(MainWindow()->mnLaunch.Checked());
     EXPECT_FALSE(MainWindow()->Visible());
     EXPECT_TRUE(MainWindow()->Tray.Timer.Enabled());

@@ -62,7 +62,7 @@ class Skins : public WindowTest {
   }
   // The colour the options icon shows now: which skin it came from.
   std::uint32_t ShownColor() {
-    const ui::Icon& icon = form->Tray.Tray1.GetIcon();
+    const ui::Icon& icon = form->Tray.OptionsIcon.GetIcon();
     if (!icon.Images) return 0;
     return skins::DecodeImage(icon.Images->front())->At(0, 0);
   }
@@ -80,7 +80,7 @@ TEST_F(Skins, WithoutASkinsFolderTheMenuHoldsTheFixedItems) {
   EXPECT_EQ(Checked(f.mnSkins), std::vector<std::string>{"Default"});
   EXPECT_EQ(f.Skins.Levels.size(), 30u);
   EXPECT_EQ(f.Skins.Signs.size(), 2u);
-  EXPECT_FALSE(f.Tray.Tray1.GetIcon().Empty());
+  EXPECT_FALSE(f.Tray.OptionsIcon.GetIcon().Empty());
 }
 
 TEST_F(Skins, FoldersAreListedAndFilesAreNot) {
@@ -103,14 +103,14 @@ TEST_F(Skins, ChoosingAFolderLoadsItsFilesAndChecksIt) {
   EXPECT_EQ(Checked(f.mnSkins), std::vector<std::string>{"Blue"});
   Item("Default").Click();
   EXPECT_EQ(Settings.SkinName.Str(), "Default");
-  EXPECT_TRUE(f.Tray.Tray1.GetIcon().Drawn);
+  EXPECT_TRUE(f.Tray.OptionsIcon.GetIcon().Drawn);
 }
 
 TEST_F(Skins, AFolderNamedDefaultLoadsTheBuiltInSetAndLowerCaseLoadsItsFiles) {
   MakeSkin("Default", 0xFF00FF00);
   TMainWindow& f = Open();
   Item("Default").Click();  // the first "Default" is the built-in item
-  EXPECT_TRUE(f.Tray.Tray1.GetIcon().Drawn);
+  EXPECT_TRUE(f.Tray.OptionsIcon.GetIcon().Drawn);
   EXPECT_EQ(Checked(f.mnSkins), (std::vector<std::string>{"Default", "Default"}));
   form.reset();
   lines.reset();
@@ -157,7 +157,7 @@ TEST_F(Skins, TheTrayDrawnDuringTheErrorBoxShowsTheSkinInUse) {
   backend.WhileErrorShown = [&] {
     f.Tray.UpdateTrayIcons();  // what a mixer notification handled in the box's loop ends in
     seen.push_back(ShownColor());
-    const ui::Icon& level = f.Tray.Tray2.GetIcon();
+    const ui::Icon& level = f.Tray.AdjustIcon.GetIcon();
     seen.push_back(level.Images ? skins::DecodeImage(level.Images->front())->At(0, 0) : 0);
     seen.push_back(static_cast<std::uint32_t>(f.Skins.Levels.size()));
     seen.push_back(static_cast<std::uint32_t>(f.Skins.Signs.size()));

@@ -65,7 +65,7 @@ TEST_F(Tray, LevelPictureForEveryVolume) {
     if (volume > lastOfLevel[level]) ++level;
     f.VolumeSlider.SetValue(volume);
     f.Tray.UpdateTrayIcons();
-    ASSERT_EQ(PositionOf(f.Tray.Tray1.GetIcon()), level) << volume;
+    ASSERT_EQ(PositionOf(f.Tray.OptionsIcon.GetIcon()), level) << volume;
   }
 }
 
@@ -74,7 +74,7 @@ TEST_F(Tray, MutedAndSelectorPictures) {
   f.VolumeSlider.SetValue(50);
   f.MuteBox.SetChecked(true);  // a mute switch, checked: silent
   f.Tray.UpdateTrayIcons();
-  EXPECT_EQ(PositionOf(f.Tray.Tray1.GetIcon()), 22);
+  EXPECT_EQ(PositionOf(f.Tray.OptionsIcon.GetIcon()), 22);
 
   // A recording source: its box is a selector, checked when selected, so not silent.
   Settings.LineDestination = 1;
@@ -85,10 +85,10 @@ TEST_F(Tray, MutedAndSelectorPictures) {
   ASSERT_TRUE(form->Line.State().IsSelect);
   form->VolumeSlider.SetValue(50);
   form->Tray.UpdateTrayIcons();
-  EXPECT_EQ(PositionOf(form->Tray.Tray1.GetIcon()), 22);
+  EXPECT_EQ(PositionOf(form->Tray.OptionsIcon.GetIcon()), 22);
   form->MuteBox.SetChecked(true);
   form->Tray.UpdateTrayIcons();
-  EXPECT_EQ(PositionOf(form->Tray.Tray1.GetIcon()), 7);
+  EXPECT_EQ(PositionOf(form->Tray.OptionsIcon.GetIcon()), 7);
 }
 
 TEST_F(Tray, SignPicturesAndTheSingleIconMode) {
@@ -105,10 +105,10 @@ TEST_F(Tray, SignPicturesAndTheSingleIconMode) {
     Settings.TrayMode = c.mode;
     Settings.SwapButtons = c.swap;
     TMainWindow& f = Open();
-    EXPECT_EQ(PositionOf(f.Tray.Tray1.GetIcon()), c.tray1);
-    EXPECT_EQ(PositionOf(f.Tray.Tray2.GetIcon()), c.tray2);
-    EXPECT_EQ(f.Tray.Tray1.Active(), c.mode != 2);
-    EXPECT_EQ(f.Tray.Tray2.Active(), c.mode != 3);
+    EXPECT_EQ(PositionOf(f.Tray.OptionsIcon.GetIcon()), c.tray1);
+    EXPECT_EQ(PositionOf(f.Tray.AdjustIcon.GetIcon()), c.tray2);
+    EXPECT_EQ(f.Tray.OptionsIcon.Active(), c.mode != 2);
+    EXPECT_EQ(f.Tray.AdjustIcon.Active(), c.mode != 3);
     form.reset();
     lines.reset();
   }
@@ -137,7 +137,7 @@ TEST_F(Tray, DefaultTrayAction) {
 TEST_F(Tray, DoubleClickOnTheOptionsIconRunsTheDefaultItemOnce) {
   Settings.DoubleClickAction = 1;
   TMainWindow& f = Open();
-  f.Tray.Tray1.LeftDoubleClick();
+  f.Tray.OptionsIcon.LeftDoubleClick();
   EXPECT_EQ(sound.beeps, 1);
 }
 
@@ -150,7 +150,7 @@ TEST_F(Tray, HoldingTheLeftButtonRampsUpToTheEnd) {
     SCOPED_TRACE(c.start);
     TMainWindow& f = Open();
     f.VolumeSlider.SetValue(c.start);
-    f.Tray.Tray2.MouseDown(MouseButton::Left);
+    f.Tray.AdjustIcon.MouseDown(MouseButton::Left);
     EXPECT_EQ(f.VolumeSlider.Value(), c.start);  // the first change comes with the next tick
     Tick();
     EXPECT_EQ(f.VolumeSlider.Value(), 100);
@@ -160,7 +160,7 @@ TEST_F(Tray, HoldingTheLeftButtonRampsUpToTheEnd) {
     f.VolumeSlider.SetValue(80);
     Tick(3);
     EXPECT_EQ(f.VolumeSlider.Value(), 80);  // and does not start again while the button is down
-    f.Tray.Tray2.MouseUp(MouseButton::Left, 0, 0);
+    f.Tray.AdjustIcon.MouseUp(MouseButton::Left, 0, 0);
     form.reset();
   }
 }
@@ -178,10 +178,10 @@ TEST_F(Tray, RampStepsByButtonAndSwap) {
     Settings.SwapButtons = c.swap;
     TMainWindow& f = Open();
     f.VolumeSlider.SetValue(50);
-    f.Tray.Tray2.MouseDown(c.button);
+    f.Tray.AdjustIcon.MouseDown(c.button);
     Tick(2);
     EXPECT_EQ(f.VolumeSlider.Value(), 50 + 2 * c.step);
-    f.Tray.Tray2.MouseUp(c.button, 0, 0);
+    f.Tray.AdjustIcon.MouseUp(c.button, 0, 0);
     Tick();
     EXPECT_EQ(f.VolumeSlider.Value(), 50 + 2 * c.step);
     form.reset();
@@ -194,7 +194,7 @@ TEST_F(Tray, RampDownClampsAtZeroAndEachTickWritesOnce) {
   TMainWindow& f = Open();
   f.VolumeSlider.SetValue(25);
   driver.Sets.clear();
-  f.Tray.Tray2.MouseDown(MouseButton::Right);
+  f.Tray.AdjustIcon.MouseDown(MouseButton::Right);
   Tick(5);
   EXPECT_EQ(f.VolumeSlider.Value(), 0);
   EXPECT_EQ(f.Tray.MouseStep, 0);
@@ -206,12 +206,12 @@ TEST_F(Tray, RampDownClampsAtZeroAndEachTickWritesOnce) {
 TEST_F(Tray, RightButtonReversesARunningRampAndAnyReleaseStopsIt) {
   TMainWindow& f = Open();
   f.VolumeSlider.SetValue(50);
-  f.Tray.Tray2.MouseDown(MouseButton::Left);
+  f.Tray.AdjustIcon.MouseDown(MouseButton::Left);
   Tick();
-  f.Tray.Tray2.MouseDown(MouseButton::Right);
+  f.Tray.AdjustIcon.MouseDown(MouseButton::Right);
   Tick();
   EXPECT_EQ(f.VolumeSlider.Value(), 50);
-  f.Tray.Tray2.MouseUp(MouseButton::Left, 0, 0);
+  f.Tray.AdjustIcon.MouseUp(MouseButton::Left, 0, 0);
   Tick();
   EXPECT_EQ(f.VolumeSlider.Value(), 50);
 }
@@ -220,8 +220,8 @@ TEST_F(Tray, AReleaseBeforeTheTickChangesNothingButPlaysTheSound) {
   Settings.PlaySound = true;
   TMainWindow& f = Open();
   const int before = f.VolumeSlider.Value();
-  f.Tray.Tray2.MouseDown(MouseButton::Left);
-  f.Tray.Tray2.MouseUp(MouseButton::Left, 0, 0);
+  f.Tray.AdjustIcon.MouseDown(MouseButton::Left);
+  f.Tray.AdjustIcon.MouseUp(MouseButton::Left, 0, 0);
   Tick();
   EXPECT_EQ(f.VolumeSlider.Value(), before);
   EXPECT_EQ(sound.beeps, 1);
@@ -246,7 +246,7 @@ TEST_F(Tray, AButtonLetGoWithoutAReleaseEndsTheRampOnTheNextTick) {
     sound.beeps = 0;
     TMainWindow& f = Open();
     f.VolumeSlider.SetValue(50);
-    f.Tray.Tray2.MouseDown(c.pressed);
+    f.Tray.AdjustIcon.MouseDown(c.pressed);
     Tick();
     const int held = f.VolumeSlider.Value();
     EXPECT_NE(held, 50);
@@ -255,14 +255,14 @@ TEST_F(Tray, AButtonLetGoWithoutAReleaseEndsTheRampOnTheNextTick) {
     EXPECT_EQ(f.VolumeSlider.Value() == held, c.ends);
     EXPECT_EQ(f.Tray.Timer.Resting(), c.ends);
     EXPECT_EQ(sound.beeps, c.ends ? 1 : 0);
-    f.Tray.Tray2.MouseUp(c.pressed, 0, 0);  // late, or the real release
+    f.Tray.AdjustIcon.MouseUp(c.pressed, 0, 0);  // late, or the real release
     EXPECT_EQ(sound.beeps, 1);
     // The next press ramps and its release sounds again.
     keys.released.clear();
-    f.Tray.Tray2.MouseDown(c.pressed);
+    f.Tray.AdjustIcon.MouseDown(c.pressed);
     Tick();
     EXPECT_NE(f.VolumeSlider.Value(), held);
-    f.Tray.Tray2.MouseUp(c.pressed, 0, 0);
+    f.Tray.AdjustIcon.MouseUp(c.pressed, 0, 0);
     EXPECT_EQ(sound.beeps, 2);
     keys = fakes::FakeKeys{};
     form.reset();
@@ -274,8 +274,8 @@ TEST_F(Tray, AButtonLetGoWithoutAReleaseEndsTheRampOnTheNextTick) {
 TEST_F(Tray, TheRampWatchesTheButtonPressedLast) {
   TMainWindow& f = Open();
   f.VolumeSlider.SetValue(50);
-  f.Tray.Tray2.MouseDown(MouseButton::Left);
-  f.Tray.Tray2.MouseDown(MouseButton::Right);
+  f.Tray.AdjustIcon.MouseDown(MouseButton::Left);
+  f.Tray.AdjustIcon.MouseDown(MouseButton::Right);
   keys.released = {platform::MouseButton::Left};
   Tick(2);
   EXPECT_EQ(f.VolumeSlider.Value(), 50 - 2 * Settings.VolumeStep);
@@ -311,7 +311,7 @@ TEST_F(Tray, ShiftAndCtrlClicksByMode) {
     TMainWindow& f = Open();
     keys.Shift = c.shift;
     keys.Ctrl = c.ctrl;
-    f.Tray.Tray2.MouseDown(MouseButton::Left);
+    f.Tray.AdjustIcon.MouseDown(MouseButton::Left);
     EXPECT_EQ(f.Visible(), c.shows);
     EXPECT_EQ(sound.beeps, c.beeps ? 1 : 0);
     EXPECT_EQ(f.Tray.MouseStep != 0, c.ramps);
@@ -323,10 +323,10 @@ TEST_F(Tray, ShiftAndCtrlClicksByMode) {
 
 TEST_F(Tray, HintsOfBothIcons) {
   TMainWindow& f = Open();
-  EXPECT_EQ(f.Tray.Tray1.Hint(), "Volume - 75% (Volume Control - Master Volume)");
-  EXPECT_EQ(f.Tray.Tray2.Hint(), "Adjust volume - Left/Right mouse button");
-  EXPECT_EQ(f.Tray.Tray1.Menu, &f.PopupMenu);
-  EXPECT_EQ(f.Tray.Tray2.Menu, nullptr);
+  EXPECT_EQ(f.Tray.OptionsIcon.Hint(), "Volume - 75% (Volume Control - Master Volume)");
+  EXPECT_EQ(f.Tray.AdjustIcon.Hint(), "Adjust volume - Left/Right mouse button");
+  EXPECT_EQ(f.Tray.OptionsIcon.Menu, &f.PopupMenu);
+  EXPECT_EQ(f.Tray.AdjustIcon.Menu, nullptr);
 }
 
 }  // namespace
@@ -346,20 +346,20 @@ TEST(TimerGrid, TheFirstTickAfterARestLandsOnTheGrid) {
 TEST_F(Tray, TheTimerRestsExceptWhileARampRuns) {
   TMainWindow& f = Open();
   EXPECT_TRUE(f.Tray.Timer.Resting());
-  f.Tray.Tray2MouseDown(ui::MouseButton::Left);
+  f.Tray.AdjustIconMouseDown(ui::MouseButton::Left);
   EXPECT_FALSE(f.Tray.Timer.Resting());
-  f.Tray.Tray2MouseUp(ui::MouseButton::Left);
+  f.Tray.AdjustIconMouseUp(ui::MouseButton::Left);
   EXPECT_TRUE(f.Tray.Timer.Resting());
   // A ramp that reaches the end rests the timer by itself.
   f.VolumeSlider.SetValue(98);
   Settings.VolumeStep = 5;
-  f.Tray.Tray2MouseDown(ui::MouseButton::Left);
+  f.Tray.AdjustIconMouseDown(ui::MouseButton::Left);
   Tick();
   EXPECT_EQ(f.VolumeSlider.Value(), 100);
   EXPECT_TRUE(f.Tray.Timer.Resting());
   // A step of 0 is no ramp.
   Settings.VolumeStep = 0;
-  f.Tray.Tray2MouseDown(ui::MouseButton::Right);
+  f.Tray.AdjustIconMouseDown(ui::MouseButton::Right);
   EXPECT_TRUE(f.Tray.Timer.Resting());
 }
 
@@ -389,17 +389,17 @@ TEST(TrayPart, WorksWithoutTheWindowAndWithShortPictureLists) {
   skins.Levels = {Marked(0), Marked(1)};
   line.SetVolume(7, LineSource::Panel);  // level 1
   tray.UpdateTrayIcons();
-  EXPECT_EQ(PositionOf(tray.Tray1.GetIcon()), 1);
-  EXPECT_TRUE(tray.Tray2.GetIcon().Empty());  // no signs at all
-  line.SetMute(true, LineSource::Panel);      // level 16: beyond the list
+  EXPECT_EQ(PositionOf(tray.OptionsIcon.GetIcon()), 1);
+  EXPECT_TRUE(tray.AdjustIcon.GetIcon().Empty());  // no signs at all
+  line.SetMute(true, LineSource::Panel);           // level 16: beyond the list
   tray.UpdateTrayIcons();
-  EXPECT_TRUE(tray.Tray1.GetIcon().Empty());
+  EXPECT_TRUE(tray.OptionsIcon.GetIcon().Empty());
 
   // The ramp moves the line's volume to the edge and stops; the release asks for the sound.
   line.SetVolume(97, LineSource::Panel);
   recorder.told.clear();
   Settings.PlaySound = true;
-  tray.Tray2MouseDown(MouseButton::Left);
+  tray.AdjustIconMouseDown(MouseButton::Left);
   tray.Timer.Tick();
   EXPECT_EQ(line.Volume(), 100);
   EXPECT_EQ(tray.MouseStep, 0);
@@ -407,19 +407,19 @@ TEST(TrayPart, WorksWithoutTheWindowAndWithShortPictureLists) {
   tray.Timer.Tick();  // the ramp has ended: nothing more is asked
   EXPECT_EQ(driver.Sets.size(), writes);
   EXPECT_EQ(recorder.told, (std::vector<fakes::Told>{{LineSource::Ramp, 100, 30, true}}));
-  tray.Tray2MouseUp(MouseButton::Left);
+  tray.AdjustIconMouseUp(MouseButton::Left);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"sound"}));
 
   // With the adjustment icon alone, Shift and Ctrl clicks are the host's commands.
   Settings.SetIconMode(TrayIconMode::SingleAdjust);
   tray.SetMode(Settings.IconMode());
-  EXPECT_FALSE(tray.Tray1.Active());
-  EXPECT_TRUE(tray.Tray2.Active());
+  EXPECT_FALSE(tray.OptionsIcon.Active());
+  EXPECT_TRUE(tray.AdjustIcon.Active());
   keys.Shift = true;
-  tray.Tray2MouseDown(MouseButton::Left);
+  tray.AdjustIconMouseDown(MouseButton::Left);
   keys.Shift = false;
   keys.Ctrl = true;
-  tray.Tray2MouseDown(MouseButton::Left);
+  tray.AdjustIconMouseDown(MouseButton::Left);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"sound", "open", "default"}));
   EXPECT_EQ(tray.MouseStep, 0);
   line.Unsubscribe(recorder);

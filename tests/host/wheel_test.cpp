@@ -146,7 +146,7 @@ TEST_F(TrayWheel, EachWholeNotchIsAVolumeStepTakenOnceAReportCompletesIt) {
     Start(c.volume);
     Settings.VolumeStep = c.step;
     Settings.SwapButtons = c.swap;
-    for (int delta : c.deltas) tray.Tray1.Wheel(delta);
+    for (int delta : c.deltas) tray.OptionsIcon.Wheel(delta);
     EXPECT_EQ(VolumesWritten(), c.written);
     EXPECT_EQ(recorder.Volumes(), c.written);
     for (const fakes::Told& told : recorder.told) EXPECT_EQ(told.Source, LineSource::Wheel);
@@ -157,25 +157,25 @@ TEST_F(TrayWheel, EachWholeNotchIsAVolumeStepTakenOnceAReportCompletesIt) {
 
 TEST_F(TrayWheel, BothIconsStepTheSameAndLeavingForgetsThePartNotch) {
   Start(50);
-  tray.Tray2.Wheel(Notch);
+  tray.AdjustIcon.Wheel(Notch);
   EXPECT_EQ(line.Volume(), 55);
-  tray.Tray1.Wheel(-Notch);
+  tray.OptionsIcon.Wheel(-Notch);
   EXPECT_EQ(line.Volume(), 50);
 
   // Half a notch, the pointer leaves and comes back: the next half starts anew.
-  tray.Tray2.Wheel(60);
-  tray.Tray2.MouseLeave();
-  tray.Tray1.Wheel(60);
+  tray.AdjustIcon.Wheel(60);
+  tray.AdjustIcon.MouseLeave();
+  tray.OptionsIcon.Wheel(60);
   EXPECT_EQ(line.Volume(), 50);
-  tray.Tray1.Wheel(60);
+  tray.OptionsIcon.Wheel(60);
   EXPECT_EQ(line.Volume(), 55);
   EXPECT_EQ(tray.Wheel.Rest(), 0);
 }
 
 TEST_F(TrayWheel, ARunningRampGoesOnAndTheWheelStepsBeside) {
   Start(50);
-  tray.Tray2MouseDown(ui::MouseButton::Left);
-  tray.Tray1.Wheel(-Notch);
+  tray.AdjustIconMouseDown(ui::MouseButton::Left);
+  tray.OptionsIcon.Wheel(-Notch);
   EXPECT_EQ(line.Volume(), 45);
   EXPECT_EQ(tray.MouseStep, 5);
   tray.Timer.Tick();
@@ -206,7 +206,7 @@ TEST_F(WheelInWindow, ANotchDoesWhatTheVolumeHotKeyDoes) {
     const int byHotKey = f.VolumeSlider.Value();
     f.VolumeSlider.SetValue(start);
     const auto writes = driver.Sets.size();
-    f.Tray.Tray1.Wheel(Notch);
+    f.Tray.OptionsIcon.Wheel(Notch);
     EXPECT_EQ(f.VolumeSlider.Value(), byHotKey);
     // A real move writes the line; a notch past the end writes nothing.
     EXPECT_EQ(driver.Sets.size() > writes, byHotKey != start);
@@ -215,7 +215,7 @@ TEST_F(WheelInWindow, ANotchDoesWhatTheVolumeHotKeyDoes) {
     f.HotKey(HotKeyVolumeDown);
     const int byHotKeyDown = f.VolumeSlider.Value();
     f.VolumeSlider.SetValue(start);
-    f.Tray.Tray2.Wheel(-Notch);
+    f.Tray.AdjustIcon.Wheel(-Notch);
     EXPECT_EQ(f.VolumeSlider.Value(), byHotKeyDown);
   }
   EXPECT_TRUE(sound.played.empty());

@@ -125,7 +125,7 @@ TEST_F(NativeMainWindow, CheckBoxClickMutesTheLine) {
 }
 
 TEST_F(NativeMainWindow, HoldingTheLeftButtonOnTheAdjustmentIconRampsOnTheRealTimer) {
-  HWND tray = win32::HandleOf(form->Tray.Tray2);
+  HWND tray = win32::HandleOf(form->Tray.AdjustIcon);
   ASSERT_TRUE(IsWindow(tray));
   form->VolumeSlider.SetValue(50);
   // Held before the shell tells of the press: each tick of the ramp asks the system.
@@ -146,7 +146,7 @@ TEST_F(NativeMainWindow, HoldingTheLeftButtonOnTheAdjustmentIconRampsOnTheRealTi
 // The shell never sends the release (the button let go off the icon): the next tick finds the
 // button up and ends the ramp.
 TEST_F(NativeMainWindow, AButtonLetGoWithoutAReleaseMessageEndsTheRamp) {
-  HWND tray = win32::HandleOf(form->Tray.Tray2);
+  HWND tray = win32::HandleOf(form->Tray.AdjustIcon);
   form->VolumeSlider.SetValue(20);
   PhysicalButtons(MOUSEEVENTF_RIGHTDOWN | MOUSEEVENTF_LEFTDOWN);
   ASSERT_TRUE(PumpUntil([] { return AsyncDown(VK_LBUTTON) && AsyncDown(VK_RBUTTON); }));

@@ -31,8 +31,8 @@ class TrayForm : public ui::Form {
   ~TrayForm() override { Destroying(); }
 
   ui::PopupMenu Menu{this, "Menu"};
-  ui::TrayIcon Tray1{*this, "Tray1"};
-  ui::TrayIcon Tray2{*this, "Tray2"};
+  ui::TrayIcon OptionsIcon{*this, "OptionsIcon"};
+  ui::TrayIcon AdjustIcon{*this, "AdjustIcon"};
 };
 
 // Names an icon to the shell the way its peer does.
@@ -172,12 +172,12 @@ class NativeTray : public ::testing::Test {
     ui::App().SetBackend(&backend);
     form = std::make_unique<TrayForm>();
     ui::App().CreateForm(*form);
-    form->Tray1.Menu = &form->Menu;
+    form->OptionsIcon.Menu = &form->Menu;
     // Stands in for the native menu, which would wait for the user.
     form->Menu.Show = [this](ui::PopupMenu&, int x, int y) {
       events.push_back("menu " + std::to_string(x) + "," + std::to_string(y));
     };
-    for (ui::TrayIcon* tray : {&form->Tray1, &form->Tray2}) {
+    for (ui::TrayIcon* tray : {&form->OptionsIcon, &form->AdjustIcon}) {
       tray->OnMouseDown = [this](ui::MouseButton button) {
         events.push_back("down " + ButtonName(button));
       };
@@ -220,10 +220,10 @@ class NativeTray : public ::testing::Test {
 };
 
 TEST_F(NativeTray, IsInTheTrayOnlyWhileActiveWithAPicture) {
-  ui::TrayIcon& tray = form->Tray1;
+  ui::TrayIcon& tray = form->OptionsIcon;
   const ShellName name = NameOf(tray);
   ASSERT_NE(name.Window, nullptr);
-  EXPECT_NE(name.Id, NameOf(form->Tray2).Id);
+  EXPECT_NE(name.Id, NameOf(form->AdjustIcon).Id);
 
   struct Case {
     bool Active;
@@ -244,7 +244,7 @@ TEST_F(NativeTray, IsInTheTrayOnlyWhileActiveWithAPicture) {
 }
 
 TEST_F(NativeTray, ShowsTheDrawnPictureAtTheTraySizeAndFreesTheOldOne) {
-  ui::TrayIcon& tray = form->Tray1;
+  ui::TrayIcon& tray = form->OptionsIcon;
   std::vector<int> drawnSizes;
   ui::Icon red = Solid(Red);
   red.Drawn = [&drawnSizes](int size) {
@@ -272,11 +272,11 @@ TEST_F(NativeTray, ShowsTheDrawnPictureAtTheTraySizeAndFreesTheOldOne) {
 }
 
 TEST_F(NativeTray, DestroyingTheFormRemovesItsIcons) {
-  form->Tray1.SetIcon(Solid(Red));
-  form->Tray2.SetIcon(Solid(Blue));
-  form->Tray1.SetActive(true);
-  form->Tray2.SetActive(true);
-  const ShellName names[] = {NameOf(form->Tray1), NameOf(form->Tray2)};
+  form->OptionsIcon.SetIcon(Solid(Red));
+  form->AdjustIcon.SetIcon(Solid(Blue));
+  form->OptionsIcon.SetActive(true);
+  form->AdjustIcon.SetActive(true);
+  const ShellName names[] = {NameOf(form->OptionsIcon), NameOf(form->AdjustIcon)};
   ASSERT_TRUE(ShellHolds(names[0]) && ShellHolds(names[1]));
   form.reset();
   for (const ShellName& name : names) {
@@ -290,10 +290,10 @@ TEST_F(NativeTray, CallbackMessagesBecomeMouseEvents) {
   ui::MenuItem& restore = form->Menu.Add("restore", "Restore");
   restore.SetDefault(true);
   restore.OnClick = [this] { events.push_back("default"); };
-  form->Tray1.SetIcon(Solid(Red));
-  form->Tray2.SetIcon(Solid(Blue));
-  form->Tray1.SetActive(true);
-  form->Tray2.SetActive(true);
+  form->OptionsIcon.SetIcon(Solid(Red));
+  form->AdjustIcon.SetIcon(Solid(Blue));
+  form->OptionsIcon.SetActive(true);
+  form->AdjustIcon.SetActive(true);
   POINT cursor{};
   ASSERT_TRUE(GetCursorPos(&cursor));
   const std::string menuAt = "menu " + std::to_string(cursor.x) + "," + std::to_string(cursor.y);
@@ -304,16 +304,16 @@ TEST_F(NativeTray, CallbackMessagesBecomeMouseEvents) {
     std::vector<std::string> Events;
   };
   const Case cases[] = {
-      {&form->Tray1, WM_LBUTTONDOWN, {"down left"}},
-      {&form->Tray1, WM_LBUTTONUP, {"up left"}},
-      {&form->Tray1, WM_RBUTTONDOWN, {"down right"}},
-      {&form->Tray1, WM_RBUTTONUP, {"up right", menuAt}},
-      {&form->Tray1, WM_MBUTTONDOWN, {"down middle"}},
-      {&form->Tray1, WM_MBUTTONUP, {"up middle"}},
-      {&form->Tray1, WM_LBUTTONDBLCLK, {"default", "down left"}},
-      {&form->Tray1, WM_MOUSEMOVE, {}},
-      {&form->Tray2, WM_RBUTTONUP, {"up right"}},
-      {&form->Tray2, WM_LBUTTONDBLCLK, {"down left"}},
+      {&form->OptionsIcon, WM_LBUTTONDOWN, {"down left"}},
+      {&form->OptionsIcon, WM_LBUTTONUP, {"up left"}},
+      {&form->OptionsIcon, WM_RBUTTONDOWN, {"down right"}},
+      {&form->OptionsIcon, WM_RBUTTONUP, {"up right", menuAt}},
+      {&form->OptionsIcon, WM_MBUTTONDOWN, {"down middle"}},
+      {&form->OptionsIcon, WM_MBUTTONUP, {"up middle"}},
+      {&form->OptionsIcon, WM_LBUTTONDBLCLK, {"default", "down left"}},
+      {&form->OptionsIcon, WM_MOUSEMOVE, {}},
+      {&form->AdjustIcon, WM_RBUTTONUP, {"up right"}},
+      {&form->AdjustIcon, WM_LBUTTONDBLCLK, {"down left"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Tray->Name() << " message 0x" << std::hex << c.Message);
@@ -325,37 +325,37 @@ TEST_F(NativeTray, CallbackMessagesBecomeMouseEvents) {
 
   // Posted, as the shell does, through the program's own message loop.
   events.clear();
-  PostMessageW(Peer(form->Tray1).Handle(), win32::TrayIconPeer::CallbackMessage,
-               Peer(form->Tray1).Id(), WM_RBUTTONUP);
+  PostMessageW(Peer(form->OptionsIcon).Handle(), win32::TrayIconPeer::CallbackMessage,
+               Peer(form->OptionsIcon).Id(), WM_RBUTTONUP);
   EXPECT_TRUE(PumpUntil([this] { return events.size() >= 2; }));
   EXPECT_EQ(events, (std::vector<std::string>{"up right", menuAt}));
   EXPECT_EQ(form->Menu.PopupCount(), 2);
 }
 
 TEST_F(NativeTray, ANewTaskbarGetsEveryActiveIconBack) {
-  form->Tray1.SetIcon(Solid(Red));
-  form->Tray2.SetIcon(Solid(Blue));
-  form->Tray1.SetHint("Volume");
-  form->Tray1.SetActive(true);
-  form->Tray2.SetActive(true);
-  const ShellName first = NameOf(form->Tray1);
-  const ShellName second = NameOf(form->Tray2);
+  form->OptionsIcon.SetIcon(Solid(Red));
+  form->AdjustIcon.SetIcon(Solid(Blue));
+  form->OptionsIcon.SetHint("Volume");
+  form->OptionsIcon.SetActive(true);
+  form->AdjustIcon.SetActive(true);
+  const ShellName first = NameOf(form->OptionsIcon);
+  const ShellName second = NameOf(form->AdjustIcon);
   ASSERT_TRUE(ShellHolds(first) && ShellHolds(second));
 
   // What a restarted Explorer knows: nothing.
   ShellForgets(first);
   ShellForgets(second);
   ASSERT_FALSE(ShellHolds(first) || ShellHolds(second));
-  form->Tray2.SetActive(false);
+  form->AdjustIcon.SetActive(false);
 
   PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
   EXPECT_TRUE(PumpUntil([&] { return ShellHolds(first); }));
-  EXPECT_TRUE(Peer(form->Tray1).InTray());
-  EXPECT_EQ(Peer(form->Tray1).Tip(), L"Volume");
+  EXPECT_TRUE(Peer(form->OptionsIcon).InTray());
+  EXPECT_EQ(Peer(form->OptionsIcon).Tip(), L"Volume");
   EXPECT_FALSE(ShellHolds(second));
-  EXPECT_FALSE(Peer(form->Tray2).InTray());
+  EXPECT_FALSE(Peer(form->AdjustIcon).InTray());
 
-  form->Tray2.SetActive(true);
+  form->AdjustIcon.SetActive(true);
   EXPECT_TRUE(ShellHolds(second));
 }
 
@@ -366,16 +366,16 @@ TEST_F(NativeTray, IconWindowsAreMessageOnlyAndTheirFormHandsOnANewTaskbar) {
   for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, L"Lorvanquil.TrayIcon", nullptr); w;
        w = FindWindowExW(HWND_MESSAGE, w, L"Lorvanquil.TrayIcon", nullptr))
     messageOnly.push_back(w);
-  for (ui::TrayIcon* tray : {&form->Tray1, &form->Tray2}) {
+  for (ui::TrayIcon* tray : {&form->OptionsIcon, &form->AdjustIcon}) {
     SCOPED_TRACE(tray->Name());
     const HWND window = Peer(*tray).Handle();
     ASSERT_NE(window, nullptr);
     EXPECT_NE(std::find(messageOnly.begin(), messageOnly.end(), window), messageOnly.end());
   }
 
-  form->Tray1.SetIcon(Solid(Red));
-  form->Tray1.SetActive(true);
-  const ShellName name = NameOf(form->Tray1);
+  form->OptionsIcon.SetIcon(Solid(Red));
+  form->OptionsIcon.SetActive(true);
+  const ShellName name = NameOf(form->OptionsIcon);
   ASSERT_TRUE(ShellHolds(name));
   ShellForgets(name);
   const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
@@ -387,11 +387,11 @@ TEST_F(NativeTray, IconWindowsAreMessageOnlyAndTheirFormHandsOnANewTaskbar) {
 
   SendMessageW(win32::HandleOf(*form), taskbarCreated, 0, 0);
   EXPECT_TRUE(ShellHolds(name));
-  EXPECT_TRUE(Peer(form->Tray1).InTray());
+  EXPECT_TRUE(Peer(form->OptionsIcon).InTray());
 }
 
 TEST_F(NativeTray, ShowsTheIconFileImageOfTheTraySize) {
-  ui::TrayIcon& tray = form->Tray2;
+  ui::TrayIcon& tray = form->AdjustIcon;
   const int side = win32::TrayIconPeer::TaskbarSize();
   tray.SetIcon(FileIcon({SolidImage(2 * side, Green), SolidImage(side, Blue)}));
   tray.SetActive(true);
@@ -429,7 +429,7 @@ TEST_F(NativeTray, SurvivesBrokenPictures) {
       {"large picture", Drawing(ui::Picture(300, 300, Red))},
       {"ragged picture", Drawing(ragged)},
   };
-  ui::TrayIcon& tray = form->Tray1;
+  ui::TrayIcon& tray = form->OptionsIcon;
   tray.SetActive(true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -453,7 +453,7 @@ TEST_F(NativeTray, HintIsCutToWhatTheTrayShows) {
       {std::string("in\0side", 7), L"in"},
       {"", L""},
   };
-  ui::TrayIcon& tray = form->Tray1;
+  ui::TrayIcon& tray = form->OptionsIcon;
   tray.SetIcon(Solid(Red));
   tray.SetActive(true);
   for (const Case& c : cases) {
@@ -490,14 +490,14 @@ bool RetryTimerRuns(ui::TrayIcon& tray) {
 
 TEST_F(NativeTray, RefusedIconIsAskedForAgainUntilTheShellTakesIt) {
   BusyShell::Install();
-  form->Tray2.SetIcon(Solid(Blue));
-  form->Tray2.SetActive(true);
+  form->AdjustIcon.SetIcon(Solid(Blue));
+  form->AdjustIcon.SetActive(true);
   // Nothing failed: no timer wakes the program.
-  EXPECT_TRUE(Peer(form->Tray2).InTray());
-  EXPECT_FALSE(Peer(form->Tray2).RetryPending());
-  EXPECT_FALSE(RetryTimerRuns(form->Tray2));
+  EXPECT_TRUE(Peer(form->AdjustIcon).InTray());
+  EXPECT_FALSE(Peer(form->AdjustIcon).RetryPending());
+  EXPECT_FALSE(RetryTimerRuns(form->AdjustIcon));
 
-  ui::TrayIcon& tray = form->Tray1;
+  ui::TrayIcon& tray = form->OptionsIcon;
   BusyShell::refusing = true;
   tray.SetIcon(Solid(Red));
   tray.SetActive(true);
@@ -516,7 +516,7 @@ TEST_F(NativeTray, RefusedIconIsAskedForAgainUntilTheShellTakesIt) {
 TEST_F(NativeTray, RetriesEndAndANewTaskbarOrAChangeAsksAgain) {
   BusyShell::Install();
   BusyShell::refusing = true;
-  ui::TrayIcon& tray = form->Tray1;
+  ui::TrayIcon& tray = form->OptionsIcon;
   tray.SetIcon(Solid(Red));
   tray.SetActive(true);
   ASSERT_TRUE(Peer(tray).RetryPending());
@@ -575,7 +575,7 @@ TEST_F(NativeTray, PictureSizeFollowsTheTaskbarNotTheWindowsMonitor) {
   ASSERT_EQ(formPeer->Dpi(), doubled);
   ASSERT_NE(win32::TrayIconPeer::TraySize(doubled), win32::TrayIconPeer::TaskbarSize());
 
-  ui::TrayIcon& tray = form->Tray1;
+  ui::TrayIcon& tray = form->OptionsIcon;
   tray.SetIcon(Solid(Red));
   tray.SetActive(true);
   EXPECT_EQ(Peer(tray).IconSize(), win32::TrayIconPeer::TaskbarSize());

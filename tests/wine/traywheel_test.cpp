@@ -28,8 +28,8 @@ class WheelForm : public ui::Form {
   WheelForm() : ui::Form("WheelForm") {}
   ~WheelForm() override { Destroying(); }
 
-  ui::TrayIcon Tray1{*this, "Tray1"};
-  ui::TrayIcon Tray2{*this, "Tray2"};
+  ui::TrayIcon OptionsIcon{*this, "OptionsIcon"};
+  ui::TrayIcon AdjustIcon{*this, "AdjustIcon"};
 };
 
 // Where the stand-in shell has each icon (by its uID); an icon it has no rectangle for gets the
@@ -103,7 +103,7 @@ class WheelTray : public ::testing::Test {
     win32::TrayIconPeer::Cursor = &StandInPointer::Cursor;
     form = std::make_unique<WheelForm>();
     ui::App().CreateForm(*form);
-    for (ui::TrayIcon* tray : {&form->Tray1, &form->Tray2}) {
+    for (ui::TrayIcon* tray : {&form->OptionsIcon, &form->AdjustIcon}) {
       tray->SetIcon(Solid(0xFF2040E0));
       tray->SetActive(true);
       const std::string name = tray->Name();
@@ -160,7 +160,7 @@ class WheelTray : public ::testing::Test {
 using Events = std::vector<std::string>;
 
 TEST_F(WheelTray, ListensFromTheMouseMoveUntilAnInputFindsThePointerOffTheIconsBounds) {
-  ui::TrayIcon& tray = form->Tray1;
+  ui::TrayIcon& tray = form->OptionsIcon;
   StandInShell::Rects[Peer(tray).Id()] = RECT{100, 740, 124, 768};
   EXPECT_FALSE(Peer(tray).Listening());
   EXPECT_FALSE(RawMouse());  // nothing registered while the pointer is elsewhere
@@ -177,13 +177,13 @@ TEST_F(WheelTray, ListensFromTheMouseMoveUntilAnInputFindsThePointerOffTheIconsB
     bool Listening;
   };
   const Step steps[] = {
-      {{101, 741}, Wheel(WHEEL_DELTA), {"Tray1 wheel 120"}, true},
+      {{101, 741}, Wheel(WHEEL_DELTA), {"OptionsIcon wheel 120"}, true},
       {{123, 767}, Move(), {}, true},  // the far corner is still the icon
-      {{123, 767}, Wheel(-2 * WHEEL_DELTA), {"Tray1 wheel -240"}, true},
-      {{110, 750}, Wheel(30), {"Tray1 wheel 30"}, true},  // a high-resolution wheel's part
+      {{123, 767}, Wheel(-2 * WHEEL_DELTA), {"OptionsIcon wheel -240"}, true},
+      {{110, 750}, Wheel(30), {"OptionsIcon wheel 30"}, true},  // a high-resolution wheel's part
       {{110, 750}, MouseRecord(RI_MOUSE_LEFT_BUTTON_DOWN), {}, true},
-      {{124, 750}, Move(), {"Tray1 leave"}, false},  // right and bottom are outside
-      {{110, 750}, Wheel(WHEEL_DELTA), {}, false},   // no longer listening
+      {{124, 750}, Move(), {"OptionsIcon leave"}, false},  // right and bottom are outside
+      {{110, 750}, Wheel(WHEEL_DELTA), {}, false},         // no longer listening
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(testing::Message() << step.Pointer.x << "," << step.Pointer.y);
@@ -198,43 +198,43 @@ TEST_F(WheelTray, ListensFromTheMouseMoveUntilAnInputFindsThePointerOffTheIconsB
   PointerAt(tray, {110, 750});
   StandInPointer::At = {99, 750};
   Peer(tray).RawInput(Wheel(WHEEL_DELTA), {99, 750});
-  EXPECT_EQ(Take(), Events{"Tray1 leave"});
+  EXPECT_EQ(Take(), Events{"OptionsIcon leave"});
   // One turned on it counts, though the pointer has left by the time it is read.
   PointerAt(tray, {110, 750});
   StandInPointer::At = {99, 750};
   Peer(tray).RawInput(Wheel(WHEEL_DELTA), {110, 750});
-  EXPECT_EQ(Take(), (Events{"Tray1 wheel 120", "Tray1 leave"}));
+  EXPECT_EQ(Take(), (Events{"OptionsIcon wheel 120", "OptionsIcon leave"}));
   EXPECT_FALSE(Peer(tray).Listening());
 }
 
 TEST_F(WheelTray, WithoutBoundsTheWheelCountsWhereTheIconLastSawThePointer) {
-  ui::TrayIcon& tray = form->Tray2;
+  ui::TrayIcon& tray = form->AdjustIcon;
   // As under Wine: the shell gives no rectangle.
   win32::TrayIconPeer::IconRect = &Shell_NotifyIconGetRect;
   PointerAt(tray, {30, 10});
   EXPECT_TRUE(Peer(tray).Listening());
   EXPECT_FALSE(Peer(tray).BoundsKnown());
   Feed(tray, Wheel(WHEEL_DELTA));
-  EXPECT_EQ(Take(), Events{"Tray2 wheel 120"});
+  EXPECT_EQ(Take(), Events{"AdjustIcon wheel 120"});
 
   // A move: until the icon reports the pointer again, it may be on a neighbour.
   StandInPointer::At = {31, 10};
   Feed(tray, Move());
-  EXPECT_EQ(Take(), Events{"Tray2 leave"});
+  EXPECT_EQ(Take(), Events{"AdjustIcon leave"});
   EXPECT_FALSE(RawMouse());
   PointerAt(tray, {31, 10});
   Feed(tray, Wheel(-WHEEL_DELTA));
-  EXPECT_EQ(Take(), Events{"Tray2 wheel -120"});
+  EXPECT_EQ(Take(), Events{"AdjustIcon wheel -120"});
 
   // Moves the icon reports keep it listening without a gap.
   PointerAt(tray, {33, 12});
   Feed(tray, Move(2));
   Feed(tray, Wheel(WHEEL_DELTA));
-  EXPECT_EQ(Take(), Events{"Tray2 wheel 120"});
+  EXPECT_EQ(Take(), Events{"AdjustIcon wheel 120"});
 }
 
 TEST_F(WheelTray, BoundsThatDoNotHoldThePointerAreNotTheIcons) {
-  ui::TrayIcon& tray = form->Tray1;
+  ui::TrayIcon& tray = form->OptionsIcon;
   struct Case {
     const char* What;
     RECT Bounds;
@@ -252,32 +252,32 @@ TEST_F(WheelTray, BoundsThatDoNotHoldThePointerAreNotTheIcons) {
     StandInPointer::At = {111, 750};
     Feed(tray, Wheel(WHEEL_DELTA));
     EXPECT_FALSE(Peer(tray).Listening());
-    EXPECT_EQ(Take(), Events{"Tray1 leave"});
+    EXPECT_EQ(Take(), Events{"OptionsIcon leave"});
   }
 }
 
 TEST_F(WheelTray, TheIconThePointerIsOnListensForTheWholeProcess) {
-  StandInShell::Rects[Peer(form->Tray1).Id()] = RECT{100, 740, 124, 768};
-  StandInShell::Rects[Peer(form->Tray2).Id()] = RECT{124, 740, 148, 768};
-  PointerAt(form->Tray1, {110, 750});
-  ASSERT_TRUE(RawMouseGoesTo(form->Tray1));
+  StandInShell::Rects[Peer(form->OptionsIcon).Id()] = RECT{100, 740, 124, 768};
+  StandInShell::Rects[Peer(form->AdjustIcon).Id()] = RECT{124, 740, 148, 768};
+  PointerAt(form->OptionsIcon, {110, 750});
+  ASSERT_TRUE(RawMouseGoesTo(form->OptionsIcon));
 
   // Straight onto the neighbour: its notification may come before the input that leaves.
-  PointerAt(form->Tray2, {130, 750});
-  EXPECT_TRUE(Peer(form->Tray2).Listening());
-  EXPECT_FALSE(Peer(form->Tray1).Listening());
-  EXPECT_TRUE(RawMouseGoesTo(form->Tray2));
-  EXPECT_EQ(Take(), Events{"Tray1 leave"});
+  PointerAt(form->AdjustIcon, {130, 750});
+  EXPECT_TRUE(Peer(form->AdjustIcon).Listening());
+  EXPECT_FALSE(Peer(form->OptionsIcon).Listening());
+  EXPECT_TRUE(RawMouseGoesTo(form->AdjustIcon));
+  EXPECT_EQ(Take(), Events{"OptionsIcon leave"});
   // A record still on its way to the first icon changes nothing there.
-  Feed(form->Tray1, Move());
-  Feed(form->Tray1, Wheel(WHEEL_DELTA));
-  EXPECT_TRUE(RawMouseGoesTo(form->Tray2));
-  Feed(form->Tray2, Wheel(WHEEL_DELTA));
-  EXPECT_EQ(Take(), Events{"Tray2 wheel 120"});
+  Feed(form->OptionsIcon, Move());
+  Feed(form->OptionsIcon, Wheel(WHEEL_DELTA));
+  EXPECT_TRUE(RawMouseGoesTo(form->AdjustIcon));
+  Feed(form->AdjustIcon, Wheel(WHEEL_DELTA));
+  EXPECT_EQ(Take(), Events{"AdjustIcon wheel 120"});
 }
 
 TEST_F(WheelTray, OtherRecordsAndAnUnknownPointer) {
-  ui::TrayIcon& tray = form->Tray1;
+  ui::TrayIcon& tray = form->OptionsIcon;
   StandInShell::Rects[Peer(tray).Id()] = RECT{100, 740, 124, 768};
   PointerAt(tray, {110, 750});
 
@@ -288,14 +288,14 @@ TEST_F(WheelTray, OtherRecordsAndAnUnknownPointer) {
   Feed(tray, MouseRecord(RI_MOUSE_HWHEEL, WHEEL_DELTA));
   // The wheel together with a button in one record.
   Feed(tray, MouseRecord(RI_MOUSE_WHEEL | RI_MOUSE_RIGHT_BUTTON_UP, -WHEEL_DELTA));
-  EXPECT_EQ(Take(), Events{"Tray1 wheel -120"});
+  EXPECT_EQ(Take(), Events{"OptionsIcon wheel -120"});
   EXPECT_TRUE(Peer(tray).Listening());
 
   // Without a cursor position (a secure desktop in front) the pointer counts as off the icon
   // from now on.
   StandInPointer::Known = false;
   Feed(tray, Wheel(WHEEL_DELTA));
-  EXPECT_EQ(Take(), (Events{"Tray1 wheel 120", "Tray1 leave"}));
+  EXPECT_EQ(Take(), (Events{"OptionsIcon wheel 120", "OptionsIcon leave"}));
   EXPECT_FALSE(RawMouse());
   // And no notification can start listening then.
   PointerAt(tray, {110, 750});
@@ -303,16 +303,16 @@ TEST_F(WheelTray, OtherRecordsAndAnUnknownPointer) {
 }
 
 TEST_F(WheelTray, AnIconLeavingTheTrayOrGoneStopsListening) {
-  StandInShell::Rects[Peer(form->Tray1).Id()] = RECT{100, 740, 124, 768};
-  PointerAt(form->Tray1, {110, 750});
-  form->Tray1.SetActive(false);
-  EXPECT_FALSE(Peer(form->Tray1).Listening());
+  StandInShell::Rects[Peer(form->OptionsIcon).Id()] = RECT{100, 740, 124, 768};
+  PointerAt(form->OptionsIcon, {110, 750});
+  form->OptionsIcon.SetActive(false);
+  EXPECT_FALSE(Peer(form->OptionsIcon).Listening());
   EXPECT_FALSE(RawMouse());
-  EXPECT_EQ(Take(), Events{"Tray1 leave"});
+  EXPECT_EQ(Take(), Events{"OptionsIcon leave"});
 
-  PointerAt(form->Tray2, {30, 10});
-  ASSERT_TRUE(RawMouseGoesTo(form->Tray2));
-  const HWND window = Peer(form->Tray2).Handle();
+  PointerAt(form->AdjustIcon, {30, 10});
+  ASSERT_TRUE(RawMouseGoesTo(form->AdjustIcon));
+  const HWND window = Peer(form->AdjustIcon).Handle();
   form.reset();
   EXPECT_FALSE(IsWindow(window));
   EXPECT_FALSE(RawMouse());
@@ -325,7 +325,7 @@ TEST_F(WheelTray, WheelInputReachesTheListeningIconThroughItsWindow) {
   // Wine's server learns the pointer only from input it handled; a pointer that never crossed one
   // of its windows reads as 0,0 once injected input has been seen.
   ASSERT_TRUE(SetCursorPos(300, 300));
-  ui::TrayIcon& tray = form->Tray2;
+  ui::TrayIcon& tray = form->AdjustIcon;
   SendMessageW(Peer(tray).Handle(), win32::TrayIconPeer::CallbackMessage, Peer(tray).Id(),
                WM_MOUSEMOVE);
   ASSERT_TRUE(Peer(tray).Listening());
@@ -341,7 +341,7 @@ TEST_F(WheelTray, WheelInputReachesTheListeningIconThroughItsWindow) {
   input.mi.mouseData = static_cast<DWORD>(-WHEEL_DELTA);
   ASSERT_EQ(SendInput(1, &input, sizeof input), 1u);
   EXPECT_TRUE(PumpUntil([this] { return !events.empty(); }));
-  EXPECT_EQ(Take(), Events{"Tray2 wheel -120"});
+  EXPECT_EQ(Take(), Events{"AdjustIcon wheel -120"});
   DestroyWindow(front);
 }
 
