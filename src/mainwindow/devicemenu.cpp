@@ -30,7 +30,8 @@ bool TMainWindow::CanSwitchDevices() {
 
 void TMainWindow::BuildDeviceMenus() {
   const bool available = Lines.CanSwitchDevices();
-  for (ui::MenuItem* item : {&pmnOutputDevice, &pmnInputDevice, &N5}) item->SetVisible(available);
+  for (ui::MenuItem* item : {&pmnOutputDevice, &pmnInputDevice, &pmnDevicesSeparator})
+    item->SetVisible(available);
   for (auto [menu, flow] : {std::pair{&pmnOutputDevice, sound::Flow::Render},
                             std::pair{&pmnInputDevice, sound::Flow::Capture}}) {
     menu->Clear();

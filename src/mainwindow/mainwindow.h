@@ -60,16 +60,16 @@ class TMainWindow : public ui::Form, public TrayHost, public PreferencesHost {
   ui::MainMenu MainMenu;
   ui::MenuItem mnOptions;
   ui::MenuItem mnPreferences;
-  ui::MenuItem N1;
+  ui::MenuItem mnPreferencesSeparator;
   ui::MenuItem mnLanguage;
-  ui::MenuItem N7;
+  ui::MenuItem mnLanguageSeparator;
   ui::MenuItem mnLaunch;
-  ui::MenuItem N9;
+  ui::MenuItem mnLaunchSeparator;
   ui::MenuItem mnWindowsVolume;
   ui::MenuItem mnMultimediaControl;
-  ui::MenuItem N2;
+  ui::MenuItem mnControlsSeparator;
   ui::MenuItem mnHide;
-  ui::MenuItem N3;
+  ui::MenuItem mnHideSeparator;
   ui::MenuItem mnExit;
   ui::MenuItem mnSkins;
   ui::MenuItem mnDefault;
@@ -80,14 +80,14 @@ class TMainWindow : public ui::Form, public TrayHost, public PreferencesHost {
   ui::MenuItem pmnOpenVolumeControl;
   ui::MenuItem pmnTestSound;
   ui::MenuItem pmnMuteSelect;
-  ui::MenuItem N4;
+  ui::MenuItem pmnMuteSeparator;
   // Windows' default output and input, filled each time the menu opens; absent under winmm.
   ui::MenuItem pmnOutputDevice;
   ui::MenuItem pmnInputDevice;
-  ui::MenuItem N5;
+  ui::MenuItem pmnDevicesSeparator;
   ui::MenuItem pmnWindowsVolume;
   ui::MenuItem pmnMultimediaControl;
-  ui::MenuItem N6;
+  ui::MenuItem pmnControlsSeparator;
   ui::MenuItem pmnExit;
 
   ui::PopupMenu RefreshMenu;

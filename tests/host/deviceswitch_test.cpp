@@ -477,7 +477,7 @@ TEST_F(DeviceMenus, AllIsAbsentUnderWinmm) {
   f.PopupMenu.Popup(10, 10);
   EXPECT_FALSE(f.pmnOutputDevice.Visible());
   EXPECT_FALSE(f.pmnInputDevice.Visible());
-  EXPECT_FALSE(f.N5.Visible());
+  EXPECT_FALSE(f.pmnDevicesSeparator.Visible());
   EXPECT_EQ(hotKeys.registered.count(HotKeyNextOutputDevice), 0u);
   PressHotKey(HotKeyNextOutputDevice);
   EXPECT_TRUE(policy.calls.empty());
