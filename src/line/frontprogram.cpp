@@ -54,14 +54,8 @@ void TFrontProgram::Change(const std::function<void(TLineState&)>& change,
 
 void TFrontProgram::StepVolume(int steps, LineSource source) {
   if (steps == 0) return;
-  Change(
-      [steps](TLineState& state) {
-        // Wide enough for any step a settings file can hold, times any number of steps.
-        const long long next = static_cast<long long>(state.Volume) +
-                               static_cast<long long>(steps) * Settings.VolumeStep;
-        state.Volume = static_cast<int>(std::clamp(next, 0LL, static_cast<long long>(MaxVolume)));
-      },
-      [&] { line_.StepVolume(steps, source); }, source);
+  Change([steps](TLineState& state) { state.Volume = SteppedVolume(state.Volume, steps); },
+         [&] { line_.StepVolume(steps, source); }, source);
 }
 
 void TFrontProgram::MoveBalance(int delta, LineSource source) {

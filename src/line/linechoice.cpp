@@ -23,29 +23,29 @@ TResolvedLine ResolveChoice(const TLineChoice& choice, std::int32_t recordMixer,
     id.Device = choice.Device;
     id.Destination = choice.Destination;
     id.Connection = choice.Connection;
-    sound::LineId device = id;
-    device.Destination = 0;
-    device.Connection = -1;
-    if (!lines.Find(device)) {
-      resolved.Line = FirstMaster(lines);
-      resolved.Absent = true;
-      return resolved;
-    }
-    if (!choice.Line.empty()) {
-      id.Program = choice.Line;
-      if (!lines.Find(id)) {
-        id = device;
-        resolved.LineAbsent = true;
-      }
-    }
+    id.Program = choice.Line;
   } else {
     id = lines.IdAtRecord(recordMixer, choice.Destination, choice.Connection);
     // Under a driver that names no devices, a record's line is its numbers.
     id.Device.clear();
     id.Program.clear();
   }
-  const std::optional<sound::ListedLine> found = lines.Find(id);
-  resolved.Line = found ? *found : FirstMaster(lines);
+  if (std::optional<sound::ListedLine> found = lines.Find(id)) {
+    resolved.Line = std::move(*found);
+    return resolved;
+  }
+  // Not there: whether its device is tells what stands in.
+  sound::LineId device = id;
+  device.Destination = 0;
+  device.Connection = -1;
+  device.Program.clear();
+  std::optional<sound::ListedLine> master = choice.ByIdentity() ? lines.Find(device) : std::nullopt;
+  if (choice.ByIdentity() && !master) {
+    resolved.Absent = true;
+  } else if (master && !choice.Line.empty()) {
+    resolved.LineAbsent = true;
+  }
+  resolved.Line = resolved.LineAbsent ? std::move(*master) : FirstMaster(lines);
   return resolved;
 }
 

@@ -64,10 +64,13 @@ void TLineModel::SetVolume(int volume, LineSource source) {
 
 void TLineModel::StepVolume(int steps, LineSource source) {
   if (steps == 0) return;
-  // Wide enough for any step a settings file can hold, times any number of steps.
+  SetVolume(SteppedVolume(state_.Volume, steps), source);
+}
+
+int SteppedVolume(int volume, int steps) {
   const long long next =
-      static_cast<long long>(state_.Volume) + static_cast<long long>(steps) * Settings.VolumeStep;
-  SetVolume(static_cast<int>(std::clamp(next, 0LL, static_cast<long long>(MaxVolume))), source);
+      static_cast<long long>(volume) + static_cast<long long>(steps) * Settings.VolumeStep;
+  return static_cast<int>(std::clamp(next, 0LL, static_cast<long long>(MaxVolume)));
 }
 
 void TLineModel::SetBalance(int balance, LineSource source) {
@@ -139,8 +142,6 @@ void TLineModel::LoadChoice(std::int32_t mixer, std::int32_t destination, std::i
 
 const TResolvedLine& TLineModel::ResolveChoice(std::int32_t recordMixer) {
   resolved_ = ::ResolveChoice(choice_, recordMixer, lines_);
-  choiceAbsent_ = resolved_.Absent;
-  lineAbsent_ = resolved_.LineAbsent;
   const sound::ListedLine& line = resolved_.Line;
   // The name shown while the device is absent is the one it had when last seen.
   if (!resolved_.Absent && choice_.ByIdentity()) choice_.DeviceName = lines_.DeviceName(line.Id);
@@ -155,7 +156,7 @@ const TResolvedLine& TLineModel::ResolveChoice(std::int32_t recordMixer) {
 }
 
 void TLineModel::KeepProgramName() {
-  if (!choiceAbsent_ && !lineAbsent_ && !choice_.Line.empty())
+  if (!resolved_.Absent && !resolved_.LineAbsent && !choice_.Line.empty())
     choice_.LineName = current_.ConnectionName;
 }
 
@@ -166,8 +167,8 @@ void TLineModel::Choose(const sound::ListedLine& line) {
   choice_.Connection = line.Connection;
   choice_.Line = line.Destination < 0 ? std::string() : line.Id.Program;
   choice_.LineName = line.ConnectionName;
-  choiceAbsent_ = false;
-  lineAbsent_ = false;
+  resolved_.Absent = false;
+  resolved_.LineAbsent = false;
 }
 
 std::optional<TLineIdentity> TLineModel::LineIdentity() const {
@@ -183,8 +184,8 @@ std::optional<TLineIdentity> TLineModel::LineIdentity() const {
 }
 
 std::string TLineModel::LineNote() const {
-  if (choiceAbsent_) return choice_.DeviceName + ": " + notes_.NotConnected;
-  if (lineAbsent_) return choice_.LineName + ": " + notes_.NotPlaying;
+  if (resolved_.Absent) return choice_.DeviceName + ": " + notes_.NotConnected;
+  if (resolved_.LineAbsent) return choice_.LineName + ": " + notes_.NotPlaying;
   if (choice_.ByIdentity() && lineMissing_) return notes_.NoDevice;
   return {};
 }

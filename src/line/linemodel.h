@@ -46,6 +46,10 @@ class LineObserver {
   ~LineObserver() = default;
 };
 
+// The volume steps times (negative: down) the volume hot keys' step from volume, held within the
+// range; wide enough for any step a settings file can hold, times any number of steps.
+int SteppedVolume(int volume, int steps);
+
 // A line the hot keys and the wheel change: the line under control, or the program's in front.
 class LineControl {
  public:
@@ -114,9 +118,9 @@ class TLineModel : public LineControl, private sound::LinesObserver {
   // The line the user chose, by identity where the driver can tell.
   const TLineChoice& Choice() const { return choice_; }
   // While the chosen device is absent the default output stands in.
-  bool ChoiceAbsent() const { return choiceAbsent_; }
+  bool ChoiceAbsent() const { return resolved_.Absent; }
   // The chosen program is not playing: its device's master line stands in.
-  bool LineAbsent() const { return lineAbsent_; }
+  bool LineAbsent() const { return resolved_.LineAbsent; }
   // The choice the settings give at start (ChoiceAtStart).
   void LoadChoice(std::int32_t mixer, std::int32_t destination, std::int32_t connection,
                   const std::optional<TLineIdentity>& file);
@@ -156,8 +160,6 @@ class TLineModel : public LineControl, private sound::LinesObserver {
   TxMixerControls current_;
   bool lineMissing_ = false;
   TLineChoice choice_;
-  bool choiceAbsent_ = false;
-  bool lineAbsent_ = false;
   // Re-entrance guards: a read does not write back, and a report during a write is dropped.
   bool reading_ = false;
   bool writing_ = false;

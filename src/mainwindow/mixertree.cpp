@@ -217,9 +217,14 @@ void TMainWindow::ChooseSelectedLine() {
   ClearLineMarker();
   Line.Choose(*line);
   RefreshMixerTree(*line);
-  // Read afresh: the names are those of the tree just made.
-  const std::optional<sound::ListedLine> now = Lines.Find(line->Id);
-  Line.Control(now ? *now : *line);
+  // The names of the tree just made; a line gone between the click and the rebuild keeps none,
+  // and is still read.
+  sound::ListedLine chosen = *line;
+  const ui::TreeNode* marked = LineNode(chosen);
+  chosen.ConnectionName = marked ? marked->Text() : std::string();
+  chosen.DestinationName = marked ? marked->Parent()->Text() : std::string();
+  chosen.MixerName = marked ? marked->Parent()->Parent()->Text() : std::string();
+  Line.Control(chosen);
 }
 
 void TMainWindow::TreeKeyUp(int key) {

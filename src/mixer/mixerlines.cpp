@@ -106,10 +106,24 @@ bool MixerLines::IdentifiesDevices() {
   return mixer_.DeviceCount() > 0 && !driver_.DeviceIdentity(0).empty();
 }
 
+std::int32_t MixerLines::DeviceOf(const sound::LineId& line) {
+  const std::int32_t device =
+      line.IdentifiesDevice() ? FindDevice(driver_, line.Device) : line.DeviceNumber;
+  return device >= 0 && device < mixer_.DeviceCount() ? device : -1;
+}
+
 bool MixerLines::Locate(const sound::LineId& line, LinePlace& place) {
-  std::int32_t device = line.DeviceNumber;
-  if (line.IdentifiesDevice()) device = FindDevice(driver_, line.Device);
-  if (device < 0 || device >= mixer_.DeviceCount()) return false;
+  if (watchedPlace_ && sound::SameLine(line, watchedLine_)) {
+    place = *watchedPlace_;
+    return true;
+  }
+  const std::int32_t device = DeviceOf(line);
+  if (device < 0) return false;
+  const Visit visit(*this, device);
+  return LocateOn(device, line, place);
+}
+
+bool MixerLines::LocateOn(std::int32_t device, const sound::LineId& line, LinePlace& place) {
   place.Mixer = device;
   if (line.IsProgram()) {
     place.Destination = 0;
@@ -119,17 +133,21 @@ bool MixerLines::Locate(const sound::LineId& line, LinePlace& place) {
   place.Destination = line.Destination;
   place.Connection = line.Connection;
   if (place.Destination < 0 || place.Connection < -1) return false;
-  const Visit visit(*this, device);
   const TMixerDestination* destination =
       mixer_.MixerDestinations() ? mixer_.MixerDestinations()->Get(place.Destination) : nullptr;
-  if (!destination) return false;
-  return place.Connection < destination->LineConnections->Count();
+  return destination && place.Connection < destination->LineConnections->Count();
+}
+
+std::string MixerLines::CapsName(std::int32_t device) {
+  MixerCaps caps;
+  if (device < 0 || driver_.GetDevCaps(static_cast<std::uint32_t>(device), caps) != 0) return {};
+  return GetText(caps.szPname);
 }
 
 std::string MixerLines::OpenDeviceName(std::int32_t device) {
   // A device that cannot be opened keeps the capabilities of the one before; ask the driver for
   // its own name instead.
-  if (mixer_.MixerId() != device) return DeviceName(IdAtRecord(device, 0, -1));
+  if (mixer_.MixerId() != device) return CapsName(device);
   return mixer_.ProductName();
 }
 
@@ -166,8 +184,12 @@ sound::ListedLine MixerLines::Listed(const LinePlace& place, const sound::LineId
 }
 
 std::optional<sound::ListedLine> MixerLines::Find(const sound::LineId& line) {
+  const std::int32_t device = DeviceOf(line);
+  if (device < 0) return std::nullopt;
+  // One visit for finding the line and naming it.
+  const Visit visit(*this, device);
   LinePlace place;
-  if (!Locate(line, place)) return std::nullopt;
+  if (!LocateOn(device, line, place)) return std::nullopt;
   return Listed(place, line);
 }
 
@@ -186,11 +208,7 @@ sound::LineId MixerLines::IdAtRecord(std::int32_t mixer, std::int32_t destinatio
 }
 
 std::string MixerLines::DeviceName(const sound::LineId& line) {
-  std::int32_t device = line.DeviceNumber;
-  if (line.IdentifiesDevice()) device = FindDevice(driver_, line.Device);
-  MixerCaps caps;
-  if (device < 0 || driver_.GetDevCaps(static_cast<std::uint32_t>(device), caps) != 0) return {};
-  return GetText(caps.szPname);
+  return CapsName(line.IdentifiesDevice() ? FindDevice(driver_, line.Device) : line.DeviceNumber);
 }
 
 void MixerLines::SetTexts(const sound::ListingTexts& texts) {
@@ -262,9 +280,7 @@ std::vector<sound::ListedLine> MixerLines::ProgramLinesOf(std::int32_t device) {
 }
 
 std::vector<sound::ListedLine> MixerLines::ProgramLines(const sound::LineId& line) {
-  std::int32_t device = line.DeviceNumber;
-  if (line.IdentifiesDevice()) device = FindDevice(driver_, line.Device);
-  return ProgramLinesOf(device);
+  return ProgramLinesOf(DeviceOf(line));
 }
 
 std::vector<sound::ListedLine> MixerLines::AllProgramLines() {
@@ -298,11 +314,15 @@ void MixerLines::Write(const sound::LineId& line, const sound::LineState& state)
 }
 
 void MixerLines::Watch(const sound::LineId& line) {
-  std::int32_t device = line.DeviceNumber;
-  if (line.IdentifiesDevice()) device = FindDevice(driver_, line.Device);
-  if (device < 0 || device >= mixer_.DeviceCount()) return;
+  watchedPlace_.reset();
+  const std::int32_t device = DeviceOf(line);
+  if (device < 0) return;
   watched_ = device;
   if (mixer_.MixerId() != watched_) mixer_.SetMixerId(watched_);
+  LinePlace place;
+  if (!LocateOn(device, line, place)) return;
+  watchedLine_ = line;
+  watchedPlace_ = place;
 }
 
 void MixerLines::SubscribeValues(sound::LinesObserver& observer) {
@@ -340,6 +360,8 @@ void MixerLines::TellValues() {
 }
 
 void MixerLines::TellDevices() {
+  // The numbers may all have moved: the watched line is found again when it is watched again.
+  watchedPlace_.reset();
   // Fewer devices remain: the one open now stands in until a line is watched again.
   if (watched_ >= mixer_.DeviceCount() && mixer_.MixerId() >= 0) watched_ = mixer_.MixerId();
   for (const sound::DeviceStep step : sound::DeviceSteps)

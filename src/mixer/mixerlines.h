@@ -69,6 +69,12 @@ class MixerLines : public sound::Lines {
 
  private:
   class Visit;
+  // The device a line is on now, or -1.
+  std::int32_t DeviceOf(const sound::LineId& line);
+  // Where the line is on device, which is open.
+  bool LocateOn(std::int32_t device, const sound::LineId& line, LinePlace& place);
+  // The driver's own name of a device, empty when it answers none.
+  std::string CapsName(std::int32_t device);
   // The line at place with the tree's texts; place must exist.
   sound::ListedLine Listed(const LinePlace& place, const sound::LineId& id);
   // The open device's name as the tree shows it.
@@ -84,6 +90,10 @@ class MixerLines : public sound::Lines {
   sound::ListingTexts texts_;
   // The device kept open for its reports.
   std::int32_t watched_ = 0;
+  // Where the watched line is, found once when it is watched and again after news of the devices,
+  // so that a ramp's reads and writes look for nothing.
+  sound::LineId watchedLine_;
+  std::optional<LinePlace> watchedPlace_;
   // The subscribers to news of the values (no step), then those to news of the devices.
   struct Subscriber {
     sound::LinesObserver* Observer;
