@@ -142,7 +142,7 @@ bool EndpointMixerDriver::Read(bool anew) {
   SyncWatches();
 
   if (changed) {
-    Notify(MixerDevicesChanged, 0, 0);
+    TellDevicesChanged();
     return true;
   }
   // Objects taken afresh may hold other values than the sink last read.
@@ -204,8 +204,26 @@ bool EndpointMixerDriver::Refresh(const News& news) {
   }
   SyncWatches();
   if (!changed) return false;
-  Notify(MixerDevicesChanged, 0, 0);
+  TellDevicesChanged();
   return true;
+}
+
+void EndpointMixerDriver::TellDevicesChanged() {
+  Notify(MixerDevicesChanged, 0, 0);
+  if (listener_) listener_->EndpointDevicesChanged();
+}
+
+bool EndpointMixerDriver::IsWatched(const Entry* entry) const {
+  return entry && watched_ && Resolve(*watched_) == entry;
+}
+
+void EndpointMixerDriver::Watch(const std::string& device) {
+  if (device.empty()) {
+    watched_.reset();
+  } else {
+    watched_ = device;
+  }
+  SyncWatches();
 }
 
 void EndpointMixerDriver::ReadPrograms(Entry& entry, std::vector<SessionListing>& sessions,
@@ -289,9 +307,10 @@ bool EndpointMixerDriver::StartWatch(Entry& entry) {
 
 void EndpointMixerDriver::SyncWatches() {
   for (const auto& entry : entries_) {
-    const bool wanted = std::any_of(open_.begin(), open_.end(), [&](const auto& open) {
-      return open.second.Notify && open.second.Target == entry.get();
-    });
+    const bool wanted =
+        IsWatched(entry.get()) || std::any_of(open_.begin(), open_.end(), [&](const auto& open) {
+          return open.second.Notify && open.second.Target == entry.get();
+        });
     if (wanted) {
       StartWatch(*entry);
     } else if (entry->Watched) {
@@ -322,6 +341,7 @@ void EndpointMixerDriver::StopWatchingAll() {
     entry->Endpoint->StopWatching();
   }
   for (auto& [handle, device] : open_) device.Notify = false;
+  watched_.reset();
 }
 
 const EndpointMixerDriver::OpenDevice* EndpointMixerDriver::Find(MixerHandle handle) const {
@@ -355,10 +375,48 @@ void EndpointMixerDriver::EndpointChanged(std::size_t endpointIndex, ChangeOrigi
     if (it == open_.end() || !it->second.Notify || it->second.Target != entry) continue;
     Notify(MM_MIXM_CONTROL_CHANGE, handle, id, origin);
   }
+  // Looked up anew: the sink may have read the list meanwhile.
+  if (listener_ && endpointIndex < entries_.size() && entries_[endpointIndex].get() == entry &&
+      IsWatched(entry)) {
+    listener_->EndpointValuesChanged(origin);
+  }
 }
 
 std::uint32_t EndpointMixerDriver::GetNumDevs() {
-  return FirstEndpointDevice + static_cast<std::uint32_t>(entries_.size());
+  return DeviceCount();
+}
+
+std::string EndpointMixerDriver::DeviceName(std::uint32_t device) const {
+  if (device >= DeviceCount()) return {};
+  if (device >= FirstEndpointDevice) return entries_[device - FirstEndpointDevice]->Listing.Name;
+  const bool output = device == DefaultOutputDevice;
+  std::string name = output ? defaultOutputName_ : defaultInputName_;
+  const Entry* target = Resolve(output ? DefaultOutputIdentity : DefaultInputIdentity);
+  if (target && !target->Listing.Name.empty()) name += " - " + target->Listing.Name;
+  return name;
+}
+
+std::vector<SessionListing> EndpointMixerDriver::Programs(const std::string& device) const {
+  std::vector<SessionListing> programs;
+  if (const Entry* entry = Resolve(device)) {
+    for (const SessionEntry& session : entry->Sessions) programs.push_back(session.Listing);
+  }
+  return programs;
+}
+
+std::optional<std::uint32_t> EndpointMixerDriver::Channels(const EndpointLine& line) const {
+  const Entry* entry = Resolve(line.Device);
+  if (!entry) {
+    const bool isDefault =
+        line.Device == DefaultOutputIdentity || line.Device == DefaultInputIdentity;
+    if (isDefault && line.Program.empty()) return 1u;
+    return std::nullopt;
+  }
+  if (line.Program.empty()) return entry->LineShape.Channels;
+  for (const SessionEntry& session : entry->Sessions) {
+    if (session.Listing.Id == line.Program) return session.LineShape.Channels;
+  }
+  return std::nullopt;
 }
 
 std::string EndpointMixerDriver::DeviceIdentity(std::uint32_t device) {
@@ -420,16 +478,7 @@ MMResult EndpointMixerDriver::GetDevCaps(std::uint32_t device, MixerCaps& caps) 
   // The system's audio engine, whoever made the hardware.
   caps.wMid = 1;
   caps.cDestinations = 1;
-  if (device >= FirstEndpointDevice) {
-    SetText(caps.szPname, entries_[device - FirstEndpointDevice]->Listing.Name);
-    return MMSYSERR_NOERROR;
-  }
-  // A default device names the endpoint it stands for.
-  const bool output = device == DefaultOutputDevice;
-  std::string name = output ? defaultOutputName_ : defaultInputName_;
-  const Entry* target = Resolve(output ? DefaultOutputIdentity : DefaultInputIdentity);
-  if (target && !target->Listing.Name.empty()) name += " - " + target->Listing.Name;
-  SetText(caps.szPname, name);
+  SetText(caps.szPname, DeviceName(device));
   return MMSYSERR_NOERROR;
 }
 
@@ -570,9 +619,9 @@ bool EndpointMixerDriver::TakeAfresh(Request& request) {
   return request.Volume->Reopen();
 }
 
-bool EndpointMixerDriver::Reopen(Request& request, const ControlDetails& details) {
+bool EndpointMixerDriver::Reopen(Request& request, std::uint32_t channels) {
   if (!TakeAfresh(request)) return false;
-  return Count(request) || details.cChannels == 1;
+  return Count(request) || channels == 1;
 }
 
 MMResult EndpointMixerDriver::FindRequest(MixerHandle handle, const ControlDetails& details,
@@ -582,13 +631,90 @@ MMResult EndpointMixerDriver::FindRequest(MixerHandle handle, const ControlDetai
   if (!device->Target) return MMSYSERR_NODRIVER;
   if (!Control(*device->Target, details.dwControlID, request)) return MIXERR_INVALCONTROL;
   if (details.cMultipleItems != 0 || details.cChannels == 0) return MMSYSERR_INVALPARAM;
+  const MMResult checked = CheckChannels(request, details.cChannels);
+  if (checked != MMSYSERR_NOERROR) return checked;
+  return hasValues ? MMSYSERR_NOERROR : MMSYSERR_INVALPARAM;
+}
+
+MMResult EndpointMixerDriver::FindRequest(const EndpointLine& line, bool mute,
+                                          std::uint32_t channels, Request& request) {
+  Entry* entry = Resolve(line.Device);
+  if (!entry) return MMSYSERR_NODRIVER;
+  request.Owner = entry;
+  request.Mute = mute;
+  if (line.Program.empty()) {
+    request.Volume = entry->Endpoint.get();
+    request.LineShape = &entry->LineShape;
+  } else {
+    const auto session =
+        std::find_if(entry->Sessions.begin(), entry->Sessions.end(),
+                     [&](const SessionEntry& s) { return s.Listing.Id == line.Program; });
+    if (session == entry->Sessions.end()) return MIXERR_INVALCONTROL;
+    request.Session = static_cast<std::size_t>(session - entry->Sessions.begin());
+    request.Volume = session->Volume.get();
+    request.LineShape = &session->LineShape;
+  }
+  if (channels == 0) return MMSYSERR_INVALPARAM;
+  return CheckChannels(request, channels);
+}
+
+MMResult EndpointMixerDriver::CheckChannels(Request& request, std::uint32_t channels) {
   const bool counted = Count(request);
-  if (details.cChannels > 1) {
+  if (channels > 1) {
     if (!counted) return MMSYSERR_ERROR;
     const std::uint32_t described = std::max(request.Channels, request.LineShape->Channels);
-    if (details.cChannels > described) return MMSYSERR_INVALPARAM;
+    if (channels > described) return MMSYSERR_INVALPARAM;
   }
-  return hasValues ? MMSYSERR_NOERROR : MMSYSERR_INVALPARAM;
+  return MMSYSERR_NOERROR;
+}
+
+namespace {
+
+EndpointAnswer AnswerOf(MMResult result) {
+  switch (result) {
+    case MMSYSERR_NOERROR:
+      return EndpointAnswer::Done;
+    case MMSYSERR_NODRIVER:
+      return EndpointAnswer::NoDevice;
+    case MIXERR_INVALCONTROL:
+      return EndpointAnswer::NoLine;
+    case MMSYSERR_INVALPARAM:
+      return EndpointAnswer::BadRequest;
+    default:
+      return EndpointAnswer::Failed;
+  }
+}
+
+}  // namespace
+
+EndpointAnswer EndpointMixerDriver::ReadVolume(const EndpointLine& line, std::uint32_t channels,
+                                               std::uint32_t* values) {
+  Request request;
+  const MMResult found = FindRequest(line, false, channels, request);
+  return AnswerOf(found != MMSYSERR_NOERROR ? found : Get(request, channels, values));
+}
+
+EndpointAnswer EndpointMixerDriver::ReadMute(const EndpointLine& line, bool& muted) {
+  Request request;
+  std::uint32_t value = 0;
+  MMResult result = FindRequest(line, true, 1, request);
+  if (result == MMSYSERR_NOERROR) result = Get(request, 1, &value);
+  if (result == MMSYSERR_NOERROR) muted = value != 0;
+  return AnswerOf(result);
+}
+
+EndpointAnswer EndpointMixerDriver::WriteVolume(const EndpointLine& line, std::uint32_t channels,
+                                                const std::uint32_t* values) {
+  Request request;
+  const MMResult found = FindRequest(line, false, channels, request);
+  return AnswerOf(found != MMSYSERR_NOERROR ? found : Set(request, channels, values));
+}
+
+EndpointAnswer EndpointMixerDriver::WriteMute(const EndpointLine& line, bool muted) {
+  Request request;
+  const std::uint32_t value = muted ? 1 : 0;
+  const MMResult found = FindRequest(line, true, 1, request);
+  return AnswerOf(found != MMSYSERR_NOERROR ? found : Set(request, 1, &value));
 }
 
 MMResult EndpointMixerDriver::GetValues(MixerHandle handle, const ControlDetails& details,
@@ -596,33 +722,37 @@ MMResult EndpointMixerDriver::GetValues(MixerHandle handle, const ControlDetails
   Request request;
   const MMResult check = FindRequest(handle, details, values != nullptr, request);
   if (check != MMSYSERR_NOERROR) return check;
-  MMResult result = ReadValues(request, details, values);
+  return Get(request, details.cChannels, values);
+}
+
+MMResult EndpointMixerDriver::Get(Request& request, std::uint32_t channels, std::uint32_t* values) {
+  MMResult result = ReadValues(request, channels, values);
   // Objects that stopped answering are taken afresh once, and asked again.
-  if (result == MMSYSERR_ERROR && Reopen(request, details)) {
-    result = ReadValues(request, details, values);
+  if (result == MMSYSERR_ERROR && Reopen(request, channels)) {
+    result = ReadValues(request, channels, values);
   }
   return result;
 }
 
-MMResult EndpointMixerDriver::ReadValues(const Request& request, const ControlDetails& details,
+MMResult EndpointMixerDriver::ReadValues(const Request& request, std::uint32_t channels,
                                          std::uint32_t* values) {
   AudioVolume& volume = *request.Volume;
   if (request.Mute) {
     bool muted = false;
     if (!volume.GetMute(muted)) return MMSYSERR_ERROR;
-    std::fill_n(values, details.cChannels, muted ? 1u : 0u);
+    std::fill_n(values, channels, muted ? 1u : 0u);
     return MMSYSERR_NOERROR;
   }
   float level = 0.0f;
   // A line of one channel is its master level, however many it was described with.
-  if (details.cChannels == 1 || request.Channels == 1) {
+  if (channels == 1 || request.Channels == 1) {
     if (!volume.GetMasterLevel(level)) return MMSYSERR_ERROR;
-    std::fill_n(values, details.cChannels, LevelToValue(level));
+    std::fill_n(values, channels, LevelToValue(level));
     return MMSYSERR_NOERROR;
   }
   // Channels the line no longer has read as its master level.
   std::uint32_t master = MaxValue + 1;
-  for (std::uint32_t channel = 0; channel < details.cChannels; ++channel) {
+  for (std::uint32_t channel = 0; channel < channels; ++channel) {
     if (channel < request.Channels) {
       if (!volume.GetChannelLevel(channel, level)) return MMSYSERR_ERROR;
       values[channel] = LevelToValue(level);
@@ -646,12 +776,12 @@ MMResult EndpointMixerDriver::GetListTexts(MixerHandle handle, const ControlDeta
 // as it can: none when nothing changes, the master level alone when only the volume moves (every
 // channel keeps its share, so the trims of surround speakers stay), the front pair alone when the
 // balance moves.
-MMResult EndpointMixerDriver::SetVolume(AudioVolume& endpoint, const ControlDetails& details,
+MMResult EndpointMixerDriver::SetVolume(AudioVolume& endpoint, std::uint32_t channels,
                                         const std::uint32_t* values) {
   float level = 0.0f;
   if (!endpoint.GetMasterLevel(level)) return MMSYSERR_ERROR;
   const std::uint32_t master = LevelToValue(level);
-  if (details.cChannels == 1) {
+  if (channels == 1) {
     if (values[0] == master) return MMSYSERR_NOERROR;
     return endpoint.SetMasterLevel(ValueToLevel(values[0])) ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
   }
@@ -695,15 +825,20 @@ MMResult EndpointMixerDriver::SetValues(MixerHandle handle, const ControlDetails
   Request request;
   const MMResult check = FindRequest(handle, details, values != nullptr, request);
   if (check != MMSYSERR_NOERROR) return check;
-  MMResult result = WriteValues(request, details, values);
+  return Set(request, details.cChannels, values);
+}
+
+MMResult EndpointMixerDriver::Set(Request& request, std::uint32_t channels,
+                                  const std::uint32_t* values) {
+  MMResult result = WriteValues(request, channels, values);
   // Each write compares with what is there, so asking again after a part went through is safe.
-  if (result == MMSYSERR_ERROR && Reopen(request, details)) {
-    result = WriteValues(request, details, values);
+  if (result == MMSYSERR_ERROR && Reopen(request, channels)) {
+    result = WriteValues(request, channels, values);
   }
   return result;
 }
 
-MMResult EndpointMixerDriver::WriteValues(const Request& request, const ControlDetails& details,
+MMResult EndpointMixerDriver::WriteValues(const Request& request, std::uint32_t channels,
                                           const std::uint32_t* values) {
   AudioVolume& volume = *request.Volume;
   if (request.Mute) {
@@ -712,12 +847,12 @@ MMResult EndpointMixerDriver::WriteValues(const Request& request, const ControlD
     if (now == (muted ? MuteState::On : MuteState::Off)) return MMSYSERR_NOERROR;
     return volume.SetMute(muted) ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
   }
-  if (details.cChannels > 1 && request.Channels == 1) {
+  if (channels > 1 && request.Channels == 1) {
     // A line now of one channel: the louder side is its level.
     const std::uint32_t level = std::max(values[0], values[1]);
-    return SetVolume(volume, ControlDetails{details.dwControlID, 1, 0}, &level);
+    return SetVolume(volume, 1, &level);
   }
-  return SetVolume(volume, details, values);
+  return SetVolume(volume, channels, values);
 }
 
 }  // namespace mixer

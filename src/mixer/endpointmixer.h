@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,39 @@ class EndpointSource {
   virtual std::unique_ptr<AudioEndpoint> Open(const EndpointListing& endpoint) = 0;
 };
 
+// A line of the endpoints by what it stands for: an endpoint's own (no program), or one program's
+// sound on it. Device is an endpoint's id or the identity of a default device.
+struct EndpointLine {
+  std::string Device;
+  std::string Program;
+  bool operator==(const EndpointLine&) const = default;
+};
+
+// What the system made of a request for a line's values.
+enum class EndpointAnswer {
+  Done,
+  // The system failed or refused it.
+  Failed,
+  // The device is not there (now): an endpoint that left, a default with no endpoint.
+  NoDevice,
+  // The device has no such program's line.
+  NoLine,
+  // More channels than the line has, or none.
+  BadRequest,
+};
+
+// Told, on the user-interface thread, of the news of the endpoints.
+class EndpointListener {
+ public:
+  // The watched device's volume or mute, or a program's on it, changed.
+  virtual void EndpointValuesChanged(ChangeOrigin origin) = 0;
+  // The endpoints, the defaults or the programs on them changed.
+  virtual void EndpointDevicesChanged() = 0;
+
+ protected:
+  ~EndpointListener() = default;
+};
+
 class EndpointMixerDriver : public MixerDriver {
  public:
   static constexpr std::uint32_t DestinationLineId = 0xFFFF0000;
@@ -162,6 +196,31 @@ class EndpointMixerDriver : public MixerDriver {
   // it, reported a change: tells every handle open with notifications on the endpoint, naming the
   // mute control if the endpoint's mute state changed, and passing on who made the change.
   void EndpointChanged(std::size_t endpointIndex, ChangeOrigin origin = ChangeOrigin::Unknown);
+
+  // The devices by number: the two defaults, then the endpoints.
+  std::uint32_t DeviceCount() const {
+    return FirstEndpointDevice + static_cast<std::uint32_t>(entries_.size());
+  }
+  // The name the user sees; a default device names the endpoint it stands for.
+  std::string DeviceName(std::uint32_t device) const;
+  // The programs playing through the endpoint the device identity names now, in list order.
+  std::vector<SessionListing> Programs(const std::string& device) const;
+  // The channels of the line as the list was last read (1 to MaxChannels); none when the line is
+  // not there. A default device without an endpoint keeps a line of one channel that answers
+  // no values, so that it stays chosen until an endpoint arrives.
+  std::optional<std::uint32_t> Channels(const EndpointLine& line) const;
+  // A line's values, per channel 0..65535, and its mute. A request names up to the line's
+  // channels; a line's objects that stopped answering are taken afresh once and asked again.
+  EndpointAnswer ReadVolume(const EndpointLine& line, std::uint32_t channels,
+                            std::uint32_t* values);
+  EndpointAnswer ReadMute(const EndpointLine& line, bool& muted);
+  EndpointAnswer WriteVolume(const EndpointLine& line, std::uint32_t channels,
+                             const std::uint32_t* values);
+  EndpointAnswer WriteMute(const EndpointLine& line, bool muted);
+  // The device (by identity; empty: none) whose changes are told to the listener; a default
+  // device's follow the default.
+  void Watch(const std::string& device);
+  void SetListener(EndpointListener* listener) { listener_ = listener; }
 
   std::uint32_t GetNumDevs() override;
   MMResult Open(std::uint32_t device, bool notify, MixerHandle& handle) override;
@@ -279,21 +338,30 @@ class EndpointMixerDriver : public MixerDriver {
   // The line a value request names on an open device, checked as every request is.
   MMResult FindRequest(MixerHandle handle, const ControlDetails& details, bool hasValues,
                        Request& request);
+  // The line by identity, checked as every request is.
+  MMResult FindRequest(const EndpointLine& line, bool mute, std::uint32_t channels,
+                       Request& request);
+  // The channels asked for against the line's.
+  MMResult CheckChannels(Request& request, std::uint32_t channels);
+  MMResult Get(Request& request, std::uint32_t channels, std::uint32_t* values);
+  MMResult Set(Request& request, std::uint32_t channels, const std::uint32_t* values);
+  // Whether the entry is the watched device's endpoint.
+  bool IsWatched(const Entry* entry) const;
+  void TellDevicesChanged();
   // The line's channels now (see Count in the source); false when they cannot be read.
   bool Count(Request& request);
   // The line's objects taken afresh, once per request, and counted again.
-  bool Reopen(Request& request, const ControlDetails& details);
+  bool Reopen(Request& request, std::uint32_t channels);
   // The line's objects taken afresh (from the system when they are gone), once per request.
   bool TakeAfresh(Request& request);
   static bool ReadChannels(AudioVolume& volume, std::uint32_t& channels);
   // The channels read again as the list is read; a volume that does not tell is opened afresh.
   static void Describe(AudioVolume& volume, Shape& shape);
-  static MMResult ReadValues(const Request& request, const ControlDetails& details,
-                             std::uint32_t* values);
-  static MMResult WriteValues(const Request& request, const ControlDetails& details,
+  static MMResult ReadValues(const Request& request, std::uint32_t channels, std::uint32_t* values);
+  static MMResult WriteValues(const Request& request, std::uint32_t channels,
                               const std::uint32_t* values);
   static MuteState ReadMute(AudioVolume& volume);
-  static MMResult SetVolume(AudioVolume& volume, const ControlDetails& details,
+  static MMResult SetVolume(AudioVolume& volume, std::uint32_t channels,
                             const std::uint32_t* values);
 
   std::unique_ptr<EndpointSource> source_;
@@ -301,6 +369,8 @@ class EndpointMixerDriver : public MixerDriver {
   Snapshot snapshot_;
   std::map<MixerHandle, OpenDevice> open_;
   MixerHandle nextHandle_ = 1;
+  std::optional<std::string> watched_;
+  EndpointListener* listener_ = nullptr;
 };
 
 }  // namespace mixer

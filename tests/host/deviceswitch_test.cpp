@@ -81,7 +81,8 @@ class DeviceSwitchModel : public ::testing::Test {
   }
   DeviceSwitch& Start() {
     driver = std::make_unique<EndpointMixerDriver>(std::make_unique<FakeSource>(system));
-    devices = std::make_unique<DeviceSwitch>(*driver, &policy);
+    devices = std::make_unique<DeviceSwitch>(
+        [this](mixer::EndpointChoices& c) { return driver->ListEndpoints(c); }, &policy);
     return *devices;
   }
 
@@ -274,7 +275,7 @@ TEST(DeviceSwitchWinmm, NothingIsListedOrSwitchedWhereTheDevicesAreNoEndpoints) 
   winmm.Devices = {sim::ClassicCodec()};
   auto system = std::make_shared<SourceState>();
   RecordingPolicy policy(system);
-  DeviceSwitch d(winmm, &policy);
+  DeviceSwitch d([&](mixer::EndpointChoices& c) { return winmm.ListEndpoints(c); }, &policy);
   EXPECT_FALSE(d.Available());
   EXPECT_TRUE(d.Entries(EndpointFlow::Render).empty());
   EXPECT_FALSE(d.Next(EndpointFlow::Render).has_value());

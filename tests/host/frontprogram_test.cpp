@@ -44,6 +44,7 @@ class FrontProgram : public WindowTest {
   }
   void TearDown() override {
     WindowTest::TearDown();
+    endpointModel = nullptr;
     endpoints.reset();
   }
 
@@ -64,7 +65,7 @@ class FrontProgram : public WindowTest {
 
   TMainWindow& Start() {
     endpoints = std::make_unique<EndpointMixerDriver>(std::make_unique<FakeSource>(system));
-    services.Mixer = endpoints.get();
+    endpointModel = endpoints.get();
     return Open();
   }
   // The options as the Preferences dialog leaves them.
@@ -81,7 +82,7 @@ class FrontProgram : public WindowTest {
     ui::CloseAction action = ui::CloseAction::Free;
     form->WindowClosing(action);
     form.reset();
-    lines.reset();
+    endpointLines.reset();
     ui::App().Reset();
     ui::App().SetBackend(&backend);
     endpoints.reset();

@@ -16,6 +16,7 @@ class EndpointWindowTest : public WindowTest {
 
   void TearDown() override {
     WindowTest::TearDown();
+    endpointModel = nullptr;
     endpoints.reset();
   }
 
@@ -31,10 +32,10 @@ class EndpointWindowTest : public WindowTest {
   // A new process over the system as it is now.
   TMainWindow& Start() {
     form.reset();
-    lines.reset();
+    endpointLines.reset();
     endpoints = std::make_unique<mixer::EndpointMixerDriver>(
         std::make_unique<endpointfakes::FakeSource>(system));
-    services.Mixer = endpoints.get();
+    endpointModel = endpoints.get();
     return Open();
   }
 
