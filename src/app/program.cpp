@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include <cstring>
+#include <optional>
 
 #include "base/diaglog.h"
 #include "base/trim.h"
@@ -54,7 +55,9 @@ int ProgramMain(platform::Services& services, ui::Backend* backend) {
 
   app.SetTitle("Lorvanquil");
   {
-    mixer::MixerLines lines(*services.Mixer, services.DefaultEndpoints);
+    std::optional<mixer::MixerLines> own;
+    sound::Lines& lines =
+        services.Lines ? *services.Lines : own.emplace(*services.Mixer, services.DefaultEndpoints);
     TMainWindow form(services, lines);
     // Windows ends the process after this without closing the window: keep what the user chose.
     app.OnEndSession = [&form] { form.SaveSettings(); };

@@ -18,7 +18,7 @@
 
 namespace mixer {
 
-class EndpointLines final : public sound::Lines, private EndpointListener {
+class EndpointLines : public sound::Lines, private EndpointListener {
  public:
   // policy may be null: then Windows' default devices cannot be switched.
   EndpointLines(EndpointMixerDriver& endpoints, DefaultEndpointPolicy* policy);

@@ -20,6 +20,8 @@ class LinesNews {
   void TellValues(ChangeOrigin origin);
   // Every step in turn.
   void TellDevices();
+  // One piece of news as another implementation told it.
+  void Tell(const sound::News& news);
 
  private:
   // The subscribers to news of the values (no step), then those to news of the devices.
@@ -28,7 +30,6 @@ class LinesNews {
     bool Values;
     sound::DeviceStep Step;
   };
-  void Tell(const sound::News& news);
 
   std::vector<Subscriber> subscribers_;
   // Depth of telling: subscribers leaving meanwhile are blanked and removed afterwards.

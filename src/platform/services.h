@@ -18,6 +18,10 @@ namespace skins {
 struct IconImage;
 }
 
+namespace sound {
+class Lines;
+}
+
 namespace ui {
 class Form;
 enum class MouseButton;  // ui/mousebutton.h
@@ -167,6 +171,9 @@ class Foreground {
 struct Services {
   SingleInstance* Instance = nullptr;
   ProgramLocation* Location = nullptr;
+  // The lines the program controls. Where they are null, the program makes its own over Mixer, a
+  // driver in the mixer's terms (the tests' simulated devices).
+  sound::Lines* Lines = nullptr;
   mixer::MixerDriver* Mixer = nullptr;
   // Null where Windows' default devices cannot be switched.
   mixer::DefaultEndpointPolicy* DefaultEndpoints = nullptr;

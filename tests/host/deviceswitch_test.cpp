@@ -13,7 +13,8 @@
 #include "mainwindow/mainwindow.h"
 #include "mixer/deviceswitch.h"
 #include "mixer/endpointmixer.h"
-#include "mixer/waitingmixerdriver.h"
+#include "mixer/owninglines.h"
+#include "mixer/waitinglines.h"
 #include "prefs/preferencesdialog.h"
 #include "settings/options.h"
 #include "support/endpointfakes.h"
@@ -427,29 +428,30 @@ TEST_F(DeviceMenus, TheNextDeviceHotKeysGoRoundAndTheDisplayNamesTheDevice) {
 // The audio service started late: the program began on winmm and took Core Audio some seconds
 // later. The device hot keys enabled in the options file are taken up then, once.
 TEST_F(DeviceMenus, TheDeviceHotKeysAreTakenUpWhenTheEndpointsComeLate) {
-  class LateWait : public mixer::WaitingMixerDriver {
+  class LateWait : public mixer::WaitingLines {
    public:
-    using WaitingMixerDriver::WaitingMixerDriver;
+    using WaitingLines::WaitingLines;
 
    protected:
     void Arm(unsigned) override {}
   };
+  using ModelLines = mixer::OwningLines<mixer::EndpointLines, EndpointMixerDriver>;
   EnableDeviceHotKeys();
   bool comes = false;
   EndpointMixerDriver* arrived = nullptr;
-  auto standIn = std::make_unique<sim::SimMixerDriver>();
-  standIn->Devices = {sim::ClassicCodec()};
-  LateWait wait(std::move(standIn), [&] {
-    mixer::WaitingMixerDriver::Outcome outcome;
+  sim::SimMixerDriver standIn;
+  standIn.Devices = {sim::ClassicCodec()};
+  LateWait wait(std::make_unique<mixer::MixerLines>(standIn, &policy), [&] {
+    mixer::WaitingLines::Outcome outcome;
     outcome.Later = true;
     if (!comes) return outcome;
-    auto driver = std::make_unique<EndpointMixerDriver>(std::make_unique<FakeSource>(system));
-    arrived = driver.get();
-    outcome.Driver = std::move(driver);
+    auto model = std::make_unique<EndpointMixerDriver>(std::make_unique<FakeSource>(system));
+    arrived = model.get();
+    outcome.Lines = std::make_unique<ModelLines>(std::move(model), &policy);
     return outcome;
   });
   wait.Start();
-  services.Mixer = &wait;
+  givenLines = &wait;
   TMainWindow& f = Open();
   EXPECT_EQ(hotKeys.registered.count(HotKeyNextOutputDevice), 0u);
 
@@ -468,8 +470,8 @@ TEST_F(DeviceMenus, TheDeviceHotKeysAreTakenUpWhenTheEndpointsComeLate) {
   // Later news of the devices registers nothing twice.
   arrived->Refresh();
   EXPECT_EQ(hotKeys.registered.count(HotKeyNextOutputDevice), 1u);
-  form.reset();  // before the driver it uses
-  lines.reset();
+  form.reset();  // before the lines it uses
+  givenLines = nullptr;
 }
 
 TEST_F(DeviceMenus, AllIsAbsentUnderWinmm) {

@@ -41,14 +41,16 @@ class WindowTest : public ::testing::Test, protected ProcessFakes {
     ui::App().Reset();
   }
 
-  // The window over the endpoints when a test gives them, otherwise over the mixer driver.
+  // The window over the lines a test gives, else over the endpoints it gives, otherwise over the
+  // mixer driver.
   TMainWindow& Open() {
     LoadOptions();
     form.reset();
     lines.reset();
     endpointLines.reset();
-    sound::Lines* used = nullptr;
-    if (endpointModel) {
+    sound::Lines* used = givenLines;
+    if (used) {
+    } else if (endpointModel) {
       endpointLines =
           std::make_unique<mixer::EndpointLines>(*endpointModel, services.DefaultEndpoints);
       used = endpointLines.get();
@@ -84,6 +86,8 @@ class WindowTest : public ::testing::Test, protected ProcessFakes {
   platform::Services services;
   std::unique_ptr<mixer::MixerLines> lines;
   mixer::EndpointMixerDriver* endpointModel = nullptr;
+  // Lines a test made itself, used as they are.
+  sound::Lines* givenLines = nullptr;
   std::unique_ptr<mixer::EndpointLines> endpointLines;
   std::unique_ptr<TMainWindow> form;
 };

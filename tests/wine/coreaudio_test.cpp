@@ -633,6 +633,14 @@ TEST_F(CoreAudioGone, AServiceThatStaysDownIsAskedOnceNotInALoop) {
   EXPECT_EQ(again->Release(), 0u);
 }
 
+// Counts the news of the devices, once per telling.
+struct DeviceNews : sound::LinesObserver {
+  int told = 0;
+  void LinesChanged(const sound::News& news) override {
+    if (news.What == sound::News::Kind::Devices) ++told;
+  }
+};
+
 // An audio service not running yet at logon is waited for while winmm serves, on a timer of a
 // hidden window; a service that answers at once costs the start nothing more.
 TEST_F(CoreAudioGone, AServiceNotRunningYetIsWaitedForThenTaken) {
@@ -654,14 +662,13 @@ TEST_F(CoreAudioGone, AServiceNotRunningYetIsWaitedForThenTaken) {
   };
   access.MakeFallback = [] { return std::make_unique<win32::WinmmMixerDriver>(); };
 
-  std::unique_ptr<mixer::MixerDriver> chosen = win32::CreateMixerDriver(access);
+  std::unique_ptr<sound::Lines> chosen = win32::CreateLines(access, nullptr);
   auto* wait = dynamic_cast<win32::CoreAudioWait*>(chosen.get());
   ASSERT_NE(wait, nullptr);
-  EXPECT_NE(dynamic_cast<win32::WinmmMixerDriver*>(&wait->Current()), nullptr);
+  EXPECT_NE(dynamic_cast<win32::WinmmLines*>(&wait->Current()), nullptr);
   EXPECT_TRUE(wait->Waiting());
-  chosen->SetNotifySink([this](std::uint32_t message, MixerHandle handle, std::uint32_t id) {
-    notices.push_back({message, handle, id});
-  });
+  DeviceNews news;
+  chosen->SubscribeDevices(news, sound::DeviceStep::Tree);
   // A tick as the timer would deliver it, while the service is still away, then once it runs.
   SendMessageW(wait->Window(), WM_TIMER, win32::CoreAudioWait::TimerId, 0);
   EXPECT_FALSE(wait->Arrived());
@@ -669,16 +676,16 @@ TEST_F(CoreAudioGone, AServiceNotRunningYetIsWaitedForThenTaken) {
   ready = true;
   SendMessageW(wait->Window(), WM_TIMER, win32::CoreAudioWait::TimerId, 0);
   ASSERT_TRUE(wait->Arrived());
-  EXPECT_NE(dynamic_cast<win32::CoreAudioMixerDriver*>(&wait->Current()), nullptr);
-  EXPECT_EQ(chosen->GetNumDevs(), 3u);
-  EXPECT_TRUE(DevicesChangedTold());
+  EXPECT_NE(dynamic_cast<win32::CoreAudioLines*>(&wait->Current()), nullptr);
+  EXPECT_EQ(chosen->DeviceCount(), 3);
+  EXPECT_EQ(news.told, 1);
   EXPECT_FALSE(KillTimer(wait->Window(), win32::CoreAudioWait::TimerId)) << "a timer is left";
   chosen.reset();
 
   // Running from the first try: Core Audio at once, the service never asked after.
   asked = 0;
-  chosen = win32::CreateMixerDriver(access);
-  EXPECT_NE(dynamic_cast<win32::CoreAudioMixerDriver*>(chosen.get()), nullptr);
+  chosen = win32::CreateLines(access, nullptr);
+  EXPECT_NE(dynamic_cast<win32::CoreAudioLines*>(chosen.get()), nullptr);
   EXPECT_EQ(asked, 0);
 }
 
@@ -698,7 +705,7 @@ TEST_F(CoreAudioGone, AServiceThatNeverComesLeavesWinmmUntilAResume) {
   };
   access.ServiceStarting = [] { return true; };
   access.MakeFallback = [] { return std::make_unique<win32::WinmmMixerDriver>(); };
-  std::unique_ptr<mixer::MixerDriver> chosen = win32::CreateMixerDriver(access);
+  std::unique_ptr<sound::Lines> chosen = win32::CreateLines(access, nullptr);
   auto* wait = dynamic_cast<win32::CoreAudioWait*>(chosen.get());
   ASSERT_NE(wait, nullptr);
   for (int i = 0; i < 100 && wait->Waiting(); ++i) {
@@ -706,13 +713,13 @@ TEST_F(CoreAudioGone, AServiceThatNeverComesLeavesWinmmUntilAResume) {
   }
   EXPECT_FALSE(wait->Waiting());
   EXPECT_LE(made, 20) << "bounded";
-  EXPECT_NE(dynamic_cast<win32::WinmmMixerDriver*>(&wait->Current()), nullptr);
+  EXPECT_NE(dynamic_cast<win32::WinmmLines*>(&wait->Current()), nullptr);
   EXPECT_FALSE(KillTimer(wait->Window(), win32::CoreAudioWait::TimerId)) << "a timer is left";
 
   ready = true;
   chosen->SystemResumed();
   EXPECT_TRUE(wait->Arrived());
-  EXPECT_EQ(chosen->GetNumDevs(), 3u);
+  EXPECT_EQ(chosen->DeviceCount(), 3);
 }
 
 // The system's own Core Audio, which Wine enumerates but does not let set.

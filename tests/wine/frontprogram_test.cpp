@@ -14,6 +14,7 @@
 #include "line/frontprogram.h"
 #include "line/linemodel.h"
 #include "mixer/audiomixer.h"
+#include "mixer/endpointlines.h"
 #include "mixer/mixerlines.h"
 #include "settings/settings.h"
 #include "support/tempfolder.h"
@@ -227,7 +228,7 @@ TEST_F(FrontProgramLookup, AHotKeyChangesTheLineOfTheProgramInFront) {
     FakeSession* hostedSession = c.hostedChanges ? sessions->Add(hosted, L"Hosted") : nullptr;
     ASSERT_TRUE(Create());
     {
-      mixer::MixerLines mixer(*driver, nullptr);
+      mixer::EndpointLines mixer(*driver, nullptr);
       TLineModel line(mixer);
       TxMixerControls master;
       master.Connection = -1;

@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "mainwindow/mainwindow.h"
+#include "mixer/endpointlines.h"
 #include "mixer/mixerlines.h"
 #include "settings/settings.h"
 #include "support/tempfolder.h"
@@ -60,7 +62,7 @@ class NativeWindowTest : public ::testing::Test {
     PrepareSettings();
     PrepareDriver();
     form.reset();
-    lines = std::make_unique<mixer::MixerLines>(*services.Mixer, services.DefaultEndpoints);
+    lines = std::make_unique<LinesOver>(driver, services.DefaultEndpoints);
     form = std::make_unique<TMainWindow>(services, *lines);
     ui::App().CreateForm(*form);
     hwnd = win32::HandleOf(*form);
@@ -90,7 +92,10 @@ class NativeWindowTest : public ::testing::Test {
   std::unique_ptr<win32::Win32LanguageFiles> languages;
   win32::WindowHotKeys hotKeys;
   platform::Services services;
-  std::unique_ptr<mixer::MixerLines> lines;
+  // The endpoints' own lines over endpoints, the lines over the mixer otherwise.
+  using LinesOver = std::conditional_t<std::is_base_of_v<mixer::EndpointMixerDriver, Driver>,
+                                       mixer::EndpointLines, mixer::MixerLines>;
+  std::unique_ptr<LinesOver> lines;
   std::unique_ptr<TMainWindow> form;
   HWND hwnd = nullptr;
 };
