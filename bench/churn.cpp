@@ -145,7 +145,7 @@ class Churn {
 
   bool Start() {
     // After a restart of the service the driver asks for a new enumerator: the run's.
-    driver_ = win32::CoreAudioMixerDriver::Create(enumerator_, [this](IMMDeviceEnumerator** made) {
+    driver_ = win32::CoreAudioEndpoints::Create(enumerator_, [this](IMMDeviceEnumerator** made) {
       enumerator_->AddRef();
       *made = enumerator_;
       ++renewals_;
@@ -414,7 +414,7 @@ class Churn {
       mixer::MixerLine source;
       driver_->GetSourceInfo(handle_, 0, j, source);
       driver_->GetValues(
-          handle_, ControlDetails{mixer::EndpointMixerDriver::SessionControlBase + 2 * j, 1, 0},
+          handle_, ControlDetails{mixer::Endpoints::SessionControlBase + 2 * j, 1, 0},
           &value);
     }
     if (Pick(4) == 0) {
@@ -422,7 +422,7 @@ class Churn {
       driver_->SetValues(handle_, ControlDetails{0, 1, 0}, &level);
       if (line.cConnections > 0) {
         driver_->SetValues(
-            handle_, ControlDetails{mixer::EndpointMixerDriver::SessionControlBase, 1, 0}, &level);
+            handle_, ControlDetails{mixer::Endpoints::SessionControlBase, 1, 0}, &level);
       }
     }
     const std::wstring defaultId = enumerator_->defaultRender;
@@ -450,7 +450,7 @@ class Churn {
   std::vector<Slot> slots_;
   FakeEnumerator* enumerator_ = new FakeEnumerator;
   ServiceThread service_;
-  std::unique_ptr<win32::CoreAudioMixerDriver> driver_;
+  std::unique_ptr<win32::CoreAudioEndpoints> driver_;
   HWND window_ = nullptr;
   MixerHandle handle_ = 0;
   FakeDevice* unplugged_ = nullptr;

@@ -15,7 +15,7 @@
 #include "i18n/languagefile.h"
 #include "mainwindow/mainwindow.h"
 #include "mixer/endpointlines.h"
-#include "mixer/endpointmixer.h"
+#include "mixer/endpoints.h"
 #include "mixer/mixerlines.h"
 #include "settings/settings.h"
 #include "support/fakes.h"
@@ -350,7 +350,7 @@ void BM_DeviceChange(benchmark::State& state) {
          "Endpoint " + std::to_string(i)});
   }
   source.Default = source.Endpoints.front().Id;
-  mixer::EndpointMixerDriver driver(std::move(owned));
+  mixer::Endpoints driver(std::move(owned));
   mixer::EndpointLines lines(driver, nullptr);
   Program program({}, &lines);
   const mixer::EndpointListing leaving = source.Endpoints.back();
@@ -380,7 +380,7 @@ BENCHMARK(BM_DeviceChange)
 // news of values told.
 class CountingLines : public mixer::EndpointLines, private sound::LinesObserver {
  public:
-  explicit CountingLines(mixer::EndpointMixerDriver& endpoints)
+  explicit CountingLines(mixer::Endpoints& endpoints)
       : EndpointLines(endpoints, nullptr) {
     SubscribeValues(*this);
   }
@@ -434,7 +434,7 @@ void BM_RampTickEndpoint(benchmark::State& state) {
   CountingSource& source = *owned;
   source.Endpoints = {{"{0.0.0}.{1}", mixer::EndpointFlow::Render, "Speakers"}};
   source.Default = source.Endpoints.front().Id;
-  mixer::EndpointMixerDriver endpoints(std::move(owned));
+  mixer::Endpoints endpoints(std::move(owned));
   CountingLines driver(endpoints);
   Program program({}, &driver);
   TMainWindow& form = *program.form;

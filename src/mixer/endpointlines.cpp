@@ -45,7 +45,7 @@ void LogAnswer(const char* what, const EndpointLine& line, EndpointAnswer answer
 
 }  // namespace
 
-EndpointLines::EndpointLines(EndpointMixerDriver& endpoints, DefaultEndpointPolicy* policy)
+EndpointLines::EndpointLines(Endpoints& endpoints, DefaultEndpointPolicy* policy)
     : endpoints_(endpoints),
       switch_([&endpoints](EndpointChoices& choices) { return endpoints.ListEndpoints(choices); },
               policy) {

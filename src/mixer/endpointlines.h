@@ -12,7 +12,7 @@
 
 #include "mixer/defaultendpoint.h"
 #include "mixer/deviceswitch.h"
-#include "mixer/endpointmixer.h"
+#include "mixer/endpoints.h"
 #include "mixer/linesnews.h"
 #include "sound/lines.h"
 
@@ -21,7 +21,7 @@ namespace mixer {
 class EndpointLines : public sound::Lines, private EndpointListener {
  public:
   // policy may be null: then Windows' default devices cannot be switched.
-  EndpointLines(EndpointMixerDriver& endpoints, DefaultEndpointPolicy* policy);
+  EndpointLines(Endpoints& endpoints, DefaultEndpointPolicy* policy);
   ~EndpointLines() override;
   EndpointLines(const EndpointLines&) = delete;
   EndpointLines& operator=(const EndpointLines&) = delete;
@@ -68,7 +68,7 @@ class EndpointLines : public sound::Lines, private EndpointListener {
   std::vector<sound::ListedLine> ProgramLinesOf(std::int32_t device) const;
   std::string NameOf(std::int32_t device) const;
 
-  EndpointMixerDriver& endpoints_;
+  Endpoints& endpoints_;
   DeviceSwitch switch_;
   sound::ListingTexts texts_;
   LinesNews news_;

@@ -12,7 +12,7 @@
 
 #include "mainwindow/mainwindow.h"
 #include "mixer/deviceswitch.h"
-#include "mixer/endpointmixer.h"
+#include "mixer/endpoints.h"
 #include "mixer/owninglines.h"
 #include "mixer/waitinglines.h"
 #include "prefs/preferencesdialog.h"
@@ -28,7 +28,7 @@ using namespace endpointfakes;
 using mixer::DefaultEndpointPolicy;
 using mixer::DeviceEntry;
 using mixer::DeviceSwitch;
-using mixer::EndpointMixerDriver;
+using mixer::Endpoints;
 using mixer::EndpointRole;
 
 struct PolicyCall {
@@ -81,7 +81,7 @@ class DeviceSwitchModel : public ::testing::Test {
     return state;
   }
   DeviceSwitch& Start() {
-    driver = std::make_unique<EndpointMixerDriver>(std::make_unique<FakeSource>(system));
+    driver = std::make_unique<Endpoints>(std::make_unique<FakeSource>(system));
     devices = std::make_unique<DeviceSwitch>(
         [this](mixer::EndpointChoices& c) { return driver->ListEndpoints(c); }, &policy);
     return *devices;
@@ -89,7 +89,7 @@ class DeviceSwitchModel : public ::testing::Test {
 
   std::shared_ptr<SourceState> system = std::make_shared<SourceState>();
   RecordingPolicy policy{system};
-  std::unique_ptr<EndpointMixerDriver> driver;
+  std::unique_ptr<Endpoints> driver;
   std::unique_ptr<DeviceSwitch> devices;
 };
 
@@ -435,17 +435,17 @@ TEST_F(DeviceMenus, TheDeviceHotKeysAreTakenUpWhenTheEndpointsComeLate) {
    protected:
     void Arm(unsigned) override {}
   };
-  using ModelLines = mixer::OwningLines<mixer::EndpointLines, EndpointMixerDriver>;
+  using ModelLines = mixer::OwningLines<mixer::EndpointLines, Endpoints>;
   EnableDeviceHotKeys();
   bool comes = false;
-  EndpointMixerDriver* arrived = nullptr;
+  Endpoints* arrived = nullptr;
   sim::SimMixerDriver standIn;
   standIn.Devices = {sim::ClassicCodec()};
   LateWait wait(std::make_unique<mixer::MixerLines>(standIn, &policy), [&] {
     mixer::WaitingLines::Outcome outcome;
     outcome.Later = true;
     if (!comes) return outcome;
-    auto model = std::make_unique<EndpointMixerDriver>(std::make_unique<FakeSource>(system));
+    auto model = std::make_unique<Endpoints>(std::make_unique<FakeSource>(system));
     arrived = model.get();
     outcome.Lines = std::make_unique<ModelLines>(std::move(model), &policy);
     return outcome;

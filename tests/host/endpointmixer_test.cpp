@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "mixer/endpointmixer.h"
+#include "mixer/endpoints.h"
 #include "support/endpointfakes.h"
 #include "support/mixernotice.h"
 
@@ -20,7 +20,7 @@ namespace {
 using mixer::AudioEndpoint;
 using mixer::ControlDetails;
 using mixer::EndpointFlow;
-using mixer::EndpointMixerDriver;
+using mixer::Endpoints;
 using mixer::MixerCaps;
 using mixer::MixerControl;
 using mixer::MixerHandle;
@@ -30,19 +30,19 @@ using mixer::MMResult;
 using support::Notice;
 using namespace endpointfakes;
 
-constexpr std::uint32_t Volume = EndpointMixerDriver::VolumeControlId;
-constexpr std::uint32_t Mute = EndpointMixerDriver::MuteControlId;
+constexpr std::uint32_t Volume = Endpoints::VolumeControlId;
+constexpr std::uint32_t Mute = Endpoints::MuteControlId;
 constexpr std::uint32_t ControlChange = mixer::MM_MIXM_CONTROL_CHANGE;
 
-constexpr std::uint32_t DefaultOutput = EndpointMixerDriver::DefaultOutputDevice;
-constexpr std::uint32_t DefaultInput = EndpointMixerDriver::DefaultInputDevice;
-constexpr std::uint32_t First = EndpointMixerDriver::FirstEndpointDevice;
+constexpr std::uint32_t DefaultOutput = Endpoints::DefaultOutputDevice;
+constexpr std::uint32_t DefaultInput = Endpoints::DefaultInputDevice;
+constexpr std::uint32_t First = Endpoints::FirstEndpointDevice;
 constexpr std::uint32_t DevicesChanged = mixer::MixerDevicesChanged;
 
 // The driver, noting when it asks for the list to be read again soon.
-class RecordingDriver : public EndpointMixerDriver {
+class RecordingDriver : public Endpoints {
  public:
-  using EndpointMixerDriver::EndpointMixerDriver;
+  using Endpoints::Endpoints;
   int refreshesAsked = 0;
 
  protected:
@@ -72,7 +72,7 @@ class EndpointMixer : public ::testing::Test {
 
   void Remove(const std::shared_ptr<EndpointState>& state) { std::erase(system->endpoints, state); }
 
-  EndpointMixerDriver& Driver() {
+  Endpoints& Driver() {
     if (!driver_) {
       driver_ = std::make_unique<RecordingDriver>(std::make_unique<FakeSource>(system));
       driver_->SetNotifySink([this](std::uint32_t message, MixerHandle handle, std::uint32_t id) {
@@ -260,7 +260,7 @@ TEST(EndpointMixerLine, DestinationLineDescribesTheEndpoint) {
     auto system = std::make_shared<SourceState>();
     system->endpoints.push_back(NewState("device", c.flow, c.channels));
     system->endpoints.back()->id = "{0}";
-    EndpointMixerDriver driver(std::make_unique<FakeSource>(system));
+    Endpoints driver(std::make_unique<FakeSource>(system));
     MixerHandle handle = 0;
     ASSERT_EQ(driver.Open(First, false, handle), mixer::MMSYSERR_NOERROR);
     MixerLine line;
@@ -1144,7 +1144,7 @@ TEST_F(EndpointMixer, NewsOfProgramsReadsOnlyTheirEndpoint) {
   auto browser = Program("c:\\browser.exe", "Browser");
   speakers->sessions = {player};
   const MixerHandle watched = OpenDevice(First, true);
-  using News = EndpointMixerDriver::News;
+  using News = Endpoints::News;
   struct Case {
     const char* what;
     std::function<void()> change;
@@ -1228,7 +1228,7 @@ TEST_F(EndpointMixer, ALineWhoseChannelsChangedKeepsServingAndIsDescribedAnew) {
       line = Program("c:\\player.exe", "Player", c.before);
       speakers->sessions = {line};
     }
-    const std::uint32_t control = c.program ? EndpointMixerDriver::SessionControlBase : Volume;
+    const std::uint32_t control = c.program ? Endpoints::SessionControlBase : Volume;
     const MixerHandle handle = OpenDevice(First, true);
     const auto describedChannels = [&] {
       MixerLine described;
@@ -1351,7 +1351,7 @@ TEST_F(EndpointMixer, ARequestThatFindsTheObjectsGoneGoesThroughOnNewOnes) {
     speakers->sessions = {player};
     auto line = c.program ? player : speakers;
     const std::uint32_t control =
-        (c.program ? EndpointMixerDriver::SessionControlBase : Volume) + (c.mute ? 1 : 0);
+        (c.program ? Endpoints::SessionControlBase : Volume) + (c.mute ? 1 : 0);
     const MixerHandle handle = OpenDevice(First, true);
     ASSERT_TRUE(player->watching);
 
@@ -1375,7 +1375,7 @@ TEST_F(EndpointMixer, ARequestThatFindsTheObjectsGoneGoesThroughOnNewOnes) {
     }
     EXPECT_EQ(speakers->recovers, 1);
     // The other kind of line of the endpoint serves too, without taking it afresh again.
-    const std::uint32_t other = c.program ? Volume : EndpointMixerDriver::SessionControlBase;
+    const std::uint32_t other = c.program ? Volume : Endpoints::SessionControlBase;
     EXPECT_EQ(Get(handle, other, 2, values), mixer::MMSYSERR_NOERROR);
     EXPECT_EQ(speakers->recovers, 1);
     EXPECT_TRUE(speakers->watching);
@@ -1406,7 +1406,7 @@ TEST_F(EndpointMixer, ObjectsGoneAndNotToBeHadAreAskedForOncePerRequest) {
   EXPECT_EQ(speakers->recovers, 1);
   EXPECT_EQ(Set(handle, Volume, {0, 0}), mixer::MMSYSERR_ERROR);
   EXPECT_EQ(speakers->recovers, 2);
-  EXPECT_EQ(Set(handle, EndpointMixerDriver::SessionControlBase + 1, {1}), mixer::MMSYSERR_ERROR);
+  EXPECT_EQ(Set(handle, Endpoints::SessionControlBase + 1, {1}), mixer::MMSYSERR_ERROR);
   EXPECT_EQ(speakers->recovers, 3);
   MixerLine line;
   EXPECT_EQ(Driver().GetDestinationInfo(handle, 0, line), mixer::MMSYSERR_ERROR);
@@ -1417,7 +1417,7 @@ TEST_F(EndpointMixer, ObjectsGoneAndNotToBeHadAreAskedForOncePerRequest) {
   speakers->recoverFails = false;
   ASSERT_EQ(Driver().GetDestinationInfo(handle, 0, line), mixer::MMSYSERR_NOERROR);
   EXPECT_EQ(line.cConnections, 1u);
-  ASSERT_EQ(Set(handle, EndpointMixerDriver::SessionControlBase + 1, {1}), mixer::MMSYSERR_NOERROR);
+  ASSERT_EQ(Set(handle, Endpoints::SessionControlBase + 1, {1}), mixer::MMSYSERR_NOERROR);
   EXPECT_TRUE(player->muted);
   EXPECT_EQ(speakers->recovers, 5);
 }
@@ -1440,7 +1440,7 @@ TEST_F(EndpointMixer, AnEndpointBackWithinTheSettleTimeIsTakenAfreshAtTheReading
   std::vector<std::uint32_t> values;
   ASSERT_EQ(Get(handle, Volume, 2, values), mixer::MMSYSERR_NOERROR);
   EXPECT_EQ(values[0], 16384u);
-  ASSERT_EQ(Get(handle, EndpointMixerDriver::SessionControlBase, 2, values),
+  ASSERT_EQ(Get(handle, Endpoints::SessionControlBase, 2, values),
             mixer::MMSYSERR_NOERROR);
   EXPECT_TRUE(player->watching);
   notices.clear();

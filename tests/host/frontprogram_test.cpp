@@ -12,7 +12,7 @@
 
 #include "i18n/langstrings.h"
 #include "mainwindow/mainwindow.h"
-#include "mixer/endpointmixer.h"
+#include "mixer/endpoints.h"
 #include "prefs/preferencesdialog.h"
 #include "settings/options.h"
 #include "support/endpointfakes.h"
@@ -22,7 +22,7 @@
 namespace {
 
 using namespace endpointfakes;
-using mixer::EndpointMixerDriver;
+using mixer::Endpoints;
 
 const std::string SpeakersId = "{0.0.0}.{2-speakers}";
 const std::string HeadsetId = "{0.0.0}.{3-headset}";
@@ -64,7 +64,7 @@ class FrontProgram : public WindowTest {
   }
 
   TMainWindow& Start() {
-    endpoints = std::make_unique<EndpointMixerDriver>(std::make_unique<FakeSource>(system));
+    endpoints = std::make_unique<Endpoints>(std::make_unique<FakeSource>(system));
     endpointModel = endpoints.get();
     return Open();
   }
@@ -75,7 +75,7 @@ class FrontProgram : public WindowTest {
     f.ApplyProgramOptions();
   }
   void ProgramsChanged(const std::shared_ptr<EndpointState>& endpoint) {
-    endpoints->Refresh(EndpointMixerDriver::News{false, {endpoint->id}});
+    endpoints->Refresh(Endpoints::News{false, {endpoint->id}});
   }
   // A whole end and a new start of the program, the options file in between.
   TMainWindow& Restart() {
@@ -95,7 +95,7 @@ class FrontProgram : public WindowTest {
 
   std::shared_ptr<SourceState> system = std::make_shared<SourceState>();
   std::shared_ptr<EndpointState> speakers, headset, player, store, helper, elsewhere;
-  std::unique_ptr<EndpointMixerDriver> endpoints;
+  std::unique_ptr<Endpoints> endpoints;
 };
 
 TEST_F(FrontProgram, EachInputChangesTheLineOfTheProgramInFrontOrElseTheChosenLine) {
@@ -282,7 +282,7 @@ TEST_F(FrontProgram, AProgramOnTwoDevicesGetsWhatItHadOnEach) {
   Switch(f, false, true);
   speakers->sessions = {player};
   headset->sessions = {elsewhere, second};
-  endpoints->Refresh(EndpointMixerDriver::News{true, {}});
+  endpoints->Refresh(Endpoints::News{true, {}});
   EXPECT_NEAR(player->master, 0.2f, 0.01f);
   EXPECT_FALSE(player->muted);
   EXPECT_NEAR(second->master, 0.8f, 0.01f);

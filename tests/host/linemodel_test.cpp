@@ -15,7 +15,7 @@
 #include "line/linechoice.h"
 #include "line/linemodel.h"
 #include "mainwindow/panel.h"
-#include "mixer/endpointmixer.h"
+#include "mixer/endpoints.h"
 #include "mixer/mixerlines.h"
 #include "settings/settings.h"
 #include "skins/skinfolders.h"
@@ -468,7 +468,7 @@ TEST(LineModelOverEndpoints, OneBalanceStepFromTheCentreReachesTheChannels) {
     speakers->id = "{0.0.0}.{1-speakers}";
     system->endpoints = {speakers};
     system->defaultOutput = speakers->id;
-    mixer::EndpointMixerDriver driver(std::make_unique<FakeSource>(system));
+    mixer::Endpoints driver(std::make_unique<FakeSource>(system));
     mixer::MixerLines mixer(driver, nullptr);
     TLineModel line(mixer);
     line.Control(NumberedLine(0, 0, -1, "Default output - Speakers", "Playback", "Master Volume"));
@@ -499,12 +499,12 @@ TEST(ChoiceAtStart, TheIdentityFileBelongsToTheRecordsLine) {
   auto microphone = add("Microphone", "{0.0.1}.{1-mic}", EndpointFlow::Capture);
   system->defaultOutput = speakers->id;
   system->defaultInput = microphone->id;
-  mixer::EndpointMixerDriver endpoints(std::make_unique<FakeSource>(system));
+  mixer::Endpoints endpoints(std::make_unique<FakeSource>(system));
   sim::SimMixerDriver numbered;  // winmm's kind: no identities
   numbered.Devices = {sim::ClassicCodec(), sim::ClassicCodec("Second"), sim::ClassicCodec("Third"),
                       sim::ClassicCodec("Fourth"), sim::ClassicCodec("Fifth")};
 
-  constexpr std::int32_t Mic = mixer::EndpointMixerDriver::FirstEndpointDevice + 2;
+  constexpr std::int32_t Mic = mixer::Endpoints::FirstEndpointDevice + 2;
   // The record names the microphone's master line; a file that belongs to it, the headset.
   const auto file = [&](std::int32_t m, std::int32_t d, std::int32_t c) {
     TLineIdentity identity;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "mixer/endpointmixer.h"
+#include "mixer/endpoints.h"
 #include "mixer/mixerlines.h"
 #include "sound/lines.h"
 #include "support/endpointfakes.h"
@@ -15,10 +15,10 @@
 namespace {
 
 using namespace endpointfakes;
-using mixer::EndpointMixerDriver;
+using mixer::Endpoints;
 using mixer::MixerLines;
 
-constexpr std::int32_t First = EndpointMixerDriver::FirstEndpointDevice;
+constexpr std::int32_t First = Endpoints::FirstEndpointDevice;
 
 std::shared_ptr<EndpointState> Program(std::string path, std::string name, float level) {
   auto state = NewState(std::move(name), EndpointFlow::Render, 2);
@@ -37,7 +37,7 @@ class EndpointLines : public ::testing::Test {
     headset->id = "{0.0.0}.{3-headset}";
     system->endpoints = {speakers, headset};
     system->defaultOutput = speakers->id;
-    driver = std::make_unique<EndpointMixerDriver>(std::make_unique<FakeSource>(system));
+    driver = std::make_unique<Endpoints>(std::make_unique<FakeSource>(system));
     lines = std::make_unique<MixerLines>(*driver, nullptr);
   }
   void TearDown() override {
@@ -47,7 +47,7 @@ class EndpointLines : public ::testing::Test {
 
   std::shared_ptr<SourceState> system = std::make_shared<SourceState>();
   std::shared_ptr<EndpointState> speakers, headset;
-  std::unique_ptr<EndpointMixerDriver> driver;
+  std::unique_ptr<Endpoints> driver;
   std::unique_ptr<MixerLines> lines;
 };
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "mixer/endpointmixer.h"
+#include "mixer/endpoints.h"
 #include "support/endpointfakes.h"
 #include "support/windowfixture.h"
 
@@ -33,7 +33,7 @@ class EndpointWindowTest : public WindowTest {
   TMainWindow& Start() {
     form.reset();
     endpointLines.reset();
-    endpoints = std::make_unique<mixer::EndpointMixerDriver>(
+    endpoints = std::make_unique<mixer::Endpoints>(
         std::make_unique<endpointfakes::FakeSource>(system));
     endpointModel = endpoints.get();
     return Open();
@@ -41,5 +41,5 @@ class EndpointWindowTest : public WindowTest {
 
   std::shared_ptr<endpointfakes::SourceState> system =
       std::make_shared<endpointfakes::SourceState>();
-  std::unique_ptr<mixer::EndpointMixerDriver> endpoints;
+  std::unique_ptr<mixer::Endpoints> endpoints;
 };

@@ -85,7 +85,7 @@ class WindowTest : public ::testing::Test, protected ProcessFakes {
 
   platform::Services services;
   std::unique_ptr<mixer::MixerLines> lines;
-  mixer::EndpointMixerDriver* endpointModel = nullptr;
+  mixer::Endpoints* endpointModel = nullptr;
   // Lines a test made itself, used as they are.
   sound::Lines* givenLines = nullptr;
   std::unique_ptr<mixer::EndpointLines> endpointLines;

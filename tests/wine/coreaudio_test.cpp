@@ -80,7 +80,7 @@ TEST_F(CoreAudio, ValuesReachTheEndpointVolumeWithTheProgramsContext) {
   ASSERT_EQ(driver->SetValues(handle, ControlDetails{1, 1, 0}, &mute), MMSYSERR_NOERROR);
   EXPECT_EQ(speakers->muted, TRUE);
   // Every write names this process's context, one and the same, never the empty one.
-  const GUID context = win32::CoreAudioMixerDriver::EventContext();
+  const GUID context = win32::CoreAudioEndpoints::EventContext();
   EXPECT_NE(context, GUID_NULL);
   EXPECT_EQ(speakers->contexts, std::vector<GUID>(4, context));
 
@@ -136,7 +136,7 @@ TEST_F(CoreAudio, ReportsThatArriveBeforeTheFirstIsHandledAreReadOnce) {
   const MixerHandle handle = Open(2, true);
   // A write to eight channels, reported eight times while the interface thread is busy.
   for (int channel = 0; channel < 8; ++channel)
-    surround->ReportFromAnotherThread(win32::CoreAudioMixerDriver::EventContext());
+    surround->ReportFromAnotherThread(win32::CoreAudioEndpoints::EventContext());
   Pump();
   EXPECT_EQ(notices, (std::vector<Notice>{{MM_MIXM_CONTROL_CHANGE, handle, 0}}));
   // Once handled, the next report is told again.
@@ -192,7 +192,7 @@ TEST_F(CoreAudio, EndpointsWhoseVolumeDoesNotAnswerAreLeftOut) {
 }
 
 TEST_F(CoreAudio, WinmmServesBetterWhereNoEndpointVolumeAnswers) {
-  EXPECT_EQ(win32::CoreAudioMixerDriver::Create(nullptr), nullptr);
+  EXPECT_EQ(win32::CoreAudioEndpoints::Create(nullptr), nullptr);
   // As Wine 8 answers: no channels and levels that cannot be set.
   AddDevice(L"PulseAudio", eRender, 0);
   AddDevice(L"Null Output", eRender)->notImplemented = true;
@@ -244,7 +244,7 @@ TEST_F(CoreAudio, ABurstOfDeviceNotificationsWhileBusyReadsTheListOnce) {
   Sleep(300);  // the interface thread is busy meanwhile
   PumpUntil([&] { return !notices.empty(); }, WaitMs);
   // Time for a second reading, were the burst read more than once.
-  Pump(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 200);
+  Pump(2 * win32::CoreAudioEndpoints::DeviceSettleMilliseconds + 200);
   EXPECT_EQ(notices, (std::vector<Notice>{{mixer::MixerDevicesChanged, 0, 0}}));
   EXPECT_EQ(driver->GetNumDevs(), 4u);
 
@@ -259,7 +259,7 @@ TEST_F(CoreAudio, ABurstOfDeviceNotificationsWhileBusyReadsTheListOnce) {
     client.OnDeviceStateChanged(id.c_str(), DEVICE_STATE_ACTIVE);  // read, but nothing changed
   });
   ASSERT_TRUE(PumpUntil([&] { return enumerator->listReadings > readings; }));
-  Pump(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 200);
+  Pump(2 * win32::CoreAudioEndpoints::DeviceSettleMilliseconds + 200);
   EXPECT_TRUE(notices.empty());
 }
 
@@ -492,7 +492,7 @@ class CoreAudioGone : public CoreAudio {
     return new FakeDevice(old.id, old.name, volume);
   }
   bool CreateRenewing(win32::EnumeratorFactory factory) {
-    driver = win32::CoreAudioMixerDriver::Create(enumerator, std::move(factory));
+    driver = win32::CoreAudioEndpoints::Create(enumerator, std::move(factory));
     if (!driver) return false;
     driver->SetNotifySink([this](std::uint32_t message, MixerHandle handle, std::uint32_t id) {
       notices.push_back({message, handle, id});
@@ -737,9 +737,9 @@ TEST_F(SystemCoreAudio, WineEnumeratesEndpointsButGivesNoDriver) {
   EXPECT_GE(count, 1u);
   collection->Release();
 
-  EXPECT_EQ(win32::CoreAudioMixerDriver::Create(enumerator), nullptr);
+  EXPECT_EQ(win32::CoreAudioEndpoints::Create(enumerator), nullptr);
   enumerator->Release();
-  EXPECT_EQ(win32::CreateSystemCoreAudioMixerDriver(), nullptr);
+  EXPECT_EQ(win32::CreateSystemCoreAudioEndpoints(), nullptr);
 }
 
 }  // namespace

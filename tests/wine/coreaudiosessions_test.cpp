@@ -146,7 +146,7 @@ class CoreAudioSessions : public CoreAudio {
     const int lists = enumerator->listReadings;
     const int before = sessions->enumerations;
     PumpUntil([&] { return sessions->enumerations - before >= expected; }, WaitMs);
-    Pump(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 100);
+    Pump(2 * win32::CoreAudioEndpoints::DeviceSettleMilliseconds + 100);
     EXPECT_EQ(enumerator->listReadings, lists);
     return sessions->enumerations - before;
   }
@@ -251,7 +251,7 @@ TEST_F(CoreAudioSessions, AProgramsVolumeIsWrittenToEachOfItsSessionsWithTheProg
     EXPECT_EQ(session->muted, TRUE);
     EXPECT_FALSE(session->contexts.empty());
     EXPECT_EQ(session->contexts, std::vector<GUID>(session->contexts.size(),
-                                                   win32::CoreAudioMixerDriver::EventContext()));
+                                                   win32::CoreAudioEndpoints::EventContext()));
   }
   // What is already so is not written again: each write is reported back.
   first->contexts.clear();
@@ -326,7 +326,7 @@ TEST_F(CoreAudioSessions, BadAnswersOfASessionAreSurvived) {
   // Channel counts past what any line shows.
   session->claimedChannels = 100000;
   ASSERT_TRUE(volume->GetChannelCount(channels));
-  EXPECT_EQ(channels, mixer::EndpointMixerDriver::MaxChannels);
+  EXPECT_EQ(channels, mixer::Endpoints::MaxChannels);
   session->claimedChannels = 0;
 
   // Levels outside 0..1 are not believed; none is written.
@@ -528,7 +528,7 @@ TEST_F(CoreAudioSessions, AProgramThatOpensItsStreamAgainWithOtherChannelsKeepsI
 
   session->channels.assign(2, 1.0f);
   session->master = 0.25f;
-  const std::uint32_t control = mixer::EndpointMixerDriver::SessionControlBase;
+  const std::uint32_t control = mixer::Endpoints::SessionControlBase;
   std::uint32_t values[6] = {};
   ASSERT_EQ(driver->GetValues(handle, ControlDetails{control, 6, 0}, values), MMSYSERR_NOERROR);
   EXPECT_EQ(std::vector<std::uint32_t>(values, values + 6), std::vector<std::uint32_t>(6, 16384));
@@ -591,7 +591,7 @@ TEST_F(CoreAudioSessions, AWatchedProgramsVolumeChangeIsToldOnceOnItsDevice) {
   EXPECT_EQ(second->SinkCount(), unwatched + 1);
 
   // A write to both sessions and both channels, reported five times while the thread is busy.
-  const GUID own = win32::CoreAudioMixerDriver::EventContext();
+  const GUID own = win32::CoreAudioEndpoints::EventContext();
   for (int i = 0; i < 3; ++i)
     first->EventFromAnotherThread([&](auto& e) { e.OnSimpleVolumeChanged(0.5f, FALSE, &own); });
   float levels[2] = {0.5f, 0.5f};
@@ -633,7 +633,7 @@ TEST_F(CoreAudioSessions, MergedReportsKeepWhetherAnotherProgramChangedTheVolume
   ASSERT_TRUE(Create());
   ASSERT_EQ(List().size(), 1u);
   Open(2, true);  // watches the program's volume with its device
-  const GUID own = win32::CoreAudioMixerDriver::EventContext();
+  const GUID own = win32::CoreAudioEndpoints::EventContext();
   const GUID other = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
   const std::vector<std::vector<const GUID*>> bursts = {{&own, &own}, {&own, &other, &own}, {&own}};
   for (const auto& burst : bursts) {
@@ -716,7 +716,7 @@ TEST_F(CoreAudioSessions, NothingIsToldOnceTheDriverIsGone) {
       sink->OnSimpleVolumeChanged(0.5f, FALSE, nullptr);
     }
   }).join();
-  Pump(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 100);
+  Pump(2 * win32::CoreAudioEndpoints::DeviceSettleMilliseconds + 100);
   EXPECT_TRUE(notices.empty());
   EXPECT_EQ(created->Release(), 0u);
   for (IAudioSessionEvents* sink : sinks) EXPECT_EQ(sink->Release(), 0u);
@@ -725,7 +725,7 @@ TEST_F(CoreAudioSessions, NothingIsToldOnceTheDriverIsGone) {
 // A second session of a listed program (a browser's new tab, a second copy of the program) is
 // controlled and watched with the first: the program's line is one level, which it takes.
 TEST_F(CoreAudioSessions, ASessionThatJoinsItsProgramTakesTheLinesLevelAndIsWatched) {
-  const std::uint32_t control = mixer::EndpointMixerDriver::SessionControlBase;
+  const std::uint32_t control = mixer::Endpoints::SessionControlBase;
   for (const bool told : {true, false}) {
     SCOPED_TRACE(told ? "told of" : "found at the next reading");
     driver.reset();
@@ -755,7 +755,7 @@ TEST_F(CoreAudioSessions, ASessionThatJoinsItsProgramTakesTheLinesLevelAndIsWatc
     EXPECT_EQ(second->channels, (std::vector<float>{1.0f, 0.5f}));
     EXPECT_EQ(second->muted, TRUE);
     EXPECT_EQ(second->contexts, std::vector<GUID>(second->contexts.size(),
-                                                  win32::CoreAudioMixerDriver::EventContext()));
+                                                  win32::CoreAudioEndpoints::EventContext()));
     EXPECT_EQ(second->SinkCount(), 2u) << "its end and its volume are not both followed";
 
     // The line's writes reach both sessions.
@@ -778,7 +778,7 @@ TEST_F(CoreAudioSessions, ASessionThatJoinsItsProgramTakesTheLinesLevelAndIsWatc
 // A session of the program that ends, the first or another: the line keeps serving through the
 // rest before the list is read again, and then lets go of it.
 TEST_F(CoreAudioSessions, ASessionOfTheProgramThatEndsIsDroppedAndTheRestServe) {
-  const std::uint32_t control = mixer::EndpointMixerDriver::SessionControlBase;
+  const std::uint32_t control = mixer::Endpoints::SessionControlBase;
   for (const std::size_t ends : {0u, 1u}) {
     SCOPED_TRACE(ends == 0 ? "the first ends" : "the second ends");
     driver.reset();

@@ -29,7 +29,7 @@
 
 #include "support/mixernotice.h"
 #include "win32/audio/comcallback.h"
-#include "win32/audio/coreaudiodriver.h"
+#include "win32/audio/coreaudioendpoints.h"
 #include "win32/audio/coreaudioprograms.h"
 #include "win32/audio/lock.h"
 #include "wine/messageloop.h"
@@ -815,7 +815,7 @@ class CoreAudio : public ::testing::Test {
   }
 
   bool Create() {
-    driver = win32::CoreAudioMixerDriver::Create(enumerator);
+    driver = win32::CoreAudioEndpoints::Create(enumerator);
     if (!driver) return false;
     driver->SetNotifySink([this](std::uint32_t message, MixerHandle handle, std::uint32_t id) {
       notices.push_back({message, handle, id});
@@ -836,7 +836,7 @@ class CoreAudio : public ::testing::Test {
   }
 
   FakeEnumerator* enumerator = new FakeEnumerator;
-  std::unique_ptr<win32::CoreAudioMixerDriver> driver;
+  std::unique_ptr<win32::CoreAudioEndpoints> driver;
   std::vector<Notice> notices;
 
  private:

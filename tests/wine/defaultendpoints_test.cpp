@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "mixer/endpointmixer.h"
+#include "mixer/endpoints.h"
 #include "support/endpointfakes.h"
 #include "win32/audio/coreaudiotext.h"
 #include "win32/audio/defaultendpoints.h"

@@ -93,7 +93,7 @@ class NativeWindowTest : public ::testing::Test {
   win32::WindowHotKeys hotKeys;
   platform::Services services;
   // The endpoints' own lines over endpoints, the lines over the mixer otherwise.
-  using LinesOver = std::conditional_t<std::is_base_of_v<mixer::EndpointMixerDriver, Driver>,
+  using LinesOver = std::conditional_t<std::is_base_of_v<mixer::Endpoints, Driver>,
                                        mixer::EndpointLines, mixer::MixerLines>;
   std::unique_ptr<LinesOver> lines;
   std::unique_ptr<TMainWindow> form;

@@ -14,7 +14,7 @@
 #include "mixer/waitinglines.h"
 #include "sound/lines.h"
 #include "win32/audio/coreaudiodevices.h"
-#include "win32/audio/coreaudiodriver.h"
+#include "win32/audio/coreaudioendpoints.h"
 
 namespace win32 {
 
@@ -31,7 +31,7 @@ struct AudioAccess {
 AudioAccess SystemAudioAccess();
 
 // The lines over the endpoints, and over a winmm driver (logged while the log is on).
-using CoreAudioLines = mixer::OwningLines<mixer::EndpointLines, CoreAudioMixerDriver>;
+using CoreAudioLines = mixer::OwningLines<mixer::EndpointLines, CoreAudioEndpoints>;
 using WinmmLines = mixer::OwningLines<mixer::MixerLines, mixer::MixerDriver>;
 
 // Serves through winmm while the audio service is not running yet at logon, and takes Core Audio
