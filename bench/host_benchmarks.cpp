@@ -365,7 +365,7 @@ void BM_DeviceChange(benchmark::State& state) {
   }
   std::size_t nodes = 0;
   program.form->TreeView.ForEach([&](ui::TreeNode&) { ++nodes; });
-  state.counters["devices"] = static_cast<double>(driver.GetNumDevs());
+  state.counters["devices"] = static_cast<double>(driver.DeviceCount());
   state.counters["nodes"] = static_cast<double>(nodes);
   state.counters["rebuilds"] =
       benchmark::Counter(static_cast<double>(rebuilds), benchmark::Counter::kAvgIterations);
