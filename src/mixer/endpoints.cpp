@@ -52,13 +52,16 @@ bool Endpoints::Refresh() {
   return Read(false);
 }
 
-void Endpoints::Renew() {
-  Read(true);
+bool Endpoints::Renew() {
+  bool answered = false;
+  Read(true, &answered);
+  return answered;
 }
 
-bool Endpoints::Read(bool anew) {
+bool Endpoints::Read(bool anew, bool* answered) {
   std::vector<EndpointListing> listed;
   if (!source_ || !source_->List(listed)) return false;
+  bool served = true;
   std::stable_sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) {
     if (a.Flow != b.Flow) return a.Flow == EndpointFlow::Render;
     return a.Id < b.Id;
@@ -87,7 +90,19 @@ bool Endpoints::Read(bool anew) {
       continue;
     }
     std::unique_ptr<AudioEndpoint> endpoint = source_->Open(listing);
-    if (!endpoint || !IsUsable(*endpoint)) continue;
+    if (!endpoint || !IsUsable(*endpoint)) {
+      // Taken afresh, an endpoint that served answers nothing (the audio service is not back
+      // yet): it keeps its line and its objects, and the system is to be asked again.
+      auto old = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) {
+        return anew && e && e->Listing.Id == listing.Id && e->Listing.Flow == listing.Flow;
+      });
+      if (old != entries_.end()) {
+        served = false;
+        (*old)->Listing = std::move(listing);
+        entries.push_back(std::move(*old));
+      }
+      continue;
+    }
     auto entry = std::make_unique<Entry>();
     entry->Listing = std::move(listing);
     entry->Endpoint = std::move(endpoint);
@@ -124,6 +139,7 @@ bool Endpoints::Read(bool anew) {
   }
   gone.clear();
   SyncWatches();
+  if (answered) *answered = served;
 
   if (changed) {
     TellDevicesChanged();

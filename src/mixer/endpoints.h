@@ -173,8 +173,10 @@ class Endpoints {
   bool Refresh(const News& news);
   // Every endpoint taken afresh from the system and the list read as Refresh reads it (after
   // sleep: objects held from before may no longer be served). When the devices are the same, the
-  // watched device's values are told as changed, so that what changed meanwhile is read.
-  void Renew();
+  // watched device's values are told as changed, so that what changed meanwhile is read. An
+  // endpoint that served and cannot be opened anew keeps its line and its old objects. True when
+  // the system answered: the list was read and every endpoint that served was opened anew.
+  bool Renew();
 
   // Renews at once; the system's own endpoints wait for the device news of the wake-up to settle.
   virtual void SystemResumed() { Renew(); }
@@ -271,8 +273,9 @@ class Endpoints {
   // start is left unwatched.
   void SyncWatches();
   bool StartWatch(Entry& entry);
-  // Refresh, or Renew when anew.
-  bool Read(bool anew);
+  // Refresh, or Renew when anew; answered, when given, tells whether the system answered as Renew
+  // says. True when the listener was told of the devices.
+  bool Read(bool anew, bool* answered = nullptr);
   // The sessions of a render endpoint read again, those still there kept.
   void ListSessions(Entry& entry);
   // The programs of the entry read again and described; what they are now, for the snapshot.

@@ -1270,3 +1270,44 @@ TEST_F(EndpointsTest, AResumeTakesEveryEndpointAfreshAndKeepsTheChosenLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The audio service restarting: the list still reads, but no endpoint can be opened until the
+// service is back. Taken afresh meanwhile, each endpoint keeps its line, and the renewal says
+// that the system did not answer, so that it is asked again; once it answers, the lines are
+// served by new objects. Each time the watched device's values are told, to be read again.
+TEST_F(EndpointsTest, ARenewalWhileTheServiceIsAwayKeepsTheLinesAndSaysSo) {
+  auto speakers = Add("Speakers");
+  auto headset = Add("Headset");
+  system->defaultOutput = speakers->id;
+  const Line line = OpenDevice(First, true);
+  for (const auto& endpoint : {speakers, headset}) {
+    Invalidate(*endpoint);
+    endpoint->recoverFails = true;
+    system->unreachable.insert(endpoint->id);
+  }
+  const std::vector<std::string> names = DeviceNames();
+
+  EXPECT_FALSE(Driver().Renew());
+  EXPECT_EQ(DeviceNames(), names) << "the lines stay";
+  EXPECT_EQ(news.told, std::vector<Told>{ValuesTold}) << "read again, to show what answers";
+  std::vector<std::uint32_t> values;
+  EXPECT_EQ(Get(line, Volume, 2, values), Failed);
+  news.told.clear();
+
+  system->unreachable.clear();
+  speakers->master = 0.25f;
+  speakers->levels = {0.25f, 0.25f};
+  EXPECT_TRUE(Driver().Renew());
+  EXPECT_EQ(news.told, std::vector<Told>{ValuesTold});
+  ASSERT_EQ(Get(line, Volume, 2, values), Done);
+  EXPECT_EQ(values[0], 16384u);
+  EXPECT_EQ(speakers->watchStarts, 2) << "watched on the new objects";
+
+  // A list that cannot be read is no answer either.
+  system->listFails = true;
+  EXPECT_FALSE(Driver().Renew());
+}
+
+}  // namespace

@@ -111,6 +111,15 @@ LRESULT CALLBACK CoreAudioEndpoints::WindowProc(HWND window, UINT message, WPARA
       if (driver) driver->DevicesReported();
       return 0;
     case WM_TIMER:
+      if (wParam == RenewalTimer) {
+        // One-shot: the renewal asks for the next one if the service still does not answer.
+        KillTimer(window, RenewalTimer);
+        if (driver) {
+          driver->renewalWaiting_ = false;
+          driver->target_->PostRenewal();
+        }
+        return 0;
+      }
       if (wParam != SettleTimer) break;
       KillTimer(window, SettleTimer);
       if (driver) driver->Settled();
@@ -158,18 +167,30 @@ void CoreAudioEndpoints::RefreshSoon() {
 
 void CoreAudioEndpoints::SystemResumed() {
   diag::Log([] { return std::string("Core Audio: the system resumed"); });
-  // The service may have restarted while the machine slept.
-  enumerator_->AllowRenewal();
+  // The service may have restarted while the machine slept: a fresh round of renewals.
+  renewals_.Reset();
   target_->PostRenewal();
 }
 
 void CoreAudioEndpoints::Settled() {
   const News news = target_->DevicesTaken();
   if (target_->TakeRenewal()) {
-    Renew();
+    // Asked because the service may have restarted: the enumerator may be replaced once more.
+    enumerator_->AllowRenewal();
+    const bool answered = Renew();
+    unsigned later = 0;
+    if (answered) {
+      renewals_.Reset();
+    } else if ((later = renewals_.Refused()) != 0 && window_) {
+      renewalWaiting_ = SetTimer(window_, RenewalTimer, later, nullptr) != 0;
+    }
     diag::Log([&] {
       return "Core Audio: every endpoint taken afresh, " + std::to_string(DeviceCount()) +
-             " devices";
+             " devices" +
+             (answered ? std::string()
+                       : ", the audio service does not answer yet" +
+                             (later ? ", asked again in " + std::to_string(later) + " ms"
+                                    : std::string(", no more attempts")));
     });
     return;
   }

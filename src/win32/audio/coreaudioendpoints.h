@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "mixer/endpoints.h"
+#include "ui/trayicon.h"
 #include "win32/audio/coreaudiodevices.h"
 
 namespace win32 {
@@ -47,6 +48,12 @@ class CoreAudioEndpoints : public mixer::Endpoints {
   // Every endpoint taken afresh once the device news of the wake-up settled.
   void SystemResumed() override;
 
+  // The timer that asks again for the endpoints taken afresh while the audio service does not
+  // answer (a restart under way): on the tray's schedule, and not for ever.
+  static constexpr UINT_PTR RenewalTimer = 2;
+  // Whether a renewal is asked for again later.
+  bool RenewalWaiting() const { return renewalWaiting_; }
+
   // The enumerator in use (tests see its renewals).
   const CoreAudioEnumerator& Enumerator() const { return *enumerator_; }
 
@@ -67,6 +74,8 @@ class CoreAudioEndpoints : public mixer::Endpoints {
   std::shared_ptr<CoreAudioNotifyTarget> target_;
   std::shared_ptr<CoreAudioEnumerator> enumerator_;
   HWND window_ = nullptr;
+  ui::TrayRetries renewals_;
+  bool renewalWaiting_ = false;
 };
 
 // The driver over the system's device enumerator; nullptr where Core Audio is not usable.
