@@ -7,6 +7,7 @@
 #include "i18n/langstrings.h"
 #include "i18n/languagefile.h"
 #include "mainwindow/mainwindow.h"
+#include "mixer/defaultendpoint.h"
 #include "mixer/mixerlines.h"
 #include "settings/options.h"
 #include "settings/settings.h"
@@ -28,6 +29,10 @@ void PrepareSettings() {
 }
 
 }  // namespace
+
+void SwitchDevicesAsTheOptionsSay(mixer::DefaultEndpointPolicy* policy) {
+  if (policy) policy->KeepCommunications = [] { return Options.KeepCommunicationsDevice; };
+}
 
 int ProgramMain(platform::Services& services, ui::Backend* backend) {
   ui::Application& app = ui::App();
@@ -54,6 +59,7 @@ int ProgramMain(platform::Services& services, ui::Backend* backend) {
 
   app.SetTitle("Lorvanquil");
   {
+    SwitchDevicesAsTheOptionsSay(services.DefaultEndpoints);
     mixer::MixerLines lines(*services.Mixer, services.DefaultEndpoints);
     TMainWindow form(services, lines);
     // Windows ends the process after this without closing the window: keep what the user chose.

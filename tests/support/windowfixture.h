@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "app/program.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/treepictures.h"
 #include "mixer/mixerlines.h"
@@ -42,6 +43,7 @@ class WindowTest : public ::testing::Test, protected ProcessFakes {
   TMainWindow& Open() {
     LoadOptions();
     form.reset();
+    SwitchDevicesAsTheOptionsSay(services.DefaultEndpoints);
     lines = std::make_unique<mixer::MixerLines>(*services.Mixer, services.DefaultEndpoints);
     form = std::make_unique<TMainWindow>(services, *lines);
     ui::App().CreateForm(*form);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "app/program.h"
 #include "mainwindow/mainwindow.h"
 #include "mixer/mixerlines.h"
 #include "settings/settings.h"
@@ -60,6 +61,7 @@ class NativeWindowTest : public ::testing::Test {
     PrepareSettings();
     PrepareDriver();
     form.reset();
+    SwitchDevicesAsTheOptionsSay(services.DefaultEndpoints);
     lines = std::make_unique<mixer::MixerLines>(*services.Mixer, services.DefaultEndpoints);
     form = std::make_unique<TMainWindow>(services, *lines);
     ui::App().CreateForm(*form);
