@@ -20,6 +20,11 @@ F ShcoreLookup(const char* name) {
                 : nullptr;
 }
 
+bool UnderWine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
 UINT SystemDpi() {
   HDC screen = GetDC(nullptr);
   const int value = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
@@ -60,8 +65,10 @@ UINT ForMonitor(HMONITOR monitor) {
 
 UINT ForNotificationArea() {
   using GetDpiForShellUIComponentFn = UINT(WINAPI*)(int);
+  // Wine exports the function as a stub that ends the process when called.
   static const auto getDpiForShellUIComponent =
-      ShcoreLookup<GetDpiForShellUIComponentFn>("GetDpiForShellUIComponent");
+      UnderWine() ? nullptr
+                  : ShcoreLookup<GetDpiForShellUIComponentFn>("GetDpiForShellUIComponent");
   // 1: SHELL_UI_COMPONENT_NOTIFICATIONAREA.
   if (getDpiForShellUIComponent) {
     if (const UINT value = getDpiForShellUIComponent(1)) return value;
