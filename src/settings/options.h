@@ -2,9 +2,9 @@
 // The options the settings record cannot hold, in one plain text file beside it: the chosen line's
 // identity, the on-screen display's switches, the hot keys beyond the record's ten, the
 // program-in-front and remembered-levels switches, the programs' remembered levels and whether a
-// switch of the default devices keeps Windows' communications device. The file is
-// written under the record's folder rule and in the same atomic way. Entries it does not know (a
-// later program's) are kept when it is rewritten; a value that does not read gives that option's
+// switch of the default devices keeps Windows' communications device. The file is written under
+// the record's folder rule and in the same atomic way. Entries it does not know (a later
+// program's) are kept when it is rewritten; a value that does not read gives that option's
 // default; a missing or damaged file gives the defaults and breaks nothing.
 
 #include <array>

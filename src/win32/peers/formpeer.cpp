@@ -496,9 +496,8 @@ LRESULT FormPeer::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
                    SWP_NOZORDER | SWP_NOACTIVATE);
       fromWindow_ = false;
       form_.SetPosition(suggested->left, suggested->top);
+      // The tray icons among them are made again at the notification area's size of now.
       RelayoutChildren();
-      // The scale of the main display may have changed with it.
-      TellIcons(&TrayIconPeer::ScaleMayHaveChanged);
       return 0;
     }
     case WM_SETTINGCHANGE:
