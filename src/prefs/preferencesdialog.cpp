@@ -104,7 +104,7 @@ TPreferencesDialog::TPreferencesDialog(PreferencesHost& host)
       KeyEdit(HotKeysGroup, "KeyEdit", {314, 142, 98, 21}),
       HotKeyLabel(HotKeysGroup, "HotKeyLabel", {12, 182, 270, 13}),
       ApplyButton(HotKeysGroup, "ApplyButton", {292, 176, 120, 25}),
-      KeepCommunicationsBox(HotKeysPage, "KeepCommunicationsBox", {16, 232, 410, 17}),
+      KeepCommunicationsBox(HotKeysPage, "KeepCommunicationsBox", {16, 231, 410, 17}),
       TrayPage(Pages, "TrayPage"),
       TrayModesGroup(TrayPage, "TrayModesGroup", {8, 6, 424, 242}),
       ClassicModeRadio(TrayModesGroup, "ClassicModeRadio", {12, 18, 400, 17}),
@@ -283,7 +283,23 @@ void TPreferencesDialog::LoadSettings() {
   ProgramsNoteLabel.SetVisible(!offered);
   // Kept in the file under winmm too, as the device hot keys are.
   KeepCommunicationsBox.SetChecked(Options.KeepCommunicationsDevice);
-  KeepCommunicationsBox.SetVisible(host_.CanSwitchDevices());
+  if (!host_.CanSwitchDevices()) {
+    // Hidden, the box leaves its room to the list of hot keys.
+    KeepCommunicationsBox.SetVisible(false);
+    const int room = KeepCommunicationsBox.Bounds().Top + KeepCommunicationsBox.Bounds().Height -
+                     HotKeysGroup.Bounds().Top - HotKeysGroup.Bounds().Height;
+    for (ui::Control* grown : std::initializer_list<ui::Control*>{&HotKeysGroup, &ListView}) {
+      ui::Rect bounds = grown->Bounds();
+      bounds.Height += room;
+      grown->SetBounds(bounds);
+    }
+    for (ui::Control* moved : std::initializer_list<ui::Control*>{
+             &EnabledBox, &CtrlBox, &AltBox, &ShiftBox, &KeyEdit, &HotKeyLabel, &ApplyButton}) {
+      ui::Rect bounds = moved->Bounds();
+      bounds.Top += room;
+      moved->SetBounds(bounds);
+    }
+  }
   FillHotKeyPage();
   switch (Settings.IconMode()) {
     case TrayIconMode::SingleAdjust:

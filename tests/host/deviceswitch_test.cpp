@@ -608,16 +608,21 @@ TEST_F(DeviceMenus, AnObjectThatDoesNotAnswerTheInterfaceOffersNothing) {
   EXPECT_TRUE(backend.errors.empty());
   std::size_t rows = 0;
   bool boxShown = true;
+  int groupEnd = 0;
+  int boxEnd = 0;
   backend.OnModal = [&](ui::Form& dialog) {
     auto& d = dynamic_cast<TPreferencesDialog&>(dialog);
     rows = d.ListView.Items().size();
     boxShown = d.KeepCommunicationsBox.Visible();
+    groupEnd = d.HotKeysGroup.Bounds().Top + d.HotKeysGroup.Bounds().Height;
+    boxEnd = d.KeepCommunicationsBox.Bounds().Top + d.KeepCommunicationsBox.Bounds().Height;
     d.Accept();
   };
   f.mnPreferences.Click();
   backend.OnModal = nullptr;
   EXPECT_EQ(rows, static_cast<std::size_t>(HotKeyCount));
   EXPECT_FALSE(boxShown);
+  EXPECT_EQ(groupEnd, boxEnd) << "the hot keys take the hidden box's room";
   EXPECT_TRUE(Options.DeviceHotKeys[0].Enabled) << "kept for a system that answers";
 }
 
