@@ -8,6 +8,7 @@
 #include "i18n/langstrings.h"
 #include "i18n/languagefile.h"
 #include "mainwindow/mainwindow.h"
+#include "mixer/defaultendpoint.h"
 #include "mixer/mixerlines.h"
 #include "settings/options.h"
 #include "settings/settings.h"
@@ -29,6 +30,10 @@ void PrepareSettings() {
 }
 
 }  // namespace
+
+void SwitchDevicesAsTheOptionsSay(mixer::DefaultEndpointPolicy* policy) {
+  if (policy) policy->KeepCommunications = [] { return Options.KeepCommunicationsDevice; };
+}
 
 int ProgramMain(platform::Services& services, ui::Backend* backend) {
   ui::Application& app = ui::App();
@@ -55,6 +60,7 @@ int ProgramMain(platform::Services& services, ui::Backend* backend) {
 
   app.SetTitle("Lorvanquil");
   {
+    SwitchDevicesAsTheOptionsSay(services.DefaultEndpoints);
     std::optional<mixer::MixerLines> own;
     sound::Lines& lines =
         services.Lines ? *services.Lines : own.emplace(*services.Mixer, services.DefaultEndpoints);

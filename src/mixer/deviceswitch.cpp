@@ -7,6 +7,7 @@ namespace mixer {
 
 namespace {
 
+// In the order they are set; the communications role last, as it alone may be kept.
 constexpr EndpointRole Roles[] = {EndpointRole::Console, EndpointRole::Multimedia,
                                   EndpointRole::Communications};
 
@@ -29,13 +30,13 @@ DeviceSwitch::DeviceSwitch(ListChoices list, DefaultEndpointPolicy* policy)
 
 bool DeviceSwitch::Available() const {
   EndpointChoices choices;
-  return policy_ && list_(choices);
+  return policy_ && list_(choices) && policy_->Answers();
 }
 
 std::vector<DeviceEntry> DeviceSwitch::Entries(EndpointFlow flow) const {
   std::vector<DeviceEntry> entries;
   EndpointChoices choices;
-  if (!policy_ || !list_(choices)) return entries;
+  if (!policy_ || !list_(choices) || !policy_->Answers()) return entries;
   const std::string& current = DefaultOf(choices, flow);
   for (const EndpointListing& endpoint : choices.Endpoints) {
     if (endpoint.Flow != flow) continue;
@@ -55,13 +56,16 @@ std::optional<DeviceEntry> DeviceSwitch::Next(EndpointFlow flow) const {
 
 DeviceSwitch::Outcome DeviceSwitch::MakeDefault(const std::string& id, EndpointFlow flow) {
   EndpointChoices choices;
-  if (!policy_ || !list_(choices)) return Outcome::Unavailable;
+  if (!policy_ || !list_(choices) || !policy_->Answers())
+    return Outcome::Unavailable;
   const bool listed = std::any_of(
       choices.Endpoints.begin(), choices.Endpoints.end(),
       [&](const EndpointListing& endpoint) { return endpoint.Id == id && endpoint.Flow == flow; });
   if (id.empty() || !listed) return Outcome::Gone;
   const std::string before = DefaultOf(choices, flow);
-  for (std::size_t i = 0; i < std::size(Roles); ++i) {
+  const bool keepCommunications = policy_->KeepCommunications && policy_->KeepCommunications();
+  const std::size_t roles = std::size(Roles) - (keepCommunications ? 1 : 0);
+  for (std::size_t i = 0; i < roles; ++i) {
     const DefaultEndpointPolicy::Answer answer = policy_->SetDefault(id, Roles[i]);
     if (answer == DefaultEndpointPolicy::Answer::Done) continue;
     // Half a switch would leave calls and music on different devices without a word.

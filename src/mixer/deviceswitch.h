@@ -30,7 +30,7 @@ class DeviceSwitch {
   // policy may be null: then nothing can be switched.
   DeviceSwitch(ListChoices list, DefaultEndpointPolicy* policy);
 
-  // Whether the devices are endpoints and a policy is there to switch them.
+  // Whether the devices are endpoints and a policy is there that answers for the system.
   bool Available() const;
   // The usable endpoints of the flow in the devices' order; none where nothing can be switched.
   std::vector<DeviceEntry> Entries(EndpointFlow flow) const;
@@ -45,8 +45,9 @@ class DeviceSwitch {
     Unavailable,
     Refused,
   };
-  // Makes the endpoint Windows' default of the flow for every role, the console role first. A
-  // refusal ends the switch; roles already switched are put back on the default before it.
+  // Makes the endpoint Windows' default of the flow for every role, the console role first, the
+  // communications role left out while the policy is told to keep it. A refusal ends the switch;
+  // roles already switched are put back on the default before it.
   Outcome MakeDefault(const std::string& id, EndpointFlow flow);
 
   // The same in the lines' terms.

@@ -101,22 +101,43 @@ class FrontProgram : public WindowTest {
 TEST_F(FrontProgram, EachInputChangesTheLineOfTheProgramInFrontOrElseTheChosenLine) {
   struct Case {
     const char* what;
-    std::vector<std::string> front;  // as the foreground lookup names the program in front
+    // As the foreground lookup names the program in front: the window's own process and what it
+    // started, then the processes of windows hosted in it.
+    platform::FrontPrograms front;
     // The program whose line changes, by its name, which the level display shows; none: the
     // chosen line (the default output's master).
     const char* changed;
   };
+  const std::string frameHost = "c:\\windows\\system32\\applicationframehost.exe";
   const std::vector<Case> cases = {
-      {"a plain program", {"c:\\player.exe"}, "Player"},
-      {"a store app hosted in its frame",
-       {"c:\\apps\\store.exe", "c:\\windows\\system32\\applicationframehost.exe"},
+      {"a plain program", {{"c:\\player.exe"}, {}}, "Player"},
+      {"a store app hosted in its frame, which plays nothing",
+       {{frameHost}, {"c:\\apps\\store.exe"}},
        "Store"},
       {"a browser that plays from a child",
-       {"c:\\browser\\browser.exe", "c:\\browser\\helper.exe"},
+       {{"c:\\browser\\browser.exe", "c:\\browser\\helper.exe"}, {}},
        "Browser"},
-      {"a program with no sound", {"c:\\editor.exe"}, nullptr},
+      {"a program that plays, hosting a web view that plays too",
+       {{"c:\\player.exe"}, {"c:\\browser\\helper.exe"}},
+       "Player"},
+      {"a program that plays nothing, hosting a web view that plays",
+       {{"c:\\editor.exe"}, {"c:\\browser\\helper.exe"}},
+       "Browser"},
+      {"a program playing from its child, hosting another that plays",
+       {{"c:\\editor.exe", "c:\\player.exe"}, {"c:\\apps\\store.exe"}},
+       "Player"},
+      {"hosted windows of several processes: the first that plays",
+       {{frameHost}, {"c:\\editor.exe", "c:\\apps\\store.exe", "c:\\player.exe"}},
+       "Store"},
+      {"a program with no sound", {{"c:\\editor.exe"}, {}}, nullptr},
+      {"a program with no sound hosting one with none",
+       {{"c:\\editor.exe"}, {"c:\\viewer.exe"}},
+       nullptr},
       {"the desktop, or this program's own window", {}, nullptr},
-      {"a program playing on another device", {"c:\\elsewhere.exe"}, nullptr},
+      {"a program playing on another device", {{"c:\\elsewhere.exe"}, {}}, nullptr},
+      {"a frame playing on another device, hosting one that plays here",
+       {{"c:\\elsewhere.exe"}, {"c:\\apps\\store.exe"}},
+       "Store"},
   };
   struct Input {
     const char* what;
@@ -138,7 +159,7 @@ TEST_F(FrontProgram, EachInputChangesTheLineOfTheProgramInFrontOrElseTheChosenLi
   for (const Case& c : cases) {
     for (const Input& input : inputs) {
       SCOPED_TRACE(std::string(c.what) + ", " + input.what);
-      foreground.identities = c.front;
+      foreground.programs = c.front;
       // Every line as at the start, the display hidden.
       for (const auto& state : all) {
         state->master = 0.5f;
@@ -190,7 +211,7 @@ TEST_F(FrontProgram, TheBalanceOfTheProgramInFrontMovesOneStepWithinItsRange) {
   };
   TMainWindow& f = Start();
   Switch(f, true, false);
-  foreground.identities = {"c:\\player.exe"};
+  foreground.programs = {{"c:\\player.exe"}, {}};
   const auto playerBalance = [&] {
     for (const sound::ListedLine& line : f.Lines.ProgramLines(f.Line.CurrentLine().Id)) {
       TLineState state;
@@ -214,7 +235,7 @@ TEST_F(FrontProgram, TheBalanceOfTheProgramInFrontMovesOneStepWithinItsRange) {
 
 TEST_F(FrontProgram, OffTheHotKeysKeepToTheChosenLine) {
   TMainWindow& f = Start();
-  foreground.identities = {"c:\\player.exe"};
+  foreground.programs = {{"c:\\player.exe"}, {}};
   const int playerWrites = player->writes;
   const int volume = f.Line.Volume();
   f.HotKeys.WMHotKey(HotKeyVolumeDown);
@@ -227,7 +248,7 @@ TEST_F(FrontProgram, OffTheHotKeysKeepToTheChosenLine) {
 TEST_F(FrontProgram, ALevelGivenInFrontIsSetAgainWhenTheProgramPlaysAfterARestart) {
   TMainWindow& first = Start();
   Switch(first, true, true);
-  foreground.identities = {"c:\\player.exe"};
+  foreground.programs = {{"c:\\player.exe"}, {}};
   first.HotKeys.WMHotKey(HotKeyVolumeDown);
   first.HotKeys.WMHotKey(HotKeyMute);
   const float master = player->master;

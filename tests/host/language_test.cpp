@@ -56,8 +56,8 @@ TEST(LanguageLine, Rules) {
       {"#    x", 0, ""},  // no digit
       {"#  - x", 0, ""},
       {"#000 x", 0, ""},
-      {"#106 x", 106, "x"},  // the last
-      {"#107 x", 0, ""},     // beyond the table
+      {"#107 x", 107, "x"},  // the last
+      {"#108 x", 0, ""},     // beyond the table
       {"#999 x", 0, ""},
       {"#-01 x", 0, ""},
       {"#-$1 x", 0, ""},

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "app/program.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/treepictures.h"
 #include "mixer/endpointlines.h"
@@ -46,6 +47,7 @@ class WindowTest : public ::testing::Test, protected ProcessFakes {
   TMainWindow& Open() {
     LoadOptions();
     form.reset();
+    SwitchDevicesAsTheOptionsSay(services.DefaultEndpoints);
     lines.reset();
     endpointLines.reset();
     sound::Lines* used = givenLines;

@@ -13,6 +13,7 @@
 #include <string>
 #include <type_traits>
 
+#include "app/program.h"
 #include "mainwindow/mainwindow.h"
 #include "mixer/endpointlines.h"
 #include "mixer/mixerlines.h"
@@ -62,6 +63,7 @@ class NativeWindowTest : public ::testing::Test {
     PrepareSettings();
     PrepareDriver();
     form.reset();
+    SwitchDevicesAsTheOptionsSay(services.DefaultEndpoints);
     lines = std::make_unique<LinesOver>(driver, services.DefaultEndpoints);
     form = std::make_unique<TMainWindow>(services, *lines);
     ui::App().CreateForm(*form);
