@@ -380,8 +380,7 @@ BENCHMARK(BM_DeviceChange)
 // news of values told.
 class CountingLines : public mixer::EndpointLines, private sound::LinesObserver {
  public:
-  explicit CountingLines(mixer::Endpoints& endpoints)
-      : EndpointLines(endpoints, nullptr) {
+  explicit CountingLines(mixer::Endpoints& endpoints) : EndpointLines(endpoints, nullptr) {
     SubscribeValues(*this);
   }
   ~CountingLines() override { Unsubscribe(*this); }

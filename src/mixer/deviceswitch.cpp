@@ -56,8 +56,7 @@ std::optional<DeviceEntry> DeviceSwitch::Next(EndpointFlow flow) const {
 
 DeviceSwitch::Outcome DeviceSwitch::MakeDefault(const std::string& id, EndpointFlow flow) {
   EndpointChoices choices;
-  if (!policy_ || !list_(choices) || !policy_->Answers())
-    return Outcome::Unavailable;
+  if (!policy_ || !list_(choices) || !policy_->Answers()) return Outcome::Unavailable;
   const bool listed = std::any_of(
       choices.Endpoints.begin(), choices.Endpoints.end(),
       [&](const EndpointListing& endpoint) { return endpoint.Id == id && endpoint.Flow == flow; });

@@ -28,8 +28,8 @@ using namespace endpointfakes;
 using mixer::DefaultEndpointPolicy;
 using mixer::DeviceEntry;
 using mixer::DeviceSwitch;
-using mixer::Endpoints;
 using mixer::EndpointRole;
+using mixer::Endpoints;
 
 struct PolicyCall {
   std::string id;

@@ -33,8 +33,8 @@ class EndpointWindowTest : public WindowTest {
   TMainWindow& Start() {
     form.reset();
     endpointLines.reset();
-    endpoints = std::make_unique<mixer::Endpoints>(
-        std::make_unique<endpointfakes::FakeSource>(system));
+    endpoints =
+        std::make_unique<mixer::Endpoints>(std::make_unique<endpointfakes::FakeSource>(system));
     endpointModel = endpoints.get();
     return Open();
   }
