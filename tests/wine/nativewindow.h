@@ -58,8 +58,9 @@ class NativeWindowTest : public ::testing::Test {
     ui::App().SetBackend(&backend);
     skins = std::make_unique<win32::Win32SkinFolders>(folder);
     languages = std::make_unique<win32::Win32LanguageFiles>(folder);
-    services =
-        WireServices(driver, location, registry, shell, sound, keys, *skins, *languages, hotKeys);
+    services = WireServices(location, registry, shell, sound, keys, *skins, *languages, hotKeys);
+    // The endpoints are no mixer driver: the window reaches them through their own lines alone.
+    if constexpr (std::is_base_of_v<mixer::MixerDriver, Driver>) services.Mixer = &driver;
     PrepareSettings();
     PrepareDriver();
     form.reset();
