@@ -22,6 +22,10 @@
 
 #include "base/diaglog.h"
 #include "coreaudiostandins.h"
+#include "line/linemodel.h"
+#include "mixer/endpointlines.h"
+#include "support/linerecorder.h"
+#include "support/numberedline.h"
 #include "support/tempfolder.h"
 #include "win32/audio/apartment.h"
 #include "win32/audio/comcallback.h"
@@ -1042,6 +1046,73 @@ TEST_F(SystemSessions, WineKeepsTheMultithreadedApartmentByAUsageCount) {
   ASSERT_NE(ole, nullptr);
   EXPECT_NE(GetProcAddress(ole, "CoIncrementMTAUsage"), nullptr);
   EXPECT_NE(GetProcAddress(ole, "CoDecrementMTAUsage"), nullptr);
+}
+
+// The audio service restarts (the troubleshooter, a driver install): its sessions are told that
+// the server shuts down, and every object taken from it, the callbacks registered with it too,
+// is dead. Everything is taken afresh, asked again while the service does not answer yet; once
+// the new service serves, another program's change reaches the line under control with no call
+// from the program.
+TEST_F(CoreAudioSessions, AServerShutdownTakesEverythingAfreshOnceTheNewServiceAnswers) {
+  FakeSession* session = sessions->Add(selfId, L"Test Music");
+  FakeDevice* speakersDevice = static_cast<FakeDevice*>(enumerator->render.at(0));
+  bool running = false;
+  FakeEnumerator* second = new FakeEnumerator;
+  int made = 0;
+  driver =
+      win32::CoreAudioEndpoints::Create(enumerator, [&](IMMDeviceEnumerator** result) -> HRESULT {
+        ++made;
+        if (!running) return AUDCLNT_E_SERVICE_NOT_RUNNING;
+        second->AddRef();
+        *result = second;
+        return S_OK;
+      });
+  ASSERT_NE(driver, nullptr);
+  auto* fresh = new FakeVolume(2);
+  auto* again = new FakeDevice(speakersDevice->id, speakersDevice->name, fresh);
+  auto* microphoneAgain = new FakeDevice(microphone->id, microphone->name, new FakeVolume(2));
+  {
+    mixer::EndpointLines lines(*driver, nullptr);
+    TLineModel model(lines);
+    model.Control(NumberedLine(2, 0, -1, "Speakers", "Playback", "Master Volume"));
+    fakes::LineRecorder recorder;
+    model.Subscribe(recorder);
+    ASSERT_EQ(model.Volume(), 50);
+    ASSERT_NE(speakers->callback, nullptr);
+
+    enumerator->gone = RPC_E_DISCONNECTED;
+    speakers->invalidated = true;
+    speakersDevice->invalidated = true;
+    microphone->invalidated = true;
+    session->EventFromAnotherThread(
+        [](auto& e) { e.OnSessionDisconnected(DisconnectReasonServerShutdown); });
+    // No service yet: asked again later.
+    ASSERT_TRUE(PumpUntil([&] { return driver->RenewalWaiting(); }));
+    EXPECT_GE(made, 1);
+    EXPECT_EQ(fresh->callback, nullptr);
+
+    // The new service runs: the next renewal takes its endpoints and watches them.
+    second->render = {again};
+    second->capture = {microphoneAgain};
+    running = true;
+    ASSERT_TRUE(PumpUntil([&] { return fresh->callback != nullptr; }));
+    EXPECT_EQ(driver->Enumerator().Renewals(), 1);
+    EXPECT_FALSE(driver->RenewalWaiting());
+    ASSERT_NE(second->client, nullptr) << "the device news comes from the new service";
+
+    recorder.told.clear();
+    fresh->master = 0.25f;
+    fresh->levels = {0.25f, 0.25f};
+    fresh->ReportFromAnotherThread();
+    ASSERT_TRUE(PumpUntil([&] { return model.Volume() == 25; }));
+    ASSERT_FALSE(recorder.told.empty());
+    EXPECT_EQ(recorder.told.back().Source, LineSource::Report);
+    model.Unsubscribe(recorder);
+  }
+  driver.reset();
+  EXPECT_EQ(second->Release(), 0u);
+  EXPECT_EQ(again->Release(), 0u);
+  EXPECT_EQ(microphoneAgain->Release(), 0u);
 }
 
 }  // namespace
