@@ -632,6 +632,46 @@ TEST_F(CoreAudioGone, AServiceThatStaysDownIsAskedOnceNotInALoop) {
   EXPECT_EQ(again->Release(), 0u);
 }
 
+// A watched endpoint that answers that it is gone (the service went, and no program played to be
+// told so) stands for the whole service: everything is taken afresh, asked again until the new
+// service answers, and then the watch is on its objects without any request of the program.
+TEST_F(CoreAudioGone, AWatchedEndpointGoneTakesEverythingAfreshUntilTheServiceAnswers) {
+  FakeVolume* old = AddDevice(L"Speakers", eRender);
+  FakeDevice* device = LastDevice();
+  bool running = false;
+  FakeEnumerator* second = new FakeEnumerator;
+  ASSERT_TRUE(CreateRenewing([&](IMMDeviceEnumerator** result) -> HRESULT {
+    if (!running) return AUDCLNT_E_SERVICE_NOT_RUNNING;
+    second->AddRef();
+    *result = second;
+    return S_OK;
+  }));
+  Watch(2);
+  const EndpointLine line = OwnLine(*driver, 2);
+  enumerator->gone = RPC_E_DISCONNECTED;
+  old->invalidated = true;
+  device->invalidated = true;
+
+  std::uint32_t values[2] = {};
+  EXPECT_EQ(driver->ReadVolume(line, 2, values), EndpointAnswer::Failed);
+  ASSERT_TRUE(PumpUntil([&] { return driver->RenewalWaiting(); }));
+
+  FakeVolume* fresh = nullptr;
+  FakeDevice* again = Again(*device, fresh);
+  second->render = {again};
+  running = true;
+  ASSERT_TRUE(PumpUntil([&] { return fresh->callback != nullptr; }));
+  EXPECT_FALSE(driver->RenewalWaiting());
+  news.told.clear();
+  fresh->ReportFromAnotherThread();
+  ASSERT_TRUE(PumpUntil([&] { return news.Values() > 0; }));
+  ASSERT_EQ(driver->ReadVolume(line, 2, values), EndpointAnswer::Done);
+  EXPECT_EQ(values[0], 16384u);
+  driver.reset();
+  EXPECT_EQ(second->Release(), 0u);
+  EXPECT_EQ(again->Release(), 0u);
+}
+
 // Counts the news of the devices, once per telling.
 struct DeviceNews : sound::LinesObserver {
   int told = 0;
