@@ -46,9 +46,10 @@ void LogAnswer(const char* what, const EndpointLine& line, EndpointAnswer answer
 }  // namespace
 
 EndpointLines::EndpointLines(Endpoints& endpoints, DefaultEndpointPolicy* policy)
-    : endpoints_(endpoints),
-      switch_([&endpoints](EndpointChoices& choices) { return endpoints.ListEndpoints(choices); },
-              policy) {
+    : SharedLines(
+          [&endpoints](EndpointChoices& choices) { return endpoints.ListEndpoints(choices); },
+          policy),
+      endpoints_(endpoints) {
   endpoints_.SetListener(this);
   // Device 0 until a line is watched, as the lines over a mixer start.
   endpoints_.Watch(endpoints_.DeviceIdentity(0));
@@ -247,43 +248,15 @@ void EndpointLines::Watch(const sound::LineId& line) {
   if (!identity.empty()) endpoints_.Watch(identity);
 }
 
-void EndpointLines::SubscribeValues(sound::LinesObserver& observer) {
-  news_.SubscribeValues(observer);
-}
-
-void EndpointLines::SubscribeDevices(sound::LinesObserver& observer, sound::DeviceStep step) {
-  news_.SubscribeDevices(observer, step);
-}
-
-void EndpointLines::Unsubscribe(sound::LinesObserver& observer) {
-  news_.Unsubscribe(observer);
-}
-
 void EndpointLines::EndpointValuesChanged(ChangeOrigin origin) {
-  news_.TellValues(origin);
+  News().TellValues(origin);
 }
 
 void EndpointLines::EndpointDevicesChanged() {
   diag::Log([&] {
     return "endpoints changed: " + std::to_string(endpoints_.DeviceCount()) + " devices";
   });
-  news_.TellDevices();
-}
-
-bool EndpointLines::CanSwitchDevices() {
-  return switch_.Available();
-}
-
-std::vector<sound::DeviceEntry> EndpointLines::Devices(sound::Flow flow) {
-  return switch_.Entries(flow);
-}
-
-std::optional<sound::DeviceEntry> EndpointLines::NextDevice(sound::Flow flow) {
-  return switch_.Next(flow);
-}
-
-sound::SwitchOutcome EndpointLines::MakeDefault(const std::string& id, sound::Flow flow) {
-  return switch_.MakeDefault(id, flow);
+  News().TellDevices();
 }
 
 void EndpointLines::SystemResumed() {

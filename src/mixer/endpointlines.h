@@ -11,14 +11,13 @@
 #include <vector>
 
 #include "mixer/defaultendpoint.h"
-#include "mixer/deviceswitch.h"
 #include "mixer/endpoints.h"
-#include "mixer/linesnews.h"
+#include "mixer/sharedlines.h"
 #include "sound/lines.h"
 
 namespace mixer {
 
-class EndpointLines : public sound::Lines, private EndpointListener {
+class EndpointLines : public SharedLines, private EndpointListener {
  public:
   // policy may be null: then Windows' default devices cannot be switched.
   EndpointLines(Endpoints& endpoints, DefaultEndpointPolicy* policy);
@@ -41,15 +40,6 @@ class EndpointLines : public sound::Lines, private EndpointListener {
   void Write(const sound::LineId& line, const sound::LineState& state) override;
   void Watch(const sound::LineId& line) override;
 
-  void SubscribeValues(sound::LinesObserver& observer) override;
-  void SubscribeDevices(sound::LinesObserver& observer, sound::DeviceStep step) override;
-  void Unsubscribe(sound::LinesObserver& observer) override;
-
-  bool CanSwitchDevices() override;
-  std::vector<sound::DeviceEntry> Devices(sound::Flow flow) override;
-  std::optional<sound::DeviceEntry> NextDevice(sound::Flow flow) override;
-  sound::SwitchOutcome MakeDefault(const std::string& id, sound::Flow flow) override;
-
   void SystemResumed() override;
 
  private:
@@ -69,9 +59,7 @@ class EndpointLines : public sound::Lines, private EndpointListener {
   std::string NameOf(std::int32_t device) const;
 
   Endpoints& endpoints_;
-  DeviceSwitch switch_;
   sound::ListingTexts texts_;
-  LinesNews news_;
 };
 
 }  // namespace mixer

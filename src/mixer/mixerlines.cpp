@@ -66,10 +66,10 @@ class MixerLines::Visit {
 };
 
 MixerLines::MixerLines(MixerDriver& driver, DefaultEndpointPolicy* policy)
-    : driver_(driver),
-      mixer_(nullptr, "AudioMixer", driver),
-      switch_([&driver](EndpointChoices& choices) { return driver.ListEndpoints(choices); },
-              policy) {
+    : SharedLines([&driver](EndpointChoices& choices) { return driver.ListEndpoints(choices); },
+                  policy),
+      driver_(driver),
+      mixer_(nullptr, "AudioMixer", driver) {
   // Device 0 once more, as the window always opened it after the component had.
   mixer_.SetMixerId(0);
   mixer_.OnControlChange = [this](TAudioMixer&, std::int32_t, std::int32_t) { TellValues(); };
@@ -308,20 +308,8 @@ void MixerLines::Watch(const sound::LineId& line) {
   watchedPlace_ = place;
 }
 
-void MixerLines::SubscribeValues(sound::LinesObserver& observer) {
-  news_.SubscribeValues(observer);
-}
-
-void MixerLines::SubscribeDevices(sound::LinesObserver& observer, sound::DeviceStep step) {
-  news_.SubscribeDevices(observer, step);
-}
-
-void MixerLines::Unsubscribe(sound::LinesObserver& observer) {
-  news_.Unsubscribe(observer);
-}
-
 void MixerLines::TellValues() {
-  news_.TellValues(driver_.NotifiedOrigin());
+  News().TellValues(driver_.NotifiedOrigin());
 }
 
 void MixerLines::TellDevices() {
@@ -329,23 +317,7 @@ void MixerLines::TellDevices() {
   watchedPlace_.reset();
   // Fewer devices remain: the one open now stands in until a line is watched again.
   if (watched_ >= mixer_.DeviceCount() && mixer_.MixerId() >= 0) watched_ = mixer_.MixerId();
-  news_.TellDevices();
-}
-
-bool MixerLines::CanSwitchDevices() {
-  return switch_.Available();
-}
-
-std::vector<sound::DeviceEntry> MixerLines::Devices(sound::Flow flow) {
-  return switch_.Entries(flow);
-}
-
-std::optional<sound::DeviceEntry> MixerLines::NextDevice(sound::Flow flow) {
-  return switch_.Next(flow);
-}
-
-sound::SwitchOutcome MixerLines::MakeDefault(const std::string& id, sound::Flow flow) {
-  return switch_.MakeDefault(id, flow);
+  News().TellDevices();
 }
 
 void MixerLines::SystemResumed() {

@@ -11,9 +11,8 @@
 
 #include "mixer/audiomixer.h"
 #include "mixer/defaultendpoint.h"
-#include "mixer/deviceswitch.h"
-#include "mixer/linesnews.h"
 #include "mixer/mixerdriver.h"
+#include "mixer/sharedlines.h"
 #include "sound/lines.h"
 
 namespace mixer {
@@ -29,7 +28,7 @@ struct LinePlace {
 // switched on; levels outside 0..65535 end at the ends of the ranges.
 void StateFromVolume(const LineVolume& read, sound::LineState& state);
 
-class MixerLines : public sound::Lines {
+class MixerLines : public SharedLines {
  public:
   // policy may be null: then Windows' default devices cannot be switched.
   MixerLines(MixerDriver& driver, DefaultEndpointPolicy* policy);
@@ -51,15 +50,6 @@ class MixerLines : public sound::Lines {
   bool Read(const sound::LineId& line, sound::LineState& state) override;
   void Write(const sound::LineId& line, const sound::LineState& state) override;
   void Watch(const sound::LineId& line) override;
-
-  void SubscribeValues(sound::LinesObserver& observer) override;
-  void SubscribeDevices(sound::LinesObserver& observer, sound::DeviceStep step) override;
-  void Unsubscribe(sound::LinesObserver& observer) override;
-
-  bool CanSwitchDevices() override;
-  std::vector<sound::DeviceEntry> Devices(sound::Flow flow) override;
-  std::optional<sound::DeviceEntry> NextDevice(sound::Flow flow) override;
-  sound::SwitchOutcome MakeDefault(const std::string& id, sound::Flow flow) override;
 
   void SystemResumed() override;
 
@@ -87,7 +77,6 @@ class MixerLines : public sound::Lines {
 
   MixerDriver& driver_;
   TAudioMixer mixer_;
-  DeviceSwitch switch_;
   sound::ListingTexts texts_;
   // The device kept open for its reports.
   std::int32_t watched_ = 0;
@@ -95,7 +84,6 @@ class MixerLines : public sound::Lines {
   // so that a ramp's reads and writes look for nothing.
   sound::LineId watchedLine_;
   std::optional<LinePlace> watchedPlace_;
-  LinesNews news_;
 };
 
 }  // namespace mixer
