@@ -18,7 +18,8 @@
 #   BENCH_RUNS repetitions, the median of the CPU time per iteration (the wall time, which
 #   includes waiting for the disk and for the other work on the machine, is in the notes). The tree rows also give the
 #   time per source line (flat when the cost is linear) and the fitted O(N) coefficient; the ramp
-#   row gives the driver writes, delivered notifications and value reads of one tick.
+#   rows give the writes, delivered notifications and reads of one tick: under winmm the driver's
+#   value requests, over the endpoints the line reads (each a volume and a mute request).
 # - Start to tray icon: the time from just before `wine <exe>` is started (the Wine prefix is
 #   already booted and its server kept running, as on a logged-in desktop) until Wine's own tray
 #   window ("Wine System Tray", shown when the first icon is added, 20 px wide per icon) is
@@ -165,8 +166,8 @@ host_rows() {
       if (name !~ /_median$/) next
       sub(/_median$/, "", name)
       note = "wall " fmt($col["real_time"], unq($col["time_unit"])) ", "
-      split("nodes opens per_line writes notifications value_reads bytes", extra, " ")
-      for (k = 1; k <= 7; ++k) {
+      split("nodes opens per_line writes notifications value_reads line_reads bytes", extra, " ")
+      for (k = 1; k <= 8; ++k) {
         n = extra[k]
         if (!(n in col) || $col[n] == "") continue
         v = $col[n]
