@@ -1,12 +1,14 @@
 #include "win32/peers/trayiconpeer.h"
 
 #include <shellapi.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/diaglog.h"
@@ -197,13 +199,24 @@ void TrayIconPeer::Show() {
     modified = true;
   }
 
-  NOTIFYICONDATAW data = Data(NIF_MESSAGE | NIF_ICON | NIF_TIP);
+  // Under version 4 the shell shows the tool tip only when asked to.
+  NOTIFYICONDATAW data = Data(NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP);
   // A failed modify means the shell lost the icon; a failed add may still have taken effect
   // when the shell was merely slow, which a modify then confirms.
   bool shown = inTray_ && (!modified || Notify(NIM_MODIFY, &data));
   if (!shown) {
     requested_ = true;
     shown = Notify(NIM_ADD, &data) || Notify(NIM_MODIFY, &data);
+    // Asked again with every add: the shell forgets the version with the icon. A shell that
+    // refuses it sends the older messages, which the mouse's part of Event reads as well.
+    if (shown) {
+      data.uVersion = NOTIFYICON_VERSION_4;
+      version4_ = Notify(NIM_SETVERSION, &data) != FALSE;
+      if (!version4_)
+        diag::Log([&] {
+          return "tray: the shell keeps the older messages for icon " + std::to_string(Id());
+        });
+    }
   }
   if (!shown)
     diag::Log([&] { return "tray: the shell refused icon " + std::to_string(Id()) + " for now"; });
@@ -240,6 +253,53 @@ void TrayIconPeer::Remove() {
   inTray_ = false;
 }
 
+POINT TrayIconPeer::IconPoint() const {
+  NOTIFYICONIDENTIFIER icon{};
+  icon.cbSize = sizeof icon;
+  icon.hWnd = hwnd_;
+  icon.uID = id_;
+  RECT bounds{};
+  if (SUCCEEDED(IconRect(&icon, &bounds)))
+    return {bounds.left + (bounds.right - bounds.left) / 2,
+            bounds.top + (bounds.bottom - bounds.top) / 2};
+  POINT cursor{};
+  Cursor(&cursor);
+  return cursor;
+}
+
+void TrayIconPeer::Event(UINT event, WPARAM wParam) {
+  if (event == WM_MOUSEMOVE) {
+    MouseMoved();
+    return;
+  }
+  const UINT echo = std::exchange(clickEcho_, 0);
+  switch (event) {
+    case NIN_SELECT:
+      // After a click it only repeats the click; alone it is Enter or Space.
+      if (echo != NIN_SELECT) tray_.KeySelect();
+      return;
+    case NIN_KEYSELECT:
+      tray_.KeySelect();
+      return;
+    case WM_CONTEXTMENU:
+      if (echo != WM_CONTEXTMENU) {
+        const POINT at =
+            version4_ ? POINT{GET_X_LPARAM(wParam), GET_Y_LPARAM(wParam)} : IconPoint();
+        tray_.KeyContextMenu(at.x, at.y);
+      }
+      return;
+    case WM_LBUTTONUP:
+      clickEcho_ = NIN_SELECT;
+      break;
+    case WM_RBUTTONUP:
+      clickEcho_ = WM_CONTEXTMENU;
+      break;
+    default:
+      break;
+  }
+  Mouse(event);
+}
+
 void TrayIconPeer::Mouse(UINT message) {
   POINT cursor{};
   switch (message) {
@@ -268,9 +328,6 @@ void TrayIconPeer::Mouse(UINT message) {
     case WM_MBUTTONUP:
       GetCursorPos(&cursor);
       tray_.MouseUp(ui::MouseButton::Middle, cursor.x, cursor.y);
-      break;
-    case WM_MOUSEMOVE:
-      MouseMoved();
       break;
     default:
       break;
@@ -370,7 +427,7 @@ LRESULT CALLBACK TrayIconPeer::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LP
 LRESULT TrayIconPeer::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == CallbackMessage) {
     // The handlers may destroy this peer (and its window): nothing of it is touched after.
-    Mouse(LOWORD(lParam));
+    Event(LOWORD(lParam), wParam);
     return 0;
   }
   if (msg == WM_INPUT) {
