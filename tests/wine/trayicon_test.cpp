@@ -332,6 +332,94 @@ TEST_F(NativeTray, CallbackMessagesBecomeMouseEvents) {
   EXPECT_EQ(form->Menu.PopupCount(), 2);
 }
 
+// Version 4 of the shell's messages: the event in LOWORD(lParam), the icon's id in HIWORD and the
+// point in wParam. Enter or Space and the context-menu key do what the mouse does; after a click
+// the shell's NIN_SELECT or WM_CONTEXTMENU only repeats the click.
+TEST_F(NativeTray, TheKeyboardInVersion4MessagesDoesWhatTheMouseDoes) {
+  ui::MenuItem& restore = form->Menu.Add("restore", "Restore");
+  restore.SetDefault(true);
+  restore.OnClick = [this] { events.push_back("default"); };
+  form->AdjustIcon.OnKeyClick = [this](ui::MouseButton button) {
+    events.push_back("key " + ButtonName(button));
+  };
+  ui::TrayIcon& options = form->OptionsIcon;
+  ui::TrayIcon& adjust = form->AdjustIcon;
+  options.SetIcon(Solid(Red));
+  adjust.SetIcon(Solid(Blue));
+  options.SetActive(true);
+  adjust.SetActive(true);
+  ASSERT_TRUE(Peer(options).Version4()) << "Wine's tray takes version 4";
+  ASSERT_TRUE(Peer(adjust).Version4());
+  POINT cursor{};
+  ASSERT_TRUE(GetCursorPos(&cursor));
+  const std::string menuAtCursor =
+      "menu " + std::to_string(cursor.x) + "," + std::to_string(cursor.y);
+  const WPARAM anchor = MAKEWPARAM(321, 654);
+
+  struct Case {
+    const char* label;
+    ui::TrayIcon* tray;
+    std::vector<UINT> messages;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"Enter or Space", &options, {NIN_KEYSELECT}, {"default"}},
+      {"selected without a click", &options, {NIN_SELECT}, {"default"}},
+      {"the context-menu key, at the icon's point", &options, {WM_CONTEXTMENU}, {"menu 321,654"}},
+      {"a left click",
+       &options,
+       {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT},
+       {"down left", "up left"}},
+      {"a right click",
+       &options,
+       {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_CONTEXTMENU},
+       {"down right", "up right", menuAtCursor}},
+      {"a double click",
+       &options,
+       {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT, WM_LBUTTONDBLCLK, WM_LBUTTONUP, NIN_SELECT},
+       {"down left", "up left", "default", "down left", "up left"}},
+      {"a click, then Enter",
+       &options,
+       {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT, NIN_KEYSELECT},
+       {"down left", "up left", "default"}},
+      {"a click, then a key's select",
+       &options,
+       {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT, NIN_SELECT},
+       {"down left", "up left", "default"}},
+      {"Enter on the adjustment icon", &adjust, {NIN_KEYSELECT}, {"key left"}},
+      {"the context-menu key on the adjustment icon", &adjust, {WM_CONTEXTMENU}, {"key right"}},
+      {"a left click on the adjustment icon",
+       &adjust,
+       {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT},
+       {"down left", "up left"}},
+      {"a right click on the adjustment icon",
+       &adjust,
+       {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_CONTEXTMENU},
+       {"down right", "up right"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    events.clear();
+    for (const UINT message : c.messages) {
+      SendMessageW(Peer(*c.tray).Handle(), win32::TrayIconPeer::CallbackMessage, anchor,
+                   MAKELPARAM(message, Peer(*c.tray).Id()));
+    }
+    EXPECT_EQ(events, c.events);
+  }
+
+  // Posted, as the shell does, through the program's own message loop: one menu for a right
+  // click, which the shell's WM_CONTEXTMENU that follows does not open again.
+  events.clear();
+  const int popups = form->Menu.PopupCount();
+  for (const UINT message : {WM_RBUTTONUP, WM_CONTEXTMENU, NIN_KEYSELECT}) {
+    PostMessageW(Peer(options).Handle(), win32::TrayIconPeer::CallbackMessage, anchor,
+                 MAKELPARAM(message, Peer(options).Id()));
+  }
+  EXPECT_TRUE(PumpUntil([this] { return events.size() >= 3; }));
+  EXPECT_EQ(events, (std::vector<std::string>{"up right", menuAtCursor, "default"}));
+  EXPECT_EQ(form->Menu.PopupCount(), popups + 1);
+}
+
 TEST_F(NativeTray, ANewTaskbarGetsEveryActiveIconBack) {
   form->OptionsIcon.SetIcon(Solid(Red));
   form->AdjustIcon.SetIcon(Solid(Blue));
