@@ -7,7 +7,6 @@
 
 #include <oleacc.h>
 
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,6 +131,29 @@ class StandInAnnotations : public IAccPropServices {
   virtual ~StandInAnnotations() = default;
   ULONG refs_ = 1;
 };
+
+// The accessible object's name of a window, as a screen reader asks it (oleacc loaded for the
+// question only: the program does not import it); empty when there is none.
+inline std::wstring AccessibleName(HWND hwnd) {
+  using FromWindow = HRESULT(WINAPI*)(HWND, DWORD, REFIID, void**);
+  const HMODULE oleacc = LoadLibraryW(L"oleacc.dll");
+  const auto from = oleacc ? reinterpret_cast<FromWindow>(reinterpret_cast<void (*)()>(
+                                 GetProcAddress(oleacc, "AccessibleObjectFromWindow")))
+                           : nullptr;
+  std::wstring name;
+  IAccessible* object = nullptr;
+  if (from && SUCCEEDED(from(hwnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                             reinterpret_cast<void**>(&object)))) {
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR text = nullptr;
+    if (object->get_accName(self, &text) == S_OK && text) name = text;
+    SysFreeString(text);
+    object->Release();
+  }
+  return name;
+}
 
 // Events of one kind that reach an in-process WinEvent hook, as a screen reader's would.
 class WinEventWatch {

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <commctrl.h>
-#include <oleacc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -197,29 +196,6 @@ TEST_F(NativeControls, SliderShowsRangeAndValue) {
   EXPECT_EQ(SendMessageW(slider, TBM_GETRANGEMIN, 0, 0), 10);
   EXPECT_EQ(SendMessageW(slider, TBM_GETRANGEMAX, 0, 0), 50);
   EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), 40);
-}
-
-// The accessible object's name of a window, as a screen reader asks it (oleacc loaded for the
-// question only: the program does not import it); empty when there is none.
-std::wstring AccessibleName(HWND hwnd) {
-  using FromWindow = HRESULT(WINAPI*)(HWND, DWORD, REFIID, void**);
-  const HMODULE oleacc = LoadLibraryW(L"oleacc.dll");
-  const auto from = oleacc ? reinterpret_cast<FromWindow>(reinterpret_cast<void (*)()>(
-                                 GetProcAddress(oleacc, "AccessibleObjectFromWindow")))
-                           : nullptr;
-  std::wstring name;
-  IAccessible* object = nullptr;
-  if (from && SUCCEEDED(from(hwnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                             reinterpret_cast<void**>(&object)))) {
-    VARIANT self{};
-    self.vt = VT_I4;
-    self.lVal = CHILDID_SELF;
-    BSTR text = nullptr;
-    if (object->get_accName(self, &text) == S_OK && text) name = text;
-    SysFreeString(text);
-    object->Release();
-  }
-  return name;
 }
 
 // A slider's caption is its window text and so its name, which the accessible object reports
