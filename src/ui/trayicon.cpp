@@ -38,7 +38,10 @@ void TrayIcon::MouseDown(MouseButton button) {
 
 void TrayIcon::MouseUp(MouseButton button, int screenX, int screenY) {
   if (OnMouseUp) OnMouseUp(button);
-  if (button == MouseButton::Right && Menu) Menu->Popup(screenX, screenY);
+  if (button == MouseButton::Right && Menu) {
+    Menu->OnDismiss = nullptr;
+    Menu->Popup(screenX, screenY);
+  }
 }
 
 void TrayIcon::RunDefaultItem() {
@@ -66,6 +69,10 @@ void TrayIcon::KeySelect() {
 
 void TrayIcon::KeyContextMenu(int screenX, int screenY) {
   if (Menu) {
+    Menu->OnDismiss = [this] {
+      ++focusReturns_;
+      Changed();
+    };
     Menu->Popup(screenX, screenY);
     return;
   }

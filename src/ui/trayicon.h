@@ -48,6 +48,9 @@ class TrayIcon : public Component {
   const std::string& Hint() const { return hint_; }
   void SetHint(const std::string& hint);
   std::uint64_t Generation() const { return generation_; }
+  // How often the menu the keyboard opened was closed without a choice: the native side then
+  // hands the keyboard back to the notification area, where the user was.
+  std::uint64_t FocusReturns() const { return focusReturns_; }
 
   // Opened when the right button is released over the icon.
   PopupMenu* Menu = nullptr;
@@ -85,6 +88,7 @@ class TrayIcon : public Component {
   Icon icon_;
   std::string hint_;
   std::uint64_t generation_ = 0;
+  std::uint64_t focusReturns_ = 0;
 };
 
 }  // namespace ui

@@ -409,6 +409,32 @@ TEST_F(Tray, TheKeyboardOnTheOptionsIconRunsTheDefaultItemAndOpensTheMenu) {
   EXPECT_EQ(sound.beeps, 1);
 }
 
+// Left with Escape, the menu the keyboard opened hands the keyboard back to the notification
+// area; a choice, or a menu the mouse opened, leaves the keyboard where the program put it.
+TEST_F(Tray, AKeyboardMenuLeftWithoutAChoiceGivesTheKeyboardBack) {
+  TMainWindow& f = Open();
+  bool choose = false;
+  f.PopupMenu.Show = [&](ui::PopupMenu& menu, int, int) {
+    if (choose) {
+      f.pmnTestSound.Click();
+    } else if (menu.OnDismiss) {
+      menu.OnDismiss();
+    }
+  };
+  ui::TrayIcon& icon = f.Tray.OptionsIcon;
+  icon.KeyContextMenu(5, 5);
+  EXPECT_EQ(icon.FocusReturns(), 1u);
+  icon.MouseUp(MouseButton::Right, 5, 5);
+  EXPECT_EQ(icon.FocusReturns(), 1u) << "the mouse's menu";
+  choose = true;
+  icon.KeyContextMenu(5, 5);
+  EXPECT_EQ(icon.FocusReturns(), 1u) << "a choice";
+  EXPECT_EQ(sound.beeps, 1);
+  choose = false;
+  icon.KeyContextMenu(5, 5);
+  EXPECT_EQ(icon.FocusReturns(), 2u);
+}
+
 TEST_F(Tray, HintsOfBothIcons) {
   TMainWindow& f = Open();
   EXPECT_EQ(f.Tray.OptionsIcon.Hint(), "Volume - 75% (Volume Control - Master Volume)");

@@ -1,7 +1,8 @@
 #pragma once
-// A stand-in for the system's annotation service (IAccPropServices): Wine 8 makes the object but
-// answers E_NOTIMPL to every annotation, so what the program annotates is recorded here, per
-// window and property, and a refusing service can be played as well.
+// What screen readers get, seen from the tests: a stand-in for the system's annotation service
+// (IAccPropServices; Wine 8 makes the object but answers E_NOTIMPL to every annotation), which
+// records what the program annotates, per window and property, or plays a refusing service; the
+// name an accessible object reports; and the WinEvents an in-process hook receives.
 
 #include <windows.h>
 

@@ -420,6 +420,56 @@ TEST_F(NativeTray, TheKeyboardInVersion4MessagesDoesWhatTheMouseDoes) {
   EXPECT_EQ(form->Menu.PopupCount(), popups + 1);
 }
 
+// Records the shell's NIM_SETFOCUS requests, and passes every call on to the shell.
+struct FocusRecorder {
+  static inline std::vector<ShellName> focused;
+  static BOOL WINAPI Notify(DWORD message, PNOTIFYICONDATAW data) {
+    if (message == NIM_SETFOCUS) focused.push_back({data->hWnd, data->uID});
+    return Shell_NotifyIconW(message, data);
+  }
+  static void Install() {
+    focused.clear();
+    win32::TrayIconPeer::Notify = &FocusRecorder::Notify;
+  }
+};
+
+bool operator==(const ShellName& a, const ShellName& b) {
+  return a.Window == b.Window && a.Id == b.Id;
+}
+
+// A menu the keyboard opened and Escape closed gives the keyboard back to the notification area
+// (NIM_SETFOCUS for that icon); a choice, or the mouse's menu, does not.
+TEST_F(NativeTray, AKeyboardMenuLeftWithEscapeGivesTheKeyboardBackToTheTray) {
+  FocusRecorder::Install();
+  ui::MenuItem& item = form->Menu.Add("item", "Item");
+  item.OnClick = [this] { events.push_back("chosen"); };
+  bool choose = false;
+  form->Menu.Show = [&](ui::PopupMenu& menu, int, int) {
+    if (choose) {
+      item.Click();
+    } else if (menu.OnDismiss) {
+      menu.OnDismiss();
+    }
+  };
+  ui::TrayIcon& options = form->OptionsIcon;
+  options.SetIcon(Solid(Red));
+  options.SetActive(true);
+  const ShellName name = NameOf(options);
+  const auto send = [&](UINT message) {
+    SendMessageW(name.Window, win32::TrayIconPeer::CallbackMessage, MAKEWPARAM(40, 50),
+                 MAKELPARAM(message, name.Id));
+  };
+  send(WM_CONTEXTMENU);
+  EXPECT_EQ(FocusRecorder::focused, std::vector<ShellName>{name});
+  send(WM_RBUTTONUP);
+  send(WM_CONTEXTMENU);
+  choose = true;
+  send(WM_CONTEXTMENU);
+  EXPECT_EQ(events, (std::vector<std::string>{"up right", "chosen"}));
+  EXPECT_EQ(FocusRecorder::focused, std::vector<ShellName>{name});
+  EXPECT_TRUE(ShellHolds(name)) << "the icon stays";
+}
+
 TEST_F(NativeTray, ANewTaskbarGetsEveryActiveIconBack) {
   form->OptionsIcon.SetIcon(Solid(Red));
   form->AdjustIcon.SetIcon(Solid(Blue));

@@ -166,6 +166,13 @@ NOTIFYICONDATAW TrayIconPeer::Data(UINT flags) const {
 
 void TrayIconPeer::Changed() {
   if (!hwnd_) return;
+  if (tray_.FocusReturns() != focusReturns_) {
+    focusReturns_ = tray_.FocusReturns();
+    // As Microsoft asks of an icon whose menu the user left with Escape.
+    NOTIFYICONDATAW data = Data(0);
+    if (inTray_) Notify(NIM_SETFOCUS, &data);
+    return;
+  }
   if (tray_.Active() && !tray_.GetIcon().Empty()) {
     Show();
     return;

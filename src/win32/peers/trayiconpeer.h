@@ -121,6 +121,7 @@ class TrayIconPeer : public NativePeer {
   bool requested_ = false;
   bool inTray_ = false;
   bool version4_ = false;
+  std::uint64_t focusReturns_ = 0;
   // The shell's message that follows the click just handled (NIN_SELECT after the left button's
   // release, WM_CONTEXTMENU after the right one's), or 0.
   UINT clickEcho_ = 0;
