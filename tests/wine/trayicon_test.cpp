@@ -191,6 +191,7 @@ class NativeTray : public ::testing::Test {
     form.reset();
     ui::App().Reset();
     win32::TrayIconPeer::Notify = &Shell_NotifyIconW;
+    win32::TrayIconPeer::Clock = &GetTickCount64;
   }
 
   static std::string ButtonName(ui::MouseButton button) {
@@ -332,6 +333,13 @@ TEST_F(NativeTray, CallbackMessagesBecomeMouseEvents) {
   EXPECT_EQ(form->Menu.PopupCount(), 2);
 }
 
+// The time as the tests set it, in milliseconds.
+struct StandInClock {
+  static inline ULONGLONG now = 1000000;
+  static ULONGLONG WINAPI Now() { return now; }
+  static void Install() { win32::TrayIconPeer::Clock = &Now; }
+};
+
 // Version 4 of the shell's messages: the event in LOWORD(lParam), the icon's id in HIWORD and the
 // point in wParam. Enter or Space and the context-menu key do what the mouse does; after a click
 // the shell's NIN_SELECT or WM_CONTEXTMENU only repeats the click.
@@ -397,9 +405,12 @@ TEST_F(NativeTray, TheKeyboardInVersion4MessagesDoesWhatTheMouseDoes) {
        {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_CONTEXTMENU},
        {"down right", "up right"}},
   };
+  StandInClock::Install();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     events.clear();
+    // Each case a key of its own.
+    StandInClock::now += 10 * GetDoubleClickTime();
     for (const UINT message : c.messages) {
       SendMessageW(Peer(*c.tray).Handle(), win32::TrayIconPeer::CallbackMessage, anchor,
                    MAKELPARAM(message, Peer(*c.tray).Id()));
@@ -418,6 +429,55 @@ TEST_F(NativeTray, TheKeyboardInVersion4MessagesDoesWhatTheMouseDoes) {
   EXPECT_TRUE(PumpUntil([this] { return events.size() >= 3; }));
   EXPECT_EQ(events, (std::vector<std::string>{"up right", menuAtCursor, "default"}));
   EXPECT_EQ(form->Menu.PopupCount(), popups + 1);
+}
+
+// One press of Enter may reach the icon as two selects, one right after the other: they count
+// once. A second select after the double-click time, or after anything else, is a key of its own.
+TEST_F(NativeTray, TwoSelectsOfOneKeyCountOnce) {
+  StandInClock::Install();
+  ui::MenuItem& restore = form->Menu.Add("restore", "Restore");
+  restore.SetDefault(true);
+  restore.OnClick = [this] { events.push_back("default"); };
+  ui::TrayIcon& options = form->OptionsIcon;
+  options.SetIcon(Solid(Red));
+  options.SetActive(true);
+  const ULONGLONG later = GetDoubleClickTime();
+
+  struct Step {
+    UINT message;
+    ULONGLONG after;  // milliseconds since the step before
+  };
+  struct Case {
+    const char* label;
+    std::vector<Step> steps;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"Enter told twice", {{NIN_KEYSELECT, 0}, {NIN_KEYSELECT, 0}}, {"default"}},
+      {"told as NIN_SELECT and NIN_KEYSELECT", {{NIN_SELECT, 0}, {NIN_KEYSELECT, 1}}, {"default"}},
+      {"a second press later",
+       {{NIN_KEYSELECT, 0}, {NIN_KEYSELECT, later}},
+       {"default", "default"}},
+      {"a menu between",
+       {{NIN_KEYSELECT, 0}, {WM_CONTEXTMENU, 0}, {NIN_KEYSELECT, 0}},
+       {"default", "menu 7,8", "default"}},
+      {"a click before",
+       {{WM_LBUTTONUP, 0}, {NIN_SELECT, 0}, {NIN_KEYSELECT, 0}},
+       {"up left", "default"}},
+  };
+  const ShellName name = NameOf(options);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    events.clear();
+    // Far from the case before.
+    StandInClock::now += 10 * later;
+    for (const Step& step : c.steps) {
+      StandInClock::now += step.after;
+      SendMessageW(name.Window, win32::TrayIconPeer::CallbackMessage, MAKEWPARAM(7, 8),
+                   MAKELPARAM(step.message, name.Id));
+    }
+    EXPECT_EQ(events, c.events);
+  }
 }
 
 // Records the shell's NIM_SETFOCUS requests, and passes every call on to the shell.

@@ -274,19 +274,28 @@ POINT TrayIconPeer::IconPoint() const {
   return cursor;
 }
 
+// The shell may tell of one press of Enter twice, one select right after the other: a second
+// select within the double-click time counts as the same key.
+void TrayIconPeer::KeySelected(bool afterKeySelect) {
+  const ULONGLONG now = Clock();
+  const bool sameKey = afterKeySelect && now - keySelectedAt_ < GetDoubleClickTime();
+  keySelected_ = true;
+  keySelectedAt_ = now;
+  if (!sameKey) tray_.KeySelect();
+}
+
 void TrayIconPeer::Event(UINT event, WPARAM wParam) {
   if (event == WM_MOUSEMOVE) {
     MouseMoved();
     return;
   }
   const UINT echo = std::exchange(clickEcho_, 0);
+  const bool keySelected = std::exchange(keySelected_, false);
   switch (event) {
     case NIN_SELECT:
-      // After a click it only repeats the click; alone it is Enter or Space.
-      if (echo != NIN_SELECT) tray_.KeySelect();
-      return;
     case NIN_KEYSELECT:
-      tray_.KeySelect();
+      // After a click NIN_SELECT only repeats the click; otherwise either is Enter or Space.
+      if (event != NIN_SELECT || echo != NIN_SELECT) KeySelected(keySelected);
       return;
     case WM_CONTEXTMENU:
       if (echo != WM_CONTEXTMENU) {

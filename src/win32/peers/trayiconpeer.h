@@ -88,12 +88,18 @@ class TrayIconPeer : public NativePeer {
   static inline IconRectFunction IconRect = &Shell_NotifyIconGetRect;
   using CursorFunction = BOOL(WINAPI*)(LPPOINT);
   static inline CursorFunction Cursor = &GetCursorPos;
+  // GetTickCount64, for telling one key's selects from two keys'; the Windows tests put a
+  // stand-in here.
+  using ClockFunction = ULONGLONG(WINAPI*)();
+  static inline ClockFunction Clock = &GetTickCount64;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
   // One event of the shell's message; wParam as the shell sent it.
   void Event(UINT event, WPARAM wParam);
+  // Enter or Space on the icon; afterKeySelect: the event before was one as well.
+  void KeySelected(bool afterKeySelect);
   void Mouse(UINT message);
   // Where a menu asked for by the keyboard opens when the shell gives no point.
   POINT IconPoint() const;
@@ -125,6 +131,9 @@ class TrayIconPeer : public NativePeer {
   // The shell's message that follows the click just handled (NIN_SELECT after the left button's
   // release, WM_CONTEXTMENU after the right one's), or 0.
   UINT clickEcho_ = 0;
+  // The last event was a select by the keyboard, and when it came: Enter may bring two.
+  bool keySelected_ = false;
+  ULONGLONG keySelectedAt_ = 0;
   ui::TrayRetries retries_;
   bool retryPending_ = false;
   RECT bounds_{};
