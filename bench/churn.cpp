@@ -1,10 +1,10 @@
 // The churn soak of the benchmarks: the program's Core Audio driver (its COM layer, its hidden
-// window, the endpoint mixer) over the Windows tests' stand-in COM objects, through a long run
+// window, the endpoints) over the Windows tests' stand-in COM objects, through a long run
 // of device and program events: endpoints plugged and unplugged, the default switched, programs'
 // sessions starting and ending, endpoints whose volume object went stale, and now and then the
 // audio service restarted (every object of the old one disconnected, a new enumerator asked
 // for). After each event the driver reads the list as its settle timer would, and the program's
-// reading follows (the open default output, its programs' lines). Before each sample the world
+// reading follows (the watched default output, its programs' lines). Before each sample the world
 // is brought back to its state at the start (no sessions, the first endpoints), so that the
 // samples compare like with like; the process's own counters are printed at the first sample,
 // halfway to the end and at the end, and between them should stay flat:
@@ -114,6 +114,15 @@ class Program {
   PROCESS_INFORMATION info_ = {};
 };
 
+// Counts what the driver tells, where the program's lines would be told; a count rather than a
+// record, which would grow through the run.
+class NewsCount final : public mixer::EndpointListener {
+ public:
+  void EndpointValuesChanged(mixer::ChangeOrigin) override { ++told; }
+  void EndpointDevicesChanged() override { ++told; }
+  long long told = 0;
+};
+
 struct Slot {
   std::wstring id;
   EDataFlow flow;
@@ -134,7 +143,11 @@ class Churn {
   }
 
   ~Churn() {
-    if (driver_ && handle_) driver_->Close(handle_);
+    if (driver_) {
+      // As the program's lines let go of the endpoints.
+      driver_->SetListener(nullptr);
+      driver_->Watch({});
+    }
     driver_.reset();
     for (Slot& slot : slots_) {
       if (slot.device) std::exchange(slot.device, nullptr)->Release();
@@ -145,17 +158,18 @@ class Churn {
 
   bool Start() {
     // After a restart of the service the driver asks for a new enumerator: the run's.
-    driver_ = win32::CoreAudioMixerDriver::Create(enumerator_, [this](IMMDeviceEnumerator** made) {
+    driver_ = win32::CoreAudioEndpoints::Create(enumerator_, [this](IMMDeviceEnumerator** made) {
       enumerator_->AddRef();
       *made = enumerator_;
       ++renewals_;
       return S_OK;
     });
     if (!driver_) return false;
-    driver_->SetNotifySink([this](std::uint32_t, MixerHandle, std::uint32_t) { ++notices_; });
+    driver_->SetListener(&news_);
     window_ = FindWindowExW(HWND_MESSAGE, nullptr, L"LorvanquilCoreAudioNotify", nullptr);
-    // The program keeps its line's device open with its reports on.
-    return window_ && driver_->Open(0, true, handle_) == MMSYSERR_NOERROR;
+    // The program watches its line's device, told of its changes.
+    driver_->Watch(mixer::Endpoints::DefaultOutputIdentity);
+    return window_ != nullptr;
   }
 
   // One event, then the reading it calls for.
@@ -357,15 +371,16 @@ class Churn {
                    static_cast<IMMDevice*>(fresh));
       std::exchange(slot.device, fresh)->Release();
     }
-    // An open with reports on, a reading and a close of that endpoint, as the window does when
-    // the user picks it.
-    for (std::uint32_t index = 0; index < driver_->GetNumDevs(); ++index) {
-      if (driver_->DeviceIdentity(index) != Narrow(slot.id)) continue;
-      MixerHandle handle = 0;
-      if (driver_->Open(index, true, handle) != MMSYSERR_NOERROR) return;
+    // A watch of that endpoint, a reading of its volume and the watch back on the program's
+    // line, as the window does when the user picks it and then the line again (the requests that
+    // were an open with reports on, one value request and a close).
+    const std::string identity = Narrow(slot.id);
+    for (std::uint32_t index = 0; index < driver_->DeviceCount(); ++index) {
+      if (driver_->DeviceIdentity(index) != identity) continue;
+      driver_->Watch(identity);
       std::uint32_t value = 0;
-      driver_->GetValues(handle, ControlDetails{0, 1, 0}, &value);
-      driver_->Close(handle);
+      driver_->ReadVolume({identity, {}}, 1, &value);
+      driver_->Watch(mixer::Endpoints::DefaultOutputIdentity);
       return;
     }
   }
@@ -403,27 +418,27 @@ class Churn {
   }
 
   // The main window's reading after a change: the line's level and mute, its programs' lines and
-  // their levels; now and then a write, and a report of another program's change.
+  // their levels; now and then a write, and a report of another program's change. The requests
+  // are those the winmm-style reading made, one for one, so that the events per second keep
+  // their meaning: the line's description (its channels), a volume and a mute read; per program
+  // its line's description and a volume read; and the two writes.
   void ReadAsTheProgramDoes() {
-    mixer::MixerLine line;
-    if (driver_->GetDestinationInfo(handle_, 0, line) != MMSYSERR_NOERROR) return;
+    const mixer::EndpointLine own{mixer::Endpoints::DefaultOutputIdentity, {}};
+    if (!driver_->Channels(own)) return;
     std::uint32_t value = 0;
-    driver_->GetValues(handle_, ControlDetails{0, 1, 0}, &value);
-    driver_->GetValues(handle_, ControlDetails{1, 1, 0}, &value);
-    for (std::uint32_t j = 0; j < line.cConnections; ++j) {
-      mixer::MixerLine source;
-      driver_->GetSourceInfo(handle_, 0, j, source);
-      driver_->GetValues(
-          handle_, ControlDetails{mixer::EndpointMixerDriver::SessionControlBase + 2 * j, 1, 0},
-          &value);
+    bool muted = false;
+    driver_->ReadVolume(own, 1, &value);
+    driver_->ReadMute(own, muted);
+    const std::vector<mixer::SessionListing> programs = driver_->Programs(own.Device);
+    for (const mixer::SessionListing& program : programs) {
+      const mixer::EndpointLine line{own.Device, program.Id};
+      driver_->Channels(line);
+      driver_->ReadVolume(line, 1, &value);
     }
     if (Pick(4) == 0) {
       const std::uint32_t level = static_cast<std::uint32_t>(rng_() % 65536);
-      driver_->SetValues(handle_, ControlDetails{0, 1, 0}, &level);
-      if (line.cConnections > 0) {
-        driver_->SetValues(
-            handle_, ControlDetails{mixer::EndpointMixerDriver::SessionControlBase, 1, 0}, &level);
-      }
+      driver_->WriteVolume(own, 1, &level);
+      if (!programs.empty()) driver_->WriteVolume({own.Device, programs.front().Id}, 1, &level);
     }
     const std::wstring defaultId = enumerator_->defaultRender;
     for (Slot& slot : slots_) {
@@ -450,11 +465,11 @@ class Churn {
   std::vector<Slot> slots_;
   FakeEnumerator* enumerator_ = new FakeEnumerator;
   ServiceThread service_;
-  std::unique_ptr<win32::CoreAudioMixerDriver> driver_;
+  // Before the driver, which it outlives.
+  NewsCount news_;
+  std::unique_ptr<win32::CoreAudioEndpoints> driver_;
   HWND window_ = nullptr;
-  MixerHandle handle_ = 0;
   FakeDevice* unplugged_ = nullptr;
-  long long notices_ = 0;
   long long renewals_ = 0;
 };
 

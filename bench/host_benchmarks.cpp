@@ -14,8 +14,8 @@
 #include "i18n/langstrings.h"
 #include "i18n/languagefile.h"
 #include "mainwindow/mainwindow.h"
-#include "mixer/endpointmixer.h"
-#include "mixer/forwardingdriver.h"
+#include "mixer/endpointlines.h"
+#include "mixer/endpoints.h"
 #include "mixer/mixerlines.h"
 #include "settings/settings.h"
 #include "support/fakes.h"
@@ -46,7 +46,8 @@ sim::Device WideDevice(int index, int lines) {
 // fakes for every service, a program folder of its own.
 class Program : public ProcessFakes {
  public:
-  explicit Program(std::vector<sim::Device> devices, mixer::MixerDriver* mixer = nullptr) {
+  // Over the simulator, or over the lines given.
+  explicit Program(std::vector<sim::Device> devices, sound::Lines* given = nullptr) {
     ui::App().Reset();
     ui::App().SetBackend(&backend);
     std::memset(&Settings, 0, sizeof Settings);
@@ -55,9 +56,11 @@ class Program : public ProcessFakes {
     SetProgramFolder(folder.Path());
     driver.Devices = std::move(devices);
     services_ = WireFakes();
-    if (mixer) services_.Mixer = mixer;
-    lines = std::make_unique<mixer::MixerLines>(*services_.Mixer, services_.DefaultEndpoints);
-    form = std::make_unique<TMainWindow>(services_, *lines);
+    if (!given) {
+      lines = std::make_unique<mixer::MixerLines>(*services_.Mixer, services_.DefaultEndpoints);
+      given = lines.get();
+    }
+    form = std::make_unique<TMainWindow>(services_, *given);
     ui::App().CreateForm(*form);
   }
   ~Program() {
@@ -347,8 +350,9 @@ void BM_DeviceChange(benchmark::State& state) {
          "Endpoint " + std::to_string(i)});
   }
   source.Default = source.Endpoints.front().Id;
-  mixer::EndpointMixerDriver driver(std::move(owned));
-  Program program({}, &driver);
+  mixer::Endpoints driver(std::move(owned));
+  mixer::EndpointLines lines(driver, nullptr);
+  Program program({}, &lines);
   const mixer::EndpointListing leaving = source.Endpoints.back();
   std::size_t rebuilds = 0;
   for (auto _ : state) {
@@ -361,7 +365,7 @@ void BM_DeviceChange(benchmark::State& state) {
   }
   std::size_t nodes = 0;
   program.form->TreeView.ForEach([&](ui::TreeNode&) { ++nodes; });
-  state.counters["devices"] = static_cast<double>(driver.GetNumDevs());
+  state.counters["devices"] = static_cast<double>(driver.DeviceCount());
   state.counters["nodes"] = static_cast<double>(nodes);
   state.counters["rebuilds"] =
       benchmark::Counter(static_cast<double>(rebuilds), benchmark::Counter::kAvgIterations);
@@ -372,26 +376,24 @@ BENCHMARK(BM_DeviceChange)
     ->ArgNames({"endpoints", "programs"})
     ->Unit(benchmark::kMicrosecond);
 
-// A driver in front of another that counts the value requests passing through and the
-// notifications coming back.
-class CountingDriver : public mixer::ForwardingMixerDriver {
+// The endpoints' lines, counting the reads of a line (each asks the volume and the mute) and the
+// news of values told.
+class CountingLines : public mixer::EndpointLines, private sound::LinesObserver {
  public:
-  explicit CountingDriver(mixer::MixerDriver& inner) : ForwardingMixerDriver(inner) {}
-  mixer::MMResult GetValues(mixer::MixerHandle handle, const mixer::ControlDetails& details,
-                            std::uint32_t* values) override {
+  explicit CountingLines(mixer::Endpoints& endpoints) : EndpointLines(endpoints, nullptr) {
+    SubscribeValues(*this);
+  }
+  ~CountingLines() override { Unsubscribe(*this); }
+  bool Read(const sound::LineId& line, sound::LineState& state) override {
     ++Reads;
-    return ForwardingMixerDriver::GetValues(handle, details, values);
+    return EndpointLines::Read(line, state);
   }
 
   std::size_t Reads = 0;
   std::size_t Notifications = 0;
 
- protected:
-  void Relay(std::uint32_t message, mixer::MixerHandle handle, std::uint32_t id,
-             mixer::ChangeOrigin origin) override {
-    ++Notifications;
-    ForwardingMixerDriver::Relay(message, handle, id, origin);
-  }
+ private:
+  void LinesChanged(const sound::News&) override { ++Notifications; }
 };
 
 // A stereo endpoint that counts the calls that change it, each of which the system reports.
@@ -425,14 +427,14 @@ class CountingSource : public BenchSource {
 
 // One tick of a running ramp on the default output under Core Audio: the endpoint's writes
 // (calls the system reports back), the reports delivered (the audio service's reports of one
-// endpoint merge into one while the first waits), and the value reads of the window.
+// endpoint merge into one while the first waits), and the line reads of the window.
 void BM_RampTickEndpoint(benchmark::State& state) {
   auto owned = std::make_unique<CountingSource>();
   CountingSource& source = *owned;
   source.Endpoints = {{"{0.0.0}.{1}", mixer::EndpointFlow::Render, "Speakers"}};
   source.Default = source.Endpoints.front().Id;
-  mixer::EndpointMixerDriver endpoints(std::move(owned));
-  CountingDriver driver(endpoints);
+  mixer::Endpoints endpoints(std::move(owned));
+  CountingLines driver(endpoints);
   Program program({}, &driver);
   TMainWindow& form = *program.form;
   bool up = true;
@@ -456,8 +458,8 @@ void BM_RampTickEndpoint(benchmark::State& state) {
   state.counters["notifications"] =
       benchmark::Counter(static_cast<double>(driver.Notifications - notificationsBefore),
                          benchmark::Counter::kAvgIterations);
-  state.counters["value_reads"] = benchmark::Counter(
-      static_cast<double>(driver.Reads - readsBefore), benchmark::Counter::kAvgIterations);
+  state.counters["line_reads"] = benchmark::Counter(static_cast<double>(driver.Reads - readsBefore),
+                                                    benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_RampTickEndpoint);
 

@@ -62,12 +62,12 @@
 # costs in wake-ups.
 #
 # Churn soak (once, after the runs; bench/churn.cpp): the program's Core Audio driver (its COM
-# layer, hidden window and endpoint mixer) over the Windows tests' stand-in COM objects, through
+# layer, hidden window and endpoints) over the Windows tests' stand-in COM objects, through
 # BENCH_SOAK_EVENTS events: endpoints plugged and unplugged, the default switched, programs'
 # sessions started and ended, endpoints whose volume answers AUDCLNT_E_DEVICE_INVALIDATED, and
 # now and then a restart of the audio service (every object of the old one disconnected); each
 # followed by the reading the settle timer makes (its WM_TIMER posted rather than waited for) and
-# by the program's reading of its open default device. At the 10th part of the events, halfway
+# by the program's reading of its watched default device. At the 10th part of the events, halfway
 # from there and at the last, after the world was brought back to its state at the start (no
 # sessions, the first endpoints), the process's own counters (GetProcessMemoryInfo's PrivateUsage and PagefileUsage,
 # GetProcessHandleCount, GetGuiResources; and for Wine, which answers 0 to all but

@@ -1,12 +1,14 @@
 #include "app/program.h"
 
 #include <cstring>
+#include <optional>
 
 #include "base/diaglog.h"
 #include "base/trim.h"
 #include "i18n/langstrings.h"
 #include "i18n/languagefile.h"
 #include "mainwindow/mainwindow.h"
+#include "mixer/defaultendpoint.h"
 #include "mixer/mixerlines.h"
 #include "settings/options.h"
 #include "settings/settings.h"
@@ -28,6 +30,10 @@ void PrepareSettings() {
 }
 
 }  // namespace
+
+void SwitchDevicesAsTheOptionsSay(mixer::DefaultEndpointPolicy* policy) {
+  if (policy) policy->KeepCommunications = [] { return Options.KeepCommunicationsDevice; };
+}
 
 int ProgramMain(platform::Services& services, ui::Backend* backend) {
   ui::Application& app = ui::App();
@@ -54,7 +60,10 @@ int ProgramMain(platform::Services& services, ui::Backend* backend) {
 
   app.SetTitle("Lorvanquil");
   {
-    mixer::MixerLines lines(*services.Mixer, services.DefaultEndpoints);
+    SwitchDevicesAsTheOptionsSay(services.DefaultEndpoints);
+    std::optional<mixer::MixerLines> own;
+    sound::Lines& lines =
+        services.Lines ? *services.Lines : own.emplace(*services.Mixer, services.DefaultEndpoints);
     TMainWindow form(services, lines);
     // Windows ends the process after this without closing the window: keep what the user chose.
     app.OnEndSession = [&form] { form.SaveSettings(); };

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-inline constexpr int LangStringCount = 109;
+inline constexpr int LangStringCount = 110;
 
 // The texts in the order of their numbers in a language file.
 enum class TextId : int {
@@ -115,6 +115,7 @@ enum class TextId : int {
   NextInputDevice,
   CanNotSwitchDevices,
   DeviceNotSwitched,
+  KeepCommunicationsDevice,
   // The balance slider's position in words, for screen readers.
   BalanceCentred,
   LeftChannel,

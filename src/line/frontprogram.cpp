@@ -15,19 +15,24 @@ TFrontProgram::TFrontProgram(TLineModel& line, sound::Lines& lines,
 
 std::optional<sound::ListedLine> TFrontProgram::Target() {
   if (!Enabled || !foreground_) return std::nullopt;
-  const std::vector<std::string> identities = foreground_->ProgramIdentities();
-  if (identities.empty()) return std::nullopt;
+  const platform::FrontPrograms front = foreground_->ProgramIdentities();
+  if (front.Empty()) return std::nullopt;
   const TxMixerControls& current = line_.CurrentLine();
   const std::vector<sound::ListedLine> lines = lines_.ProgramLines(current.Id);
-  // The most fitting identity that plays here wins, whatever the order of the lines.
-  for (const std::string& identity : identities) {
-    const auto found = std::find_if(lines.begin(), lines.end(), [&](const sound::ListedLine& line) {
-      return line.Id.Program == identity;
-    });
-    if (found == lines.end()) continue;
-    // The program's line is under control already: the model changes it, and the tray shows it.
-    if (sound::SameLine(found->Id, current.Id)) return std::nullopt;
-    return *found;
+  // The window's own program first: one that plays keeps the keys although it hosts a window of
+  // another process (a web view's helper). A hosted process counts only when the frame plays
+  // nothing here (a store app, whose frame never plays). Within each, the most fitting identity
+  // that plays wins, whatever the order of the lines.
+  for (const std::vector<std::string>* identities : {&front.Frame, &front.Hosted}) {
+    for (const std::string& identity : *identities) {
+      const auto found =
+          std::find_if(lines.begin(), lines.end(),
+                       [&](const sound::ListedLine& line) { return line.Id.Program == identity; });
+      if (found == lines.end()) continue;
+      // The program's line is under control already: the model changes it, and the tray shows it.
+      if (sound::SameLine(found->Id, current.Id)) return std::nullopt;
+      return *found;
+    }
   }
   return std::nullopt;
 }

@@ -4,12 +4,14 @@
 // the driver's (its devices' order, as the line tree shows them); the switch goes through the
 // policy handed in.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "mixer/defaultendpoint.h"
 #include "mixer/mixerdriver.h"
+#include "sound/lines.h"
 
 namespace mixer {
 
@@ -23,10 +25,12 @@ struct DeviceEntry {
 
 class DeviceSwitch {
  public:
+  // The endpoints behind the devices; false where the devices are no endpoints (winmm).
+  using ListChoices = std::function<bool(EndpointChoices& choices)>;
   // policy may be null: then nothing can be switched.
-  DeviceSwitch(MixerDriver& driver, DefaultEndpointPolicy* policy);
+  DeviceSwitch(ListChoices list, DefaultEndpointPolicy* policy);
 
-  // Whether the devices are endpoints and a policy is there to switch them.
+  // Whether the devices are endpoints and a policy is there that answers for the system.
   bool Available() const;
   // The usable endpoints of the flow in the devices' order; none where nothing can be switched.
   std::vector<DeviceEntry> Entries(EndpointFlow flow) const;
@@ -41,12 +45,18 @@ class DeviceSwitch {
     Unavailable,
     Refused,
   };
-  // Makes the endpoint Windows' default of the flow for every role, the console role first. A
-  // refusal ends the switch; roles already switched are put back on the default before it.
+  // Makes the endpoint Windows' default of the flow for every role, the console role first, the
+  // communications role left out while the policy is told to keep it. A refusal ends the switch;
+  // roles already switched are put back on the default before it.
   Outcome MakeDefault(const std::string& id, EndpointFlow flow);
 
+  // The same in the lines' terms.
+  std::vector<sound::DeviceEntry> Entries(sound::Flow flow) const;
+  std::optional<sound::DeviceEntry> Next(sound::Flow flow) const;
+  sound::SwitchOutcome MakeDefault(const std::string& id, sound::Flow flow);
+
  private:
-  MixerDriver& driver_;
+  ListChoices list_;
   DefaultEndpointPolicy* policy_;
 };
 

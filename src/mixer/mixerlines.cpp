@@ -11,26 +11,6 @@ namespace {
 // A driver's list longer than this is damaged; numbering stops there.
 constexpr std::int32_t MaxDevices = 0x7FFFFFFF;
 
-EndpointFlow FlowOf(sound::Flow flow) {
-  return flow == sound::Flow::Render ? EndpointFlow::Render : EndpointFlow::Capture;
-}
-
-sound::DeviceEntry EntryOf(const DeviceEntry& entry) {
-  return {entry.Id, entry.Name, entry.Default};
-}
-
-sound::ChangeOrigin OriginOf(ChangeOrigin origin) {
-  switch (origin) {
-    case ChangeOrigin::ThisProgram:
-      return sound::ChangeOrigin::ThisProgram;
-    case ChangeOrigin::OtherProgram:
-      return sound::ChangeOrigin::OtherProgram;
-    case ChangeOrigin::Unknown:
-      break;
-  }
-  return sound::ChangeOrigin::Unknown;
-}
-
 // The device the driver lists under identity, or -1.
 std::int32_t FindDevice(MixerDriver& driver, const std::string& identity) {
   if (identity.empty()) return -1;
@@ -86,7 +66,10 @@ class MixerLines::Visit {
 };
 
 MixerLines::MixerLines(MixerDriver& driver, DefaultEndpointPolicy* policy)
-    : driver_(driver), mixer_(nullptr, "AudioMixer", driver), switch_(driver, policy) {
+    : driver_(driver),
+      mixer_(nullptr, "AudioMixer", driver),
+      switch_([&driver](EndpointChoices& choices) { return driver.ListEndpoints(choices); },
+              policy) {
   // Device 0 once more, as the window always opened it after the component had.
   mixer_.SetMixerId(0);
   mixer_.OnControlChange = [this](TAudioMixer&, std::int32_t, std::int32_t) { TellValues(); };
@@ -326,37 +309,19 @@ void MixerLines::Watch(const sound::LineId& line) {
 }
 
 void MixerLines::SubscribeValues(sound::LinesObserver& observer) {
-  subscribers_.push_back({&observer, true, sound::DeviceStep::ResolveChoice});
+  news_.SubscribeValues(observer);
 }
 
 void MixerLines::SubscribeDevices(sound::LinesObserver& observer, sound::DeviceStep step) {
-  subscribers_.push_back({&observer, false, step});
+  news_.SubscribeDevices(observer, step);
 }
 
 void MixerLines::Unsubscribe(sound::LinesObserver& observer) {
-  for (Subscriber& subscriber : subscribers_) {
-    if (subscriber.Observer == &observer) subscriber.Observer = nullptr;
-  }
-  if (telling_ == 0)
-    std::erase_if(subscribers_, [](const Subscriber& s) { return s.Observer == nullptr; });
-}
-
-void MixerLines::Tell(const sound::News& news) {
-  ++telling_;
-  // By index: a subscriber may subscribe another meanwhile.
-  for (std::size_t i = 0; i < subscribers_.size(); ++i) {
-    const Subscriber& subscriber = subscribers_[i];
-    const bool values = news.What == sound::News::Kind::Values;
-    if (!subscriber.Observer || subscriber.Values != values) continue;
-    if (!values && subscriber.Step != news.Step) continue;
-    subscriber.Observer->LinesChanged(news);
-  }
-  if (--telling_ == 0)
-    std::erase_if(subscribers_, [](const Subscriber& s) { return s.Observer == nullptr; });
+  news_.Unsubscribe(observer);
 }
 
 void MixerLines::TellValues() {
-  Tell({sound::News::Kind::Values, OriginOf(driver_.NotifiedOrigin())});
+  news_.TellValues(driver_.NotifiedOrigin());
 }
 
 void MixerLines::TellDevices() {
@@ -364,8 +329,7 @@ void MixerLines::TellDevices() {
   watchedPlace_.reset();
   // Fewer devices remain: the one open now stands in until a line is watched again.
   if (watched_ >= mixer_.DeviceCount() && mixer_.MixerId() >= 0) watched_ = mixer_.MixerId();
-  for (const sound::DeviceStep step : sound::DeviceSteps)
-    Tell({sound::News::Kind::Devices, sound::ChangeOrigin::Unknown, step});
+  news_.TellDevices();
 }
 
 bool MixerLines::CanSwitchDevices() {
@@ -373,29 +337,15 @@ bool MixerLines::CanSwitchDevices() {
 }
 
 std::vector<sound::DeviceEntry> MixerLines::Devices(sound::Flow flow) {
-  std::vector<sound::DeviceEntry> entries;
-  for (const DeviceEntry& entry : switch_.Entries(FlowOf(flow))) entries.push_back(EntryOf(entry));
-  return entries;
+  return switch_.Entries(flow);
 }
 
 std::optional<sound::DeviceEntry> MixerLines::NextDevice(sound::Flow flow) {
-  const std::optional<DeviceEntry> next = switch_.Next(FlowOf(flow));
-  if (!next) return std::nullopt;
-  return EntryOf(*next);
+  return switch_.Next(flow);
 }
 
 sound::SwitchOutcome MixerLines::MakeDefault(const std::string& id, sound::Flow flow) {
-  switch (switch_.MakeDefault(id, FlowOf(flow))) {
-    case DeviceSwitch::Outcome::Switched:
-      return sound::SwitchOutcome::Switched;
-    case DeviceSwitch::Outcome::Gone:
-      return sound::SwitchOutcome::Gone;
-    case DeviceSwitch::Outcome::Unavailable:
-      return sound::SwitchOutcome::Unavailable;
-    case DeviceSwitch::Outcome::Refused:
-      break;
-  }
-  return sound::SwitchOutcome::Refused;
+  return switch_.MakeDefault(id, flow);
 }
 
 void MixerLines::SystemResumed() {

@@ -12,6 +12,7 @@
 #include "mixer/audiomixer.h"
 #include "mixer/defaultendpoint.h"
 #include "mixer/deviceswitch.h"
+#include "mixer/linesnews.h"
 #include "mixer/mixerdriver.h"
 #include "sound/lines.h"
 
@@ -94,16 +95,7 @@ class MixerLines : public sound::Lines {
   // so that a ramp's reads and writes look for nothing.
   sound::LineId watchedLine_;
   std::optional<LinePlace> watchedPlace_;
-  // The subscribers to news of the values (no step), then those to news of the devices.
-  struct Subscriber {
-    sound::LinesObserver* Observer;
-    bool Values;
-    sound::DeviceStep Step;
-  };
-  std::vector<Subscriber> subscribers_;
-  void Tell(const sound::News& news);
-  // Depth of telling: subscribers leaving meanwhile are blanked and removed afterwards.
-  int telling_ = 0;
+  LinesNews news_;
 };
 
 }  // namespace mixer

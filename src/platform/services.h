@@ -18,6 +18,10 @@ namespace skins {
 struct IconImage;
 }
 
+namespace sound {
+class Lines;
+}
+
 namespace ui {
 class Form;
 enum class MouseButton;  // ui/mousebutton.h
@@ -152,21 +156,34 @@ class LanguageFiles {
   virtual std::unique_ptr<std::istream> Open(const std::string& name) = 0;
 };
 
+// The programs of the window in front as the audio driver names programs
+// (MixerDriver::LineIdentity), each process followed by the processes it started (a browser plays
+// from a child), each identity once.
+struct FrontPrograms {
+  // The foreground window's own process.
+  std::vector<std::string> Frame;
+  // The processes of windows of other processes inside it (a store app in its frame, a web view's
+  // helper), in the order of the windows.
+  std::vector<std::string> Hosted;
+  bool Empty() const { return Frame.empty() && Hosted.empty(); }
+  bool operator==(const FrontPrograms&) const = default;
+};
+
 // The program whose window is in front, as the user means it.
 class Foreground {
  public:
   virtual ~Foreground() = default;
-  // The program in front as the audio driver names programs (MixerDriver::LineIdentity), the
-  // most fitting first: the process of a window hosted in the foreground window for another
-  // process (a store app in its frame), then the window's own process, each followed by the
-  // processes it started (a browser plays from a child). Empty when no program is in front: no
-  // window, the desktop or the shell, or a window of this program.
-  virtual std::vector<std::string> ProgramIdentities() = 0;
+  // Empty when no program is in front: no window, the desktop or the shell, or a window of this
+  // program.
+  virtual FrontPrograms ProgramIdentities() = 0;
 };
 
 struct Services {
   SingleInstance* Instance = nullptr;
   ProgramLocation* Location = nullptr;
+  // The lines the program controls. Where they are null, the program makes its own over Mixer, a
+  // driver in the mixer's terms (the tests' simulated devices).
+  sound::Lines* Lines = nullptr;
   mixer::MixerDriver* Mixer = nullptr;
   // Null where Windows' default devices cannot be switched.
   mixer::DefaultEndpointPolicy* DefaultEndpoints = nullptr;

@@ -95,15 +95,16 @@ TPreferencesDialog::TPreferencesDialog(PreferencesHost& host)
       SoundFileEdit(SoundGroup, "SoundFileEdit", {12, 46, 310, 21}),
       SoundFileLabel(SoundGroup, "SoundFileLabel", {330, 50, 82, 13}),
       HotKeysPage(Pages, "HotKeysPage"),
-      HotKeysGroup(HotKeysPage, "HotKeysGroup", {8, 6, 424, 242}),
-      ListView(HotKeysGroup, "ListView", {12, 20, 400, 136}),
-      EnabledBox(HotKeysGroup, "EnabledBox", {12, 168, 140, 17}),
-      CtrlBox(HotKeysGroup, "CtrlBox", {158, 168, 48, 17}),
-      AltBox(HotKeysGroup, "AltBox", {210, 168, 42, 17}),
-      ShiftBox(HotKeysGroup, "ShiftBox", {256, 168, 52, 17}),
-      KeyEdit(HotKeysGroup, "KeyEdit", {314, 166, 98, 21}),
-      HotKeyLabel(HotKeysGroup, "HotKeyLabel", {12, 206, 270, 13}),
-      ApplyButton(HotKeysGroup, "ApplyButton", {292, 200, 120, 25}),
+      HotKeysGroup(HotKeysPage, "HotKeysGroup", {8, 6, 424, 218}),
+      ListView(HotKeysGroup, "ListView", {12, 20, 400, 112}),
+      EnabledBox(HotKeysGroup, "EnabledBox", {12, 144, 140, 17}),
+      CtrlBox(HotKeysGroup, "CtrlBox", {158, 144, 48, 17}),
+      AltBox(HotKeysGroup, "AltBox", {210, 144, 42, 17}),
+      ShiftBox(HotKeysGroup, "ShiftBox", {256, 144, 52, 17}),
+      KeyEdit(HotKeysGroup, "KeyEdit", {314, 142, 98, 21}),
+      HotKeyLabel(HotKeysGroup, "HotKeyLabel", {12, 182, 270, 13}),
+      ApplyButton(HotKeysGroup, "ApplyButton", {292, 176, 120, 25}),
+      KeepCommunicationsBox(HotKeysPage, "KeepCommunicationsBox", {16, 231, 410, 17}),
       TrayPage(Pages, "TrayPage"),
       TrayModesGroup(TrayPage, "TrayModesGroup", {8, 6, 424, 242}),
       ClassicModeRadio(TrayModesGroup, "ClassicModeRadio", {12, 18, 400, 17}),
@@ -214,6 +215,7 @@ void TPreferencesDialog::SetTexts() {
   for (int row = 1; row <= rows; ++row) ListView.AddItem(RowCaption(row));
   EnabledBox.SetCaption(LangStrings[TextId::HotKeyEnabled]);
   ApplyButton.SetCaption(LangStrings[TextId::ApplyChanges]);
+  KeepCommunicationsBox.SetCaption(LangStrings[TextId::KeepCommunicationsDevice]);
   TrayPage.SetCaption(LangStrings[TextId::TrayPage]);
   TrayModesGroup.SetCaption(Padded(LangStrings[TextId::TrayModesGroup]));
   ClassicModeRadio.SetCaption(LangStrings[TextId::ClassicMode]);
@@ -279,6 +281,25 @@ void TPreferencesDialog::LoadSettings() {
   FrontProgramBox.SetEnabled(offered);
   RememberLevelsBox.SetEnabled(offered);
   ProgramsNoteLabel.SetVisible(!offered);
+  // Kept in the file under winmm too, as the device hot keys are.
+  KeepCommunicationsBox.SetChecked(Options.KeepCommunicationsDevice);
+  if (!host_.CanSwitchDevices()) {
+    // Hidden, the box leaves its room to the list of hot keys.
+    KeepCommunicationsBox.SetVisible(false);
+    const int room = KeepCommunicationsBox.Bounds().Top + KeepCommunicationsBox.Bounds().Height -
+                     HotKeysGroup.Bounds().Top - HotKeysGroup.Bounds().Height;
+    for (ui::Control* grown : std::initializer_list<ui::Control*>{&HotKeysGroup, &ListView}) {
+      ui::Rect bounds = grown->Bounds();
+      bounds.Height += room;
+      grown->SetBounds(bounds);
+    }
+    for (ui::Control* moved : std::initializer_list<ui::Control*>{
+             &EnabledBox, &CtrlBox, &AltBox, &ShiftBox, &KeyEdit, &HotKeyLabel, &ApplyButton}) {
+      ui::Rect bounds = moved->Bounds();
+      bounds.Top += room;
+      moved->SetBounds(bounds);
+    }
+  }
   FillHotKeyPage();
   switch (Settings.IconMode()) {
     case TrayIconMode::SingleAdjust:
@@ -338,6 +359,9 @@ void TPreferencesDialog::Accept() {
     Options.RememberProgramLevels = RememberLevelsBox.Checked();
     host_.ApplyProgramOptions();
   }
+  // Read by each switch from the options; nothing to apply.
+  if (KeepCommunicationsBox.Visible())
+    Options.KeepCommunicationsDevice = KeepCommunicationsBox.Checked();
   host_.SaveSettings();
   SetModalResult(1);
 }

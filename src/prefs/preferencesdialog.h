@@ -1,9 +1,10 @@
 #pragma once
 // The Preferences dialog: the tray double-click action, the speed and buttons of the mouse ramp,
-// the adjustment sound, the hot keys, the tray icon mode, the expert options, the on-screen
-// level display and the programs' options (the program in front, remembered levels). Made anew
-// and shown modally on each opening; Settings and Options are its only stores, and the main
-// window is reached only through PreferencesHost.
+// the adjustment sound, the hot keys (and whether a device switch keeps the communications
+// device), the tray icon mode, the expert options, the on-screen level display and the programs'
+// options (the program in front, remembered levels). Made anew and shown modally on each opening;
+// Settings and Options are its only stores, and the main window is reached only through
+// PreferencesHost.
 
 #include "prefs/preferenceshost.h"
 #include "ui/bevel.h"
@@ -48,6 +49,8 @@ class TPreferencesDialog : public ui::Form {
   ui::Edit KeyEdit;
   ui::Label HotKeyLabel;
   ui::Button ApplyButton;
+  // How the device hot keys and the tray menu switch: shown where devices can be switched.
+  ui::CheckBox KeepCommunicationsBox;
   // System tray.
   ui::TabSheet TrayPage;
   ui::GroupBox TrayModesGroup;

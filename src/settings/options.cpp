@@ -23,6 +23,7 @@ constexpr std::string_view ShowForOthersKey = "display for other programs";
 constexpr std::string_view PlaceKey = "display place";
 constexpr std::string_view FrontProgramKey = "front program";
 constexpr std::string_view RememberKey = "remember program levels";
+constexpr std::string_view KeepCommunicationsKey = "keep communications device";
 // "volume|balance|on or off|device|program": the program last, as only a path may hold anything.
 constexpr std::string_view ProgramLevelKey = "program level";
 
@@ -170,6 +171,8 @@ TOptions ParseOptions(std::string_view text) {
       options.FrontProgram = ParseSwitch(entry.Value).value_or(false);
     } else if (key == RememberKey) {
       options.RememberProgramLevels = ParseSwitch(entry.Value).value_or(false);
+    } else if (key == KeepCommunicationsKey) {
+      options.KeepCommunicationsDevice = ParseSwitch(entry.Value).value_or(false);
     } else if (key == ProgramLevelKey) {
       // A damaged entry is passed over; of the same program twice, the first (the later) counts.
       const auto level = ParseProgramLevel(entry.Value);
@@ -214,6 +217,8 @@ std::string FormatOptions(const TOptions& options) {
       entries.push_back({std::string(PlaceKey), std::string(name)});
   for (int i = 0; i < DeviceHotKeyCount; ++i)
     entries.push_back({std::string(DeviceHotKeyKeys[i]), HotKeyText(options.DeviceHotKeys[i])});
+  entries.push_back(
+      {std::string(KeepCommunicationsKey), SwitchText(options.KeepCommunicationsDevice)});
   entries.push_back({std::string(FrontProgramKey), SwitchText(options.FrontProgram)});
   entries.push_back({std::string(RememberKey), SwitchText(options.RememberProgramLevels)});
   const std::size_t firstLevel = entries.size();

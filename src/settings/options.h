@@ -1,9 +1,10 @@
 #pragma once
 // The options the settings record cannot hold, in one plain text file beside it: the chosen line's
 // identity, the on-screen display's switches, the hot keys beyond the record's ten, the
-// program-in-front and remembered-levels switches and the programs' remembered levels. The file is
-// written under the record's folder rule and in the same atomic way. Entries it does not know (a
-// later program's) are kept when it is rewritten; a value that does not read gives that option's
+// program-in-front and remembered-levels switches, the programs' remembered levels and whether a
+// switch of the default devices keeps Windows' communications device. The file is written under
+// the record's folder rule and in the same atomic way. Entries it does not know (a later
+// program's) are kept when it is rewritten; a value that does not read gives that option's
 // default; a missing or damaged file gives the defaults and breaks nothing.
 
 #include <array>
@@ -78,6 +79,9 @@ struct TOptions {
   bool FrontProgram = false;
   // What the user last gave a program is set again when its line appears.
   bool RememberProgramLevels = false;
+  // A switch of Windows' default devices leaves Windows' communications device as it is (only the
+  // console and multimedia roles are set).
+  bool KeepCommunicationsDevice = false;
   // At most MaxProgramLevels, the most recently used first, each device and program once.
   std::vector<TProgramLevel> ProgramLevels;
   // Entries of the file this program does not know, in their order, written back as they were.

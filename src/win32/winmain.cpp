@@ -5,7 +5,6 @@
 
 #include "app/program.h"
 #include "base/diaglog.h"
-#include "mixer/loggedmixerdriver.h"
 #include "win32/audio/defaultendpoints.h"
 #include "win32/audio/mixerchoice.h"
 #include "win32/peers/backend.h"
@@ -35,10 +34,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   {
     win32::MutexInstance mutex;
     win32::ModuleLocation location;
-    std::unique_ptr<mixer::MixerDriver> mixerDriver = win32::CreateMixerDriver();
-    if (diag::Enabled())
-      mixerDriver = std::make_unique<mixer::LoggedMixerDriver>(std::move(mixerDriver));
     win32::PolicyConfigDefaults defaultEndpoints;
+    std::unique_ptr<sound::Lines> lines = win32::CreateLines(&defaultEndpoints);
     win32::RunKeyRegistry registry;
     win32::ShellOpener shell;
     win32::SystemSound sound;
@@ -50,7 +47,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     platform::Services services;
     services.Instance = &mutex;
     services.Location = &location;
-    services.Mixer = mixerDriver.get();
+    services.Lines = lines.get();
     services.DefaultEndpoints = &defaultEndpoints;
     services.Registry = &registry;
     services.Shell = &shell;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "mainwindow/mainwindow.h"
-#include "mixer/endpointmixer.h"
+#include "mixer/endpoints.h"
 #include "settings/lineidentity.h"
 #include "settings/settings.h"
 #include "support/endpointwindow.h"
@@ -16,9 +16,9 @@
 namespace {
 
 using namespace endpointfakes;
-using mixer::EndpointMixerDriver;
+using mixer::Endpoints;
 
-constexpr std::int32_t First = EndpointMixerDriver::FirstEndpointDevice;
+constexpr std::int32_t First = Endpoints::FirstEndpointDevice;
 
 class DeviceChoice : public EndpointWindowTest {
  protected:

@@ -12,8 +12,9 @@
 
 #include "mainwindow/mainwindow.h"
 #include "mixer/deviceswitch.h"
-#include "mixer/endpointmixer.h"
-#include "mixer/waitingmixerdriver.h"
+#include "mixer/endpoints.h"
+#include "mixer/owninglines.h"
+#include "mixer/waitinglines.h"
 #include "prefs/preferencesdialog.h"
 #include "settings/options.h"
 #include "support/endpointfakes.h"
@@ -27,8 +28,8 @@ using namespace endpointfakes;
 using mixer::DefaultEndpointPolicy;
 using mixer::DeviceEntry;
 using mixer::DeviceSwitch;
-using mixer::EndpointMixerDriver;
 using mixer::EndpointRole;
+using mixer::Endpoints;
 
 struct PolicyCall {
   std::string id;
@@ -54,8 +55,11 @@ class RecordingPolicy : public DefaultEndpointPolicy {
     }
     return answer;
   }
+  bool Answers() override { return answers; }
 
   std::vector<PolicyCall> calls;
+  // Whether the system's object speaks the interface.
+  bool answers = true;
   // The call (counted from 1) that is answered with refusal; 0: none.
   std::size_t refuseAt = 0;
   Answer refusal = Answer::Refused;
@@ -80,14 +84,15 @@ class DeviceSwitchModel : public ::testing::Test {
     return state;
   }
   DeviceSwitch& Start() {
-    driver = std::make_unique<EndpointMixerDriver>(std::make_unique<FakeSource>(system));
-    devices = std::make_unique<DeviceSwitch>(*driver, &policy);
+    driver = std::make_unique<Endpoints>(std::make_unique<FakeSource>(system));
+    devices = std::make_unique<DeviceSwitch>(
+        [this](mixer::EndpointChoices& c) { return driver->ListEndpoints(c); }, &policy);
     return *devices;
   }
 
   std::shared_ptr<SourceState> system = std::make_shared<SourceState>();
   RecordingPolicy policy{system};
-  std::unique_ptr<EndpointMixerDriver> driver;
+  std::unique_ptr<Endpoints> driver;
   std::unique_ptr<DeviceSwitch> devices;
 };
 
@@ -269,12 +274,79 @@ TEST_F(DeviceSwitchModel, ARefusalEndsTheSwitchAndPutsBackTheRolesAlreadySwitche
   }
 }
 
+// A build of Windows whose policy object speaks other interfaces: a switch would fail at every
+// use, so none is offered.
+TEST_F(DeviceSwitchModel, WhereThePolicyDoesNotAnswerNothingIsOfferedOrSwitched) {
+  Add("Speakers", "{r}.{1}");
+  Add("Headset", "{r}.{2}");
+  Add("Microphone", "{c}.{1}", EndpointFlow::Capture);
+  system->defaultOutput = "{r}.{1}";
+  policy.answers = false;
+  DeviceSwitch& d = Start();
+  EXPECT_FALSE(d.Available());
+  EXPECT_TRUE(d.Entries(EndpointFlow::Render).empty());
+  EXPECT_TRUE(d.Entries(EndpointFlow::Capture).empty());
+  EXPECT_FALSE(d.Next(EndpointFlow::Render).has_value());
+  EXPECT_EQ(d.MakeDefault("{r}.{2}", EndpointFlow::Render), DeviceSwitch::Outcome::Unavailable);
+  EXPECT_TRUE(policy.calls.empty());
+  EXPECT_EQ(system->defaultOutput, "{r}.{1}");
+}
+
+TEST_F(DeviceSwitchModel, KeepingTheCommunicationsDeviceSetsOnlyTheOtherRoles) {
+  const std::string was = "{r}.{1}";
+  const std::string wanted = "{r}.{2}";
+  struct Case {
+    const char* what;
+    std::optional<bool> keep;  // none: the policy is never told
+    std::size_t refuseAt;
+    DeviceSwitch::Outcome outcome;
+    std::vector<PolicyCall> calls;
+  };
+  const Case cases[] = {
+      {"never told", std::nullopt, 0, DeviceSwitch::Outcome::Switched, AllRoles(wanted)},
+      {"off", false, 0, DeviceSwitch::Outcome::Switched, AllRoles(wanted)},
+      {"on",
+       true,
+       0,
+       DeviceSwitch::Outcome::Switched,
+       {{wanted, EndpointRole::Console}, {wanted, EndpointRole::Multimedia}}},
+      {"on, the multimedia role refused",
+       true,
+       2,
+       DeviceSwitch::Outcome::Refused,
+       {{wanted, EndpointRole::Console},
+        {wanted, EndpointRole::Multimedia},
+        {was, EndpointRole::Console}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    system = std::make_shared<SourceState>();
+    policy = RecordingPolicy(system);
+    Add("Speakers", was);
+    Add("Headset", wanted);
+    system->defaultOutput = was;
+    policy.refuseAt = c.refuseAt;
+    int asked = 0;
+    if (c.keep) {
+      policy.KeepCommunications = [&asked, keep = *c.keep] {
+        ++asked;
+        return keep;
+      };
+    }
+    DeviceSwitch& d = Start();
+    EXPECT_EQ(d.MakeDefault(wanted, EndpointFlow::Render), c.outcome);
+    EXPECT_EQ(policy.calls, c.calls);
+    EXPECT_EQ(asked, c.keep ? 1 : 0) << "asked at the switch";
+    EXPECT_EQ(system->defaultOutput, c.refuseAt ? was : wanted);
+  }
+}
+
 TEST(DeviceSwitchWinmm, NothingIsListedOrSwitchedWhereTheDevicesAreNoEndpoints) {
   sim::SimMixerDriver winmm;
   winmm.Devices = {sim::ClassicCodec()};
   auto system = std::make_shared<SourceState>();
   RecordingPolicy policy(system);
-  DeviceSwitch d(winmm, &policy);
+  DeviceSwitch d([&](mixer::EndpointChoices& c) { return winmm.ListEndpoints(c); }, &policy);
   EXPECT_FALSE(d.Available());
   EXPECT_TRUE(d.Entries(EndpointFlow::Render).empty());
   EXPECT_FALSE(d.Next(EndpointFlow::Render).has_value());
@@ -315,6 +387,10 @@ class DeviceMenus : public EndpointWindowTest {
     std::ofstream(OptionsPath(), std::ios::binary) << FormatOptions(options);
   }
   void PressHotKey(int id) { form->HotKeys.WMHotKey(static_cast<std::uintptr_t>(id)); }
+  static std::string OptionsText() {
+    std::ifstream in(OptionsPath(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
 
   std::shared_ptr<EndpointState> speakers, headset, microphone;
   RecordingPolicy policy{system};
@@ -426,29 +502,30 @@ TEST_F(DeviceMenus, TheNextDeviceHotKeysGoRoundAndTheDisplayNamesTheDevice) {
 // The audio service started late: the program began on winmm and took Core Audio some seconds
 // later. The device hot keys enabled in the options file are taken up then, once.
 TEST_F(DeviceMenus, TheDeviceHotKeysAreTakenUpWhenTheEndpointsComeLate) {
-  class LateWait : public mixer::WaitingMixerDriver {
+  class LateWait : public mixer::WaitingLines {
    public:
-    using WaitingMixerDriver::WaitingMixerDriver;
+    using WaitingLines::WaitingLines;
 
    protected:
     void Arm(unsigned) override {}
   };
+  using ModelLines = mixer::OwningLines<mixer::EndpointLines, Endpoints>;
   EnableDeviceHotKeys();
   bool comes = false;
-  EndpointMixerDriver* arrived = nullptr;
-  auto standIn = std::make_unique<sim::SimMixerDriver>();
-  standIn->Devices = {sim::ClassicCodec()};
-  LateWait wait(std::move(standIn), [&] {
-    mixer::WaitingMixerDriver::Outcome outcome;
+  Endpoints* arrived = nullptr;
+  sim::SimMixerDriver standIn;
+  standIn.Devices = {sim::ClassicCodec()};
+  LateWait wait(std::make_unique<mixer::MixerLines>(standIn, &policy), [&] {
+    mixer::WaitingLines::Outcome outcome;
     outcome.Later = true;
     if (!comes) return outcome;
-    auto driver = std::make_unique<EndpointMixerDriver>(std::make_unique<FakeSource>(system));
-    arrived = driver.get();
-    outcome.Driver = std::move(driver);
+    auto model = std::make_unique<Endpoints>(std::make_unique<FakeSource>(system));
+    arrived = model.get();
+    outcome.Lines = std::make_unique<ModelLines>(std::move(model), &policy);
     return outcome;
   });
   wait.Start();
-  services.Mixer = &wait;
+  givenLines = &wait;
   TMainWindow& f = Open();
   EXPECT_EQ(hotKeys.registered.count(HotKeyNextOutputDevice), 0u);
 
@@ -467,8 +544,8 @@ TEST_F(DeviceMenus, TheDeviceHotKeysAreTakenUpWhenTheEndpointsComeLate) {
   // Later news of the devices registers nothing twice.
   arrived->Refresh();
   EXPECT_EQ(hotKeys.registered.count(HotKeyNextOutputDevice), 1u);
-  form.reset();  // before the driver it uses
-  lines.reset();
+  form.reset();  // before the lines it uses
+  givenLines = nullptr;
 }
 
 TEST_F(DeviceMenus, AllIsAbsentUnderWinmm) {
@@ -514,6 +591,104 @@ TEST_F(DeviceMenus, ThePreferencesShowTheDeviceRowsOnlyWhereDevicesCanBeSwitched
     EXPECT_TRUE(saved.DeviceHotKeys[0].Enabled);
     EXPECT_EQ(saved.DeviceHotKeys[0].KeyName.Str(), "O");
   }
+}
+
+// The system's object is there but does not speak the interface (Windows 10 1507, 1511): as
+// under winmm, no lists, no device hot keys, no rows, and no box from a hot key over a game.
+TEST_F(DeviceMenus, AnObjectThatDoesNotAnswerTheInterfaceOffersNothing) {
+  EnableDeviceHotKeys();
+  policy.answers = false;
+  TMainWindow& f = Start();
+  EXPECT_FALSE(f.CanSwitchDevices());
+  f.PopupMenu.Popup(10, 10);
+  EXPECT_FALSE(f.pmnOutputDevice.Visible());
+  EXPECT_FALSE(f.pmnInputDevice.Visible());
+  EXPECT_FALSE(f.pmnDevicesSeparator.Visible());
+  EXPECT_EQ(hotKeys.registered.count(HotKeyNextOutputDevice), 0u);
+  EXPECT_EQ(hotKeys.registered.count(HotKeyNextInputDevice), 0u);
+  PressHotKey(HotKeyNextOutputDevice);
+  EXPECT_TRUE(policy.calls.empty());
+  EXPECT_TRUE(backend.errors.empty());
+  std::size_t rows = 0;
+  bool boxShown = true;
+  int groupEnd = 0;
+  int boxEnd = 0;
+  backend.OnModal = [&](ui::Form& dialog) {
+    auto& d = dynamic_cast<TPreferencesDialog&>(dialog);
+    rows = d.ListView.Items().size();
+    boxShown = d.KeepCommunicationsBox.Visible();
+    groupEnd = d.HotKeysGroup.Bounds().Top + d.HotKeysGroup.Bounds().Height;
+    boxEnd = d.KeepCommunicationsBox.Bounds().Top + d.KeepCommunicationsBox.Bounds().Height;
+    d.Accept();
+  };
+  f.mnPreferences.Click();
+  backend.OnModal = nullptr;
+  EXPECT_EQ(rows, static_cast<std::size_t>(HotKeyCount));
+  EXPECT_FALSE(boxShown);
+  EXPECT_EQ(groupEnd, boxEnd) << "the hot keys take the hidden box's room";
+  EXPECT_TRUE(Options.DeviceHotKeys[0].Enabled) << "kept for a system that answers";
+}
+
+// The box on the hot keys page, the options file, and the switches of the menu and the hot keys.
+TEST_F(DeviceMenus, TheCommunicationsDeviceIsKeptWhileThePreferencesSaySo) {
+  EnableDeviceHotKeys();
+  TMainWindow& f = Start();
+  const auto setInPreferences = [&](bool keep) {
+    bool shown = false;
+    bool was = !keep;
+    backend.OnModal = [&](ui::Form& dialog) {
+      auto& d = dynamic_cast<TPreferencesDialog&>(dialog);
+      shown = d.KeepCommunicationsBox.Visible();
+      was = d.KeepCommunicationsBox.Checked();
+      d.KeepCommunicationsBox.SetChecked(keep);
+      d.Accept();
+    };
+    f.mnPreferences.Click();
+    backend.OnModal = nullptr;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(was, !keep) << "the box shows the option as it was";
+  };
+  const std::vector<PolicyCall> twoRoles = {{headset->id, EndpointRole::Console},
+                                            {headset->id, EndpointRole::Multimedia}};
+
+  setInPreferences(true);
+  EXPECT_TRUE(Options.KeepCommunicationsDevice);
+  EXPECT_TRUE(ParseOptions(OptionsText()).KeepCommunicationsDevice);
+  f.PopupMenu.Popup(10, 10);
+  Item(f.pmnOutputDevice, "Headset").Click();
+  EXPECT_EQ(policy.calls, twoRoles);
+  policy.calls.clear();
+  PressHotKey(HotKeyNextOutputDevice);
+  EXPECT_EQ(policy.calls, (std::vector<PolicyCall>{{speakers->id, EndpointRole::Console},
+                                                   {speakers->id, EndpointRole::Multimedia}}));
+
+  // Kept across a start.
+  form.reset();
+  lines.reset();
+  TMainWindow& second = Start();
+  EXPECT_TRUE(Options.KeepCommunicationsDevice);
+  policy.calls.clear();
+  second.PopupMenu.Popup(10, 10);
+  Item(second.pmnOutputDevice, "Headset").Click();
+  EXPECT_EQ(policy.calls, twoRoles);
+  (void)f;
+}
+
+TEST_F(DeviceMenus, OffTheCommunicationsDeviceFollowsEverySwitch) {
+  TMainWindow& f = Start();
+  bool checked = true;
+  backend.OnModal = [&](ui::Form& dialog) {
+    auto& d = dynamic_cast<TPreferencesDialog&>(dialog);
+    checked = d.KeepCommunicationsBox.Checked();
+    d.Accept();
+  };
+  f.mnPreferences.Click();
+  backend.OnModal = nullptr;
+  EXPECT_FALSE(checked) << "off at first";
+  EXPECT_NE(OptionsText().find("keep communications device=off\r\n"), std::string::npos);
+  f.PopupMenu.Popup(10, 10);
+  Item(f.pmnOutputDevice, "Headset").Click();
+  EXPECT_EQ(policy.calls, AllRoles(headset->id));
 }
 
 TEST(DeviceHotKeyOptions, WhatIsWrittenReadsBackAndADamagedValueGivesTheDefault) {

@@ -12,7 +12,7 @@
 
 #include "i18n/langstrings.h"
 #include "mainwindow/mainwindow.h"
-#include "mixer/endpointmixer.h"
+#include "mixer/endpoints.h"
 #include "prefs/preferencesdialog.h"
 #include "settings/options.h"
 #include "support/endpointfakes.h"
@@ -22,7 +22,7 @@
 namespace {
 
 using namespace endpointfakes;
-using mixer::EndpointMixerDriver;
+using mixer::Endpoints;
 
 const std::string SpeakersId = "{0.0.0}.{2-speakers}";
 const std::string HeadsetId = "{0.0.0}.{3-headset}";
@@ -44,6 +44,7 @@ class FrontProgram : public WindowTest {
   }
   void TearDown() override {
     WindowTest::TearDown();
+    endpointModel = nullptr;
     endpoints.reset();
   }
 
@@ -63,8 +64,8 @@ class FrontProgram : public WindowTest {
   }
 
   TMainWindow& Start() {
-    endpoints = std::make_unique<EndpointMixerDriver>(std::make_unique<FakeSource>(system));
-    services.Mixer = endpoints.get();
+    endpoints = std::make_unique<Endpoints>(std::make_unique<FakeSource>(system));
+    endpointModel = endpoints.get();
     return Open();
   }
   // The options as the Preferences dialog leaves them.
@@ -74,14 +75,14 @@ class FrontProgram : public WindowTest {
     f.ApplyProgramOptions();
   }
   void ProgramsChanged(const std::shared_ptr<EndpointState>& endpoint) {
-    endpoints->Refresh(EndpointMixerDriver::News{false, {endpoint->id}});
+    endpoints->Refresh(Endpoints::News{false, {endpoint->id}});
   }
   // A whole end and a new start of the program, the options file in between.
   TMainWindow& Restart() {
     ui::CloseAction action = ui::CloseAction::Free;
     form->WindowClosing(action);
     form.reset();
-    lines.reset();
+    endpointLines.reset();
     ui::App().Reset();
     ui::App().SetBackend(&backend);
     endpoints.reset();
@@ -94,28 +95,49 @@ class FrontProgram : public WindowTest {
 
   std::shared_ptr<SourceState> system = std::make_shared<SourceState>();
   std::shared_ptr<EndpointState> speakers, headset, player, store, helper, elsewhere;
-  std::unique_ptr<EndpointMixerDriver> endpoints;
+  std::unique_ptr<Endpoints> endpoints;
 };
 
 TEST_F(FrontProgram, EachInputChangesTheLineOfTheProgramInFrontOrElseTheChosenLine) {
   struct Case {
     const char* what;
-    std::vector<std::string> front;  // as the foreground lookup names the program in front
+    // As the foreground lookup names the program in front: the window's own process and what it
+    // started, then the processes of windows hosted in it.
+    platform::FrontPrograms front;
     // The program whose line changes, by its name, which the level display shows; none: the
     // chosen line (the default output's master).
     const char* changed;
   };
+  const std::string frameHost = "c:\\windows\\system32\\applicationframehost.exe";
   const std::vector<Case> cases = {
-      {"a plain program", {"c:\\player.exe"}, "Player"},
-      {"a store app hosted in its frame",
-       {"c:\\apps\\store.exe", "c:\\windows\\system32\\applicationframehost.exe"},
+      {"a plain program", {{"c:\\player.exe"}, {}}, "Player"},
+      {"a store app hosted in its frame, which plays nothing",
+       {{frameHost}, {"c:\\apps\\store.exe"}},
        "Store"},
       {"a browser that plays from a child",
-       {"c:\\browser\\browser.exe", "c:\\browser\\helper.exe"},
+       {{"c:\\browser\\browser.exe", "c:\\browser\\helper.exe"}, {}},
        "Browser"},
-      {"a program with no sound", {"c:\\editor.exe"}, nullptr},
+      {"a program that plays, hosting a web view that plays too",
+       {{"c:\\player.exe"}, {"c:\\browser\\helper.exe"}},
+       "Player"},
+      {"a program that plays nothing, hosting a web view that plays",
+       {{"c:\\editor.exe"}, {"c:\\browser\\helper.exe"}},
+       "Browser"},
+      {"a program playing from its child, hosting another that plays",
+       {{"c:\\editor.exe", "c:\\player.exe"}, {"c:\\apps\\store.exe"}},
+       "Player"},
+      {"hosted windows of several processes: the first that plays",
+       {{frameHost}, {"c:\\editor.exe", "c:\\apps\\store.exe", "c:\\player.exe"}},
+       "Store"},
+      {"a program with no sound", {{"c:\\editor.exe"}, {}}, nullptr},
+      {"a program with no sound hosting one with none",
+       {{"c:\\editor.exe"}, {"c:\\viewer.exe"}},
+       nullptr},
       {"the desktop, or this program's own window", {}, nullptr},
-      {"a program playing on another device", {"c:\\elsewhere.exe"}, nullptr},
+      {"a program playing on another device", {{"c:\\elsewhere.exe"}, {}}, nullptr},
+      {"a frame playing on another device, hosting one that plays here",
+       {{"c:\\elsewhere.exe"}, {"c:\\apps\\store.exe"}},
+       "Store"},
   };
   struct Input {
     const char* what;
@@ -137,7 +159,7 @@ TEST_F(FrontProgram, EachInputChangesTheLineOfTheProgramInFrontOrElseTheChosenLi
   for (const Case& c : cases) {
     for (const Input& input : inputs) {
       SCOPED_TRACE(std::string(c.what) + ", " + input.what);
-      foreground.identities = c.front;
+      foreground.programs = c.front;
       // Every line as at the start, the display hidden.
       for (const auto& state : all) {
         state->master = 0.5f;
@@ -189,7 +211,7 @@ TEST_F(FrontProgram, TheBalanceOfTheProgramInFrontMovesOneStepWithinItsRange) {
   };
   TMainWindow& f = Start();
   Switch(f, true, false);
-  foreground.identities = {"c:\\player.exe"};
+  foreground.programs = {{"c:\\player.exe"}, {}};
   const auto playerBalance = [&] {
     for (const sound::ListedLine& line : f.Lines.ProgramLines(f.Line.CurrentLine().Id)) {
       TLineState state;
@@ -213,7 +235,7 @@ TEST_F(FrontProgram, TheBalanceOfTheProgramInFrontMovesOneStepWithinItsRange) {
 
 TEST_F(FrontProgram, OffTheHotKeysKeepToTheChosenLine) {
   TMainWindow& f = Start();
-  foreground.identities = {"c:\\player.exe"};
+  foreground.programs = {{"c:\\player.exe"}, {}};
   const int playerWrites = player->writes;
   const int volume = f.Line.Volume();
   f.HotKeys.WMHotKey(HotKeyVolumeDown);
@@ -226,7 +248,7 @@ TEST_F(FrontProgram, OffTheHotKeysKeepToTheChosenLine) {
 TEST_F(FrontProgram, ALevelGivenInFrontIsSetAgainWhenTheProgramPlaysAfterARestart) {
   TMainWindow& first = Start();
   Switch(first, true, true);
-  foreground.identities = {"c:\\player.exe"};
+  foreground.programs = {{"c:\\player.exe"}, {}};
   first.HotKeys.WMHotKey(HotKeyVolumeDown);
   first.HotKeys.WMHotKey(HotKeyMute);
   const float master = player->master;
@@ -281,7 +303,7 @@ TEST_F(FrontProgram, AProgramOnTwoDevicesGetsWhatItHadOnEach) {
   Switch(f, false, true);
   speakers->sessions = {player};
   headset->sessions = {elsewhere, second};
-  endpoints->Refresh(EndpointMixerDriver::News{true, {}});
+  endpoints->Refresh(Endpoints::News{true, {}});
   EXPECT_NEAR(player->master, 0.2f, 0.01f);
   EXPECT_FALSE(player->muted);
   EXPECT_NEAR(second->master, 0.8f, 0.01f);

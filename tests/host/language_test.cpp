@@ -56,9 +56,9 @@ TEST(LanguageLine, Rules) {
       {"#    x", 0, ""},  // no digit
       {"#  - x", 0, ""},
       {"#000 x", 0, ""},
-      {"#106 x", 106, "x"},
-      {"#109 x", 109, "x"},  // the last
-      {"#110 x", 0, ""},     // beyond the table
+      {"#107 x", 107, "x"},
+      {"#110 x", 110, "x"},  // the last
+      {"#111 x", 0, ""},     // beyond the table
       {"#999 x", 0, ""},
       {"#-01 x", 0, ""},
       {"#-$1 x", 0, ""},
@@ -312,7 +312,7 @@ TEST_F(Languages, TheSlidersAreNamedAndTheBalanceWordedInTheLanguageInUse) {
   f.BalanceSlider.SetValue(20);
   EXPECT_EQ(f.VolumeSlider.Caption(), "Full 2");
   EXPECT_EQ(f.BalanceSlider.Caption(), "Full 3");
-  EXPECT_EQ(f.BalanceSlider.ValueInWords(), "Full 108 100, Full 109 67");
+  EXPECT_EQ(f.BalanceSlider.ValueInWords(), "Full 109 100, Full 110 67");
   LanguageItem("Part")->Click();
   EXPECT_EQ(f.BalanceSlider.Value(), 20);
   EXPECT_EQ(f.BalanceSlider.ValueInWords(), "Left 100, Right 67");

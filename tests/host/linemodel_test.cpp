@@ -15,7 +15,8 @@
 #include "line/linechoice.h"
 #include "line/linemodel.h"
 #include "mainwindow/panel.h"
-#include "mixer/endpointmixer.h"
+#include "mixer/endpointlines.h"
+#include "mixer/endpoints.h"
 #include "mixer/mixerlines.h"
 #include "settings/settings.h"
 #include "skins/skinfolders.h"
@@ -468,8 +469,8 @@ TEST(LineModelOverEndpoints, OneBalanceStepFromTheCentreReachesTheChannels) {
     speakers->id = "{0.0.0}.{1-speakers}";
     system->endpoints = {speakers};
     system->defaultOutput = speakers->id;
-    mixer::EndpointMixerDriver driver(std::make_unique<FakeSource>(system));
-    mixer::MixerLines mixer(driver, nullptr);
+    mixer::Endpoints driver(std::make_unique<FakeSource>(system));
+    mixer::EndpointLines mixer(driver, nullptr);
     TLineModel line(mixer);
     line.Control(NumberedLine(0, 0, -1, "Default output - Speakers", "Playback", "Master Volume"));
     ASSERT_EQ(line.Volume(), 50);
@@ -499,12 +500,15 @@ TEST(ChoiceAtStart, TheIdentityFileBelongsToTheRecordsLine) {
   auto microphone = add("Microphone", "{0.0.1}.{1-mic}", EndpointFlow::Capture);
   system->defaultOutput = speakers->id;
   system->defaultInput = microphone->id;
-  mixer::EndpointMixerDriver endpoints(std::make_unique<FakeSource>(system));
+  mixer::Endpoints endpoints(std::make_unique<FakeSource>(system));
   sim::SimMixerDriver numbered;  // winmm's kind: no identities
   numbered.Devices = {sim::ClassicCodec(), sim::ClassicCodec("Second"), sim::ClassicCodec("Third"),
                       sim::ClassicCodec("Fourth"), sim::ClassicCodec("Fifth")};
 
-  constexpr std::int32_t Mic = mixer::EndpointMixerDriver::FirstEndpointDevice + 2;
+  mixer::EndpointLines endpointLines(endpoints, nullptr);
+  mixer::MixerLines numberedLines(numbered, nullptr);
+
+  constexpr std::int32_t Mic = mixer::Endpoints::FirstEndpointDevice + 2;
   // The record names the microphone's master line; a file that belongs to it, the headset.
   const auto file = [&](std::int32_t m, std::int32_t d, std::int32_t c) {
     TLineIdentity identity;
@@ -517,24 +521,23 @@ TEST(ChoiceAtStart, TheIdentityFileBelongsToTheRecordsLine) {
   };
   struct Case {
     const char* what;
-    mixer::MixerDriver* driver;
+    sound::Lines* lines;
     std::optional<TLineIdentity> file;
     std::string device;
     std::string deviceName;
   };
   const Case cases[] = {
-      {"no file", &endpoints, std::nullopt, microphone->id, "Microphone"},
-      {"the record's own", &endpoints, file(Mic, 0, -1), headset->id, "Headset"},
-      {"another device", &endpoints, file(Mic - 1, 0, -1), microphone->id, "Microphone"},
-      {"another destination", &endpoints, file(Mic, 1, -1), microphone->id, "Microphone"},
-      {"another line of the destination", &endpoints, file(Mic, 0, 0), microphone->id,
+      {"no file", &endpointLines, std::nullopt, microphone->id, "Microphone"},
+      {"the record's own", &endpointLines, file(Mic, 0, -1), headset->id, "Headset"},
+      {"another device", &endpointLines, file(Mic - 1, 0, -1), microphone->id, "Microphone"},
+      {"another destination", &endpointLines, file(Mic, 1, -1), microphone->id, "Microphone"},
+      {"another line of the destination", &endpointLines, file(Mic, 0, 0), microphone->id,
        "Microphone"},
-      {"a driver without identities", &numbered, file(Mic, 0, -1), "", ""},
+      {"a driver without identities", &numberedLines, file(Mic, 0, -1), "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    mixer::MixerLines lines(*c.driver, nullptr);
-    const TLineChoice choice = ChoiceAtStart(Mic, 0, -1, c.file, lines);
+    const TLineChoice choice = ChoiceAtStart(Mic, 0, -1, c.file, *c.lines);
     EXPECT_EQ(choice.Device, c.device);
     EXPECT_EQ(choice.DeviceName, c.deviceName);
     EXPECT_EQ(choice.Destination, 0);

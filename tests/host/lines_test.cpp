@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "mixer/endpointmixer.h"
+#include "mixer/endpointlines.h"
+#include "mixer/endpoints.h"
 #include "mixer/mixerlines.h"
 #include "sound/lines.h"
 #include "support/endpointfakes.h"
@@ -15,10 +16,10 @@
 namespace {
 
 using namespace endpointfakes;
-using mixer::EndpointMixerDriver;
+using mixer::Endpoints;
 using mixer::MixerLines;
 
-constexpr std::int32_t First = EndpointMixerDriver::FirstEndpointDevice;
+constexpr std::int32_t First = Endpoints::FirstEndpointDevice;
 
 std::shared_ptr<EndpointState> Program(std::string path, std::string name, float level) {
   auto state = NewState(std::move(name), EndpointFlow::Render, 2);
@@ -28,7 +29,7 @@ std::shared_ptr<EndpointState> Program(std::string path, std::string name, float
   return state;
 }
 
-class EndpointLines : public ::testing::Test {
+class LinesOverEndpoints : public ::testing::Test {
  protected:
   void SetUp() override {
     speakers = NewState("Speakers", EndpointFlow::Render, 2);
@@ -37,8 +38,8 @@ class EndpointLines : public ::testing::Test {
     headset->id = "{0.0.0}.{3-headset}";
     system->endpoints = {speakers, headset};
     system->defaultOutput = speakers->id;
-    driver = std::make_unique<EndpointMixerDriver>(std::make_unique<FakeSource>(system));
-    lines = std::make_unique<MixerLines>(*driver, nullptr);
+    driver = std::make_unique<Endpoints>(std::make_unique<FakeSource>(system));
+    lines = std::make_unique<mixer::EndpointLines>(*driver, nullptr);
   }
   void TearDown() override {
     lines.reset();
@@ -47,11 +48,11 @@ class EndpointLines : public ::testing::Test {
 
   std::shared_ptr<SourceState> system = std::make_shared<SourceState>();
   std::shared_ptr<EndpointState> speakers, headset;
-  std::unique_ptr<EndpointMixerDriver> driver;
-  std::unique_ptr<MixerLines> lines;
+  std::unique_ptr<Endpoints> driver;
+  std::unique_ptr<mixer::EndpointLines> lines;
 };
 
-TEST_F(EndpointLines, AProgramIsFoundByItsIdentityWhereverItIsListed) {
+TEST_F(LinesOverEndpoints, AProgramIsFoundByItsIdentityWhereverItIsListed) {
   auto player = Program("c:\\player.exe", "Player", 0.2f);
   headset->sessions = {player};
   driver->Refresh();
@@ -90,7 +91,7 @@ TEST_F(EndpointLines, AProgramIsFoundByItsIdentityWhereverItIsListed) {
   EXPECT_FALSE(lines->Read(id, state));
 }
 
-TEST_F(EndpointLines, TheRecordsNumbersNameTheLineTheyPointAtNow) {
+TEST_F(LinesOverEndpoints, TheRecordsNumbersNameTheLineTheyPointAtNow) {
   auto player = Program("c:\\player.exe", "Player", 0.5f);
   speakers->sessions = {player};
   driver->Refresh();
@@ -107,7 +108,7 @@ TEST_F(EndpointLines, TheRecordsNumbersNameTheLineTheyPointAtNow) {
   EXPECT_EQ(lines->DeviceName(lines->IdAtRecord(First + 9, 0, -1)), "");
 }
 
-TEST_F(EndpointLines, ProgramsAreListedPerDeviceAndForAll) {
+TEST_F(LinesOverEndpoints, ProgramsAreListedPerDeviceAndForAll) {
   speakers->sessions = {Program("c:\\player.exe", "Player", 0.5f)};
   headset->sessions = {Program("c:\\game.exe", "Game", 0.5f),
                        Program("c:\\chat.exe", "Chat", 0.5f)};
@@ -142,7 +143,7 @@ struct StepLog : sound::LinesObserver {
   sound::LinesObserver* leaving = nullptr;
 };
 
-TEST_F(EndpointLines, NewsOfTheDevicesIsToldInTheOrderOfTheSteps) {
+TEST_F(LinesOverEndpoints, NewsOfTheDevicesIsToldInTheOrderOfTheSteps) {
   std::vector<std::string> log;
   StepLog late(log, "late"), tree(log, "tree"), model(log, "model");
   // Subscribed out of order: the steps decide.

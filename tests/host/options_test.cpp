@@ -37,6 +37,7 @@ TEST(Options, WhatIsWrittenReadsBack) {
   // The same program on two devices is two entries.
   options.ProgramLevels = {{"{0.0.0}.{b}", "c:\\p.exe", 70, 30, false},
                            {"{0.0.0}.{a}", "c:\\p.exe", 20, 10, true}};
+  options.KeepCommunicationsDevice = true;
   EXPECT_EQ(ParseOptions(FormatOptions(options)), options);
   EXPECT_EQ(ParseOptions(FormatOptions(TOptions{})), TOptions{});
 }
@@ -89,6 +90,39 @@ TEST(Options, EachDamagedFormGivesTheDefaultsOfWhatItSpoils) {
   }
 }
 
+// Off unless the file says "on" in the words this program writes; the entry is read on its own.
+TEST(Options, TheCommunicationsDeviceIsKeptOnlyWhenTheFileSaysSo) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool keep;
+  };
+  const std::string others = "display place=top centre\r\nfront program=on\r\n";
+  const Case cases[] = {
+      {"on", Head + "keep communications device=on\r\n" + others, true},
+      {"off", Head + "keep communications device=off\r\n" + others, false},
+      {"not there (an older file)", Head + others, false},
+      {"another word", Head + "keep communications device=yes\r\n" + others, false},
+      {"another case", Head + "keep communications device=On\r\n" + others, false},
+      {"empty", Head + "keep communications device=\r\n" + others, false},
+      {"the last value counts",
+       Head + "keep communications device=on\r\nkeep communications device=off\r\n" + others,
+       false},
+      {"in a file of another format", "Lorvanquil options 2\r\nkeep communications device=on\r\n",
+       false},
+      {"in a damaged file", "\x01\x02keep communications device=on\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TOptions options = ParseOptions(c.text);
+    EXPECT_EQ(options.KeepCommunicationsDevice, c.keep);
+    EXPECT_TRUE(options.Unknown.empty()) << "a known entry, never carried as unknown";
+  }
+  EXPECT_EQ(ParseOptions(Head + "keep communications device=yes\r\n" + others).Display.Place,
+            DisplayPlace::TopCentre);
+  EXPECT_FALSE(TOptions{}.KeepCommunicationsDevice) << "off at first";
+}
+
 TEST(Options, ValuesThatWouldBendTheFileAreNotWritten) {
   TOptions options;
   options.Line = Headset();
@@ -129,6 +163,18 @@ TEST_F(OptionsFile, AMissingOrDamagedFileGivesTheDefaultsAndASaveReplacesIt) {
   LoadOptions();
   EXPECT_EQ(Options.Display.Place, DisplayPlace::TopCentre);
   EXPECT_FALSE(std::filesystem::exists(TemporaryPathFor(OptionsPath())));
+}
+
+TEST_F(OptionsFile, TheCommunicationsDeviceOptionSurvivesASaveAndAMissingFileTurnsItOff) {
+  Options.KeepCommunicationsDevice = true;
+  ASSERT_TRUE(SaveOptions());
+  EXPECT_NE(Read(OptionsPath()).find("keep communications device=on\r\n"), std::string::npos);
+  Options = {};
+  LoadOptions();
+  EXPECT_TRUE(Options.KeepCommunicationsDevice);
+  std::filesystem::remove(OptionsPath());
+  LoadOptions();
+  EXPECT_FALSE(Options.KeepCommunicationsDevice);
 }
 
 TEST_F(OptionsFile, ALaterProgramsEntriesAreKeptInTheirOrder) {

@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "mainwindow/mainwindow.h"
-#include "mixer/endpointmixer.h"
+#include "mixer/endpoints.h"
 #include "support/endpointwindow.h"
 
 namespace {
 
 using namespace endpointfakes;
-using mixer::EndpointMixerDriver;
+using mixer::Endpoints;
 
-constexpr int First = EndpointMixerDriver::FirstEndpointDevice;
+constexpr int First = Endpoints::FirstEndpointDevice;
 
 class TreeNews : public EndpointWindowTest {
  protected:
@@ -40,9 +40,9 @@ class TreeNews : public EndpointWindowTest {
 
   // The news the system gives: of one endpoint's programs, or of the devices.
   void ProgramsChanged(const std::shared_ptr<EndpointState>& endpoint) {
-    endpoints->Refresh(EndpointMixerDriver::News{false, {endpoint->id}});
+    endpoints->Refresh(Endpoints::News{false, {endpoint->id}});
   }
-  void DevicesChanged() { endpoints->Refresh(EndpointMixerDriver::News{true, {}}); }
+  void DevicesChanged() { endpoints->Refresh(Endpoints::News{true, {}}); }
 
   // The user's doing: the speakers and their playback open, the default output closed, the
   // player's line selected, the view scrolled to the speakers.

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "mixer/endpointmixer.h"
+#include "mixer/endpoints.h"
 
 namespace endpointfakes {
 
@@ -237,5 +239,51 @@ class FakeSource : public mixer::EndpointSource {
  private:
   std::shared_ptr<SourceState> s_;
 };
+
+// The lines of a device by its number now: its own, and the j-th program's on it.
+inline mixer::EndpointLine OwnLine(const mixer::Endpoints& endpoints, std::uint32_t device) {
+  return {endpoints.DeviceIdentity(device), {}};
+}
+inline mixer::EndpointLine ProgramLine(const mixer::Endpoints& endpoints, std::uint32_t device,
+                                       std::size_t j) {
+  const std::string identity = endpoints.DeviceIdentity(device);
+  const std::vector<mixer::SessionListing> programs = endpoints.Programs(identity);
+  return {identity, j < programs.size() ? programs[j].Id : "no such program"};
+}
+
+// What the endpoints told their listener, in order: 'v' for the values (with who made the change),
+// 'd' for the devices.
+class NewsRecorder : public mixer::EndpointListener {
+ public:
+  struct Told {
+    char What;
+    mixer::ChangeOrigin Origin;
+    bool operator==(const Told&) const = default;
+  };
+  void EndpointValuesChanged(mixer::ChangeOrigin origin) override {
+    told.push_back({'v', origin});
+    if (onTold) onTold();
+  }
+  void EndpointDevicesChanged() override {
+    told.push_back({'d', mixer::ChangeOrigin::Unknown});
+    if (onTold) onTold();
+  }
+  int Values() const {
+    return static_cast<int>(
+        std::count_if(told.begin(), told.end(), [](const Told& t) { return t.What == 'v'; }));
+  }
+  int Devices() const {
+    return static_cast<int>(
+        std::count_if(told.begin(), told.end(), [](const Told& t) { return t.What == 'd'; }));
+  }
+
+  std::vector<Told> told;
+  // Called after each piece of news is recorded: a test may act as a listener would.
+  std::function<void()> onTold;
+};
+
+inline void PrintTo(const NewsRecorder::Told& t, std::ostream* os) {
+  *os << t.What << static_cast<int>(t.Origin);
+}
 
 }  // namespace endpointfakes

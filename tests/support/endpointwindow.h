@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "mixer/endpointmixer.h"
+#include "mixer/endpoints.h"
 #include "support/endpointfakes.h"
 #include "support/windowfixture.h"
 
@@ -16,6 +16,7 @@ class EndpointWindowTest : public WindowTest {
 
   void TearDown() override {
     WindowTest::TearDown();
+    endpointModel = nullptr;
     endpoints.reset();
   }
 
@@ -31,14 +32,14 @@ class EndpointWindowTest : public WindowTest {
   // A new process over the system as it is now.
   TMainWindow& Start() {
     form.reset();
-    lines.reset();
-    endpoints = std::make_unique<mixer::EndpointMixerDriver>(
-        std::make_unique<endpointfakes::FakeSource>(system));
-    services.Mixer = endpoints.get();
+    endpointLines.reset();
+    endpoints =
+        std::make_unique<mixer::Endpoints>(std::make_unique<endpointfakes::FakeSource>(system));
+    endpointModel = endpoints.get();
     return Open();
   }
 
   std::shared_ptr<endpointfakes::SourceState> system =
       std::make_shared<endpointfakes::SourceState>();
-  std::unique_ptr<mixer::EndpointMixerDriver> endpoints;
+  std::unique_ptr<mixer::Endpoints> endpoints;
 };

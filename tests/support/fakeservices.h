@@ -111,16 +111,17 @@ class FakeHotKeys : public platform::HotKeys {
   std::vector<HotKeyCall> calls;
 };
 
-// The program in front as a test sets it: the identities the system would give, most fitting
-// first (empty: the desktop, this program's own window, no window). Counts the questions.
+// The program in front as a test sets it: the identities the system would give for the window's
+// own process and for the processes it hosts (both empty: the desktop, this program's own window,
+// no window). Counts the questions.
 class FakeForeground : public platform::Foreground {
  public:
-  std::vector<std::string> ProgramIdentities() override {
+  platform::FrontPrograms ProgramIdentities() override {
     ++asked;
-    return identities;
+    return programs;
   }
 
-  std::vector<std::string> identities;
+  platform::FrontPrograms programs;
   int asked = 0;
 };
 

@@ -13,8 +13,10 @@
 #include <optional>
 #include <string>
 
+#include "app/program.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/treepictures.h"
+#include "mixer/endpointlines.h"
 #include "mixer/mixerlines.h"
 #include "settings/options.h"
 #include "settings/settings.h"
@@ -36,14 +38,29 @@ class WindowTest : public ::testing::Test, protected ProcessFakes {
   void TearDown() override {
     form.reset();
     lines.reset();
+    endpointLines.reset();
     ui::App().Reset();
   }
 
+  // The window over the lines a test gives, else over the endpoints it gives, otherwise over the
+  // mixer driver.
   TMainWindow& Open() {
     LoadOptions();
     form.reset();
-    lines = std::make_unique<mixer::MixerLines>(*services.Mixer, services.DefaultEndpoints);
-    form = std::make_unique<TMainWindow>(services, *lines);
+    SwitchDevicesAsTheOptionsSay(services.DefaultEndpoints);
+    lines.reset();
+    endpointLines.reset();
+    sound::Lines* used = givenLines;
+    if (used) {
+    } else if (endpointModel) {
+      endpointLines =
+          std::make_unique<mixer::EndpointLines>(*endpointModel, services.DefaultEndpoints);
+      used = endpointLines.get();
+    } else {
+      lines = std::make_unique<mixer::MixerLines>(*services.Mixer, services.DefaultEndpoints);
+      used = lines.get();
+    }
+    form = std::make_unique<TMainWindow>(services, *used);
     ui::App().CreateForm(*form);
     return *form;
   }
@@ -70,5 +87,9 @@ class WindowTest : public ::testing::Test, protected ProcessFakes {
 
   platform::Services services;
   std::unique_ptr<mixer::MixerLines> lines;
+  mixer::Endpoints* endpointModel = nullptr;
+  // Lines a test made itself, used as they are.
+  sound::Lines* givenLines = nullptr;
+  std::unique_ptr<mixer::EndpointLines> endpointLines;
   std::unique_ptr<TMainWindow> form;
 };

@@ -26,7 +26,7 @@ TEST_F(CoreAudio, PresentsTheDefaultsThenRenderThenCaptureEndpointsByName) {
   enumerator->defaultRender = LastDevice()->id;
   AddDevice(L"Headphones", eRender, 1);
   ASSERT_TRUE(Create());
-  ASSERT_EQ(driver->GetNumDevs(), 5u);
+  ASSERT_EQ(driver->DeviceCount(), 5u);
   EXPECT_EQ(DeviceName(0), "Default output - Speakers (High Definition Audio Device)");
   EXPECT_EQ(DeviceName(1), "Default input");
   EXPECT_EQ(DeviceName(2), "Speakers (High Definition Audio Device)");
@@ -34,15 +34,9 @@ TEST_F(CoreAudio, PresentsTheDefaultsThenRenderThenCaptureEndpointsByName) {
   EXPECT_EQ(DeviceName(4), "Microphone");
   EXPECT_EQ(driver->DeviceIdentity(3), "{0.0.0.00000000}.{0003}");
 
-  const MixerHandle microphone = Open(4, false);
-  mixer::MixerLine line;
-  ASSERT_EQ(driver->GetDestinationInfo(microphone, 0, line), MMSYSERR_NOERROR);
-  EXPECT_EQ(line.dwComponentType, 7u);
-  EXPECT_EQ(mixer::GetText(line.szName), "Recording Volume");
-  const MixerHandle headphones = Open(3, false);
-  ASSERT_EQ(driver->GetDestinationInfo(headphones, 0, line), MMSYSERR_NOERROR);
-  EXPECT_EQ(line.dwComponentType, 4u);
-  EXPECT_EQ(line.cChannels, 1u);
+  // Each endpoint's own line has the endpoint's channels.
+  EXPECT_EQ(driver->Channels(OwnLine(*driver, 4)), 2u);
+  EXPECT_EQ(driver->Channels(OwnLine(*driver, 3)), 1u);
 }
 
 TEST_F(CoreAudio, NamesAreConvertedToTheAnsiCodePage) {
@@ -55,7 +49,7 @@ TEST_F(CoreAudio, NamesAreConvertedToTheAnsiCodePage) {
   AddDevice(L"Not a string", eRender);
   LastDevice()->nameType = VT_UI4;
   ASSERT_TRUE(Create());
-  ASSERT_EQ(driver->GetNumDevs(), 7u);
+  ASSERT_EQ(driver->DeviceCount(), 7u);
   EXPECT_EQ(DeviceName(2), "Lautsprecher ?");
   EXPECT_EQ(DeviceName(3), std::string(62, 'x') + "?");
   if (GetACP() == 1252) {
@@ -68,105 +62,111 @@ TEST_F(CoreAudio, NamesAreConvertedToTheAnsiCodePage) {
 TEST_F(CoreAudio, ValuesReachTheEndpointVolumeWithTheProgramsContext) {
   FakeVolume* speakers = AddDevice(L"Speakers", eRender);
   ASSERT_TRUE(Create());
-  const MixerHandle handle = Open(2, false);
+  const EndpointLine line = OwnLine(*driver, 2);
 
   const std::uint32_t balance[2] = {65535, 0};
-  ASSERT_EQ(driver->SetValues(handle, ControlDetails{0, 2, 0}, balance), MMSYSERR_NOERROR);
+  ASSERT_EQ(driver->WriteVolume(line, 2, balance), EndpointAnswer::Done);
   EXPECT_EQ(speakers->levels, (std::vector<float>{1.0f, 0.0f}));
   const std::uint32_t master = 70000;
-  ASSERT_EQ(driver->SetValues(handle, ControlDetails{0, 1, 0}, &master), MMSYSERR_NOERROR);
+  ASSERT_EQ(driver->WriteVolume(line, 1, &master), EndpointAnswer::Done);
   EXPECT_EQ(speakers->master, 1.0f);
-  const std::uint32_t mute = 1;
-  ASSERT_EQ(driver->SetValues(handle, ControlDetails{1, 1, 0}, &mute), MMSYSERR_NOERROR);
+  ASSERT_EQ(driver->WriteMute(line, true), EndpointAnswer::Done);
   EXPECT_EQ(speakers->muted, TRUE);
   // Every write names this process's context, one and the same, never the empty one.
-  const GUID context = win32::CoreAudioMixerDriver::EventContext();
+  const GUID context = win32::CoreAudioEndpoints::EventContext();
   EXPECT_NE(context, GUID_NULL);
   EXPECT_EQ(speakers->contexts, std::vector<GUID>(4, context));
 
   speakers->levels = {0.25f, 0.75f};
   speakers->master = 0.5f;
   std::uint32_t values[3] = {};
-  ASSERT_EQ(driver->GetValues(handle, ControlDetails{0, 2, 0}, values), MMSYSERR_NOERROR);
+  ASSERT_EQ(driver->ReadVolume(line, 2, values), EndpointAnswer::Done);
   EXPECT_EQ(values[0], 16384u);
   EXPECT_EQ(values[1], 49151u);
-  ASSERT_EQ(driver->GetValues(handle, ControlDetails{0, 1, 0}, values), MMSYSERR_NOERROR);
+  ASSERT_EQ(driver->ReadVolume(line, 1, values), EndpointAnswer::Done);
   EXPECT_EQ(values[0], 32768u);
-  ASSERT_EQ(driver->GetValues(handle, ControlDetails{1, 1, 0}, values), MMSYSERR_NOERROR);
-  EXPECT_EQ(values[0], 1u);
-  EXPECT_EQ(driver->GetValues(handle, ControlDetails{0, 3, 0}, values), MMSYSERR_INVALPARAM);
+  bool muted = false;
+  ASSERT_EQ(driver->ReadMute(line, muted), EndpointAnswer::Done);
+  EXPECT_TRUE(muted);
+  EXPECT_EQ(driver->ReadVolume(line, 3, values), EndpointAnswer::BadRequest);
 
   // The endpoint stops answering after the start.
   speakers->notImplemented = true;
-  EXPECT_EQ(driver->GetValues(handle, ControlDetails{0, 1, 0}, values), MMSYSERR_ERROR);
-  EXPECT_EQ(driver->SetValues(handle, ControlDetails{0, 2, 0}, balance), MMSYSERR_ERROR);
-  const std::uint32_t unmute = 0;
-  EXPECT_EQ(driver->SetValues(handle, ControlDetails{1, 1, 0}, &unmute), MMSYSERR_ERROR);
+  EXPECT_EQ(driver->ReadVolume(line, 1, values), EndpointAnswer::Failed);
+  EXPECT_EQ(driver->WriteVolume(line, 2, balance), EndpointAnswer::Failed);
+  EXPECT_EQ(driver->WriteMute(line, false), EndpointAnswer::Failed);
 }
 
+// Only the watched device's changes are told: watching another ends the first one's watch, and
+// what it still reports is not told.
 TEST_F(CoreAudio, AChangeReportedOnAnotherThreadArrivesThroughTheMessageQueue) {
   FakeVolume* speakers = AddDevice(L"Speakers", eRender);
   FakeVolume* microphone = AddDevice(L"Microphone", eCapture);
   ASSERT_TRUE(Create());
-  const MixerHandle watched = Open(2, true);
-  const MixerHandle plain = Open(2, false);
-  const MixerHandle otherDevice = Open(3, true);
+  Watch(3);
+  IAudioEndpointVolumeCallback* unwatched = microphone->callback;
+  ASSERT_NE(unwatched, nullptr);
+  unwatched->AddRef();  // as a service thread still busy with it would hold it
+  Watch(2);
   ASSERT_NE(speakers->callback, nullptr);
-  ASSERT_NE(microphone->callback, nullptr);
-  ASSERT_NE(plain, watched);
+  EXPECT_EQ(microphone->callback, nullptr) << "a device not watched is still listened to";
 
   speakers->master = 0.25f;
   speakers->ReportFromAnotherThread();
-  EXPECT_TRUE(notices.empty()) << "told on the reporting thread";
+  EXPECT_TRUE(news.told.empty()) << "told on the reporting thread";
   Pump();
-  EXPECT_EQ(notices, (std::vector<Notice>{{MM_MIXM_CONTROL_CHANGE, watched, 0}}));
+  using Told = NewsRecorder::Told;
+  EXPECT_EQ(news.told, (std::vector<Told>{{'v', mixer::ChangeOrigin::OtherProgram}}));
 
-  notices.clear();
+  news.told.clear();
   speakers->muted = TRUE;
   speakers->ReportFromAnotherThread();
-  microphone->ReportFromAnotherThread();
+  std::thread([unwatched] { unwatched->OnNotify(nullptr); }).join();
   Pump();
-  EXPECT_EQ(notices, (std::vector<Notice>{{MM_MIXM_CONTROL_CHANGE, watched, 1},
-                                          {MM_MIXM_CONTROL_CHANGE, otherDevice, 0}}));
+  EXPECT_EQ(news.told, (std::vector<Told>{{'v', mixer::ChangeOrigin::OtherProgram}}));
+  EXPECT_EQ(unwatched->Release(), 0u);
 }
 
 TEST_F(CoreAudio, ReportsThatArriveBeforeTheFirstIsHandledAreReadOnce) {
   FakeVolume* surround = AddDevice(L"Surround", eRender, 8);
   ASSERT_TRUE(Create());
-  const MixerHandle handle = Open(2, true);
-  // A write to eight channels, reported eight times while the interface thread is busy.
+  Watch(2);
+  // A write of this program's to eight channels, reported eight times while the interface thread
+  // is busy.
   for (int channel = 0; channel < 8; ++channel)
-    surround->ReportFromAnotherThread(win32::CoreAudioMixerDriver::EventContext());
+    surround->ReportFromAnotherThread(win32::CoreAudioEndpoints::EventContext());
   Pump();
-  EXPECT_EQ(notices, (std::vector<Notice>{{MM_MIXM_CONTROL_CHANGE, handle, 0}}));
+  using Told = NewsRecorder::Told;
+  EXPECT_EQ(news.told, (std::vector<Told>{{'v', mixer::ChangeOrigin::ThisProgram}}));
   // Once handled, the next report is told again.
-  notices.clear();
+  news.told.clear();
   surround->ReportFromAnotherThread();
   Pump();
-  EXPECT_EQ(notices, (std::vector<Notice>{{MM_MIXM_CONTROL_CHANGE, handle, 0}}));
+  EXPECT_EQ(news.told, (std::vector<Told>{{'v', mixer::ChangeOrigin::OtherProgram}}));
 }
 
-TEST_F(CoreAudio, NothingArrivesAfterCloseOrDestruction) {
+TEST_F(CoreAudio, NothingIsToldAfterTheWatchEndsOrDestruction) {
   FakeVolume* speakers = AddDevice(L"Speakers", eRender);
   ASSERT_TRUE(Create());
-  const MixerHandle handle = Open(2, true);
+  Watch(2);
   IAudioEndpointVolumeCallback* callback = speakers->callback;
   ASSERT_NE(callback, nullptr);
   callback->AddRef();  // as a service thread still busy with it would hold it
 
-  // Posted before the close, handled after it.
+  // Posted before the watch ends, handled after it.
   speakers->ReportFromAnotherThread();
-  ASSERT_EQ(driver->Close(handle), MMSYSERR_NOERROR);
-  EXPECT_EQ(speakers->callback, nullptr) << "still registered after Close";
+  driver->Watch({});
+  EXPECT_EQ(speakers->callback, nullptr) << "still registered after the watch ended";
   callback->OnNotify(nullptr);
   Pump();
-  EXPECT_TRUE(notices.empty());
+  EXPECT_TRUE(news.told.empty());
 
-  // A stale report must not reach a later open of the same endpoint either.
-  const MixerHandle reopened = Open(2, true);
+  // A stale report must not reach a later watch of the same endpoint either.
+  Watch(2);
+  ASSERT_NE(speakers->callback, nullptr);
   std::thread([callback] { callback->OnNotify(nullptr); }).join();
   Pump();
-  EXPECT_TRUE(notices.empty());
+  EXPECT_TRUE(news.told.empty());
 
   speakers->ReportFromAnotherThread();
   driver.reset();
@@ -174,8 +174,7 @@ TEST_F(CoreAudio, NothingArrivesAfterCloseOrDestruction) {
   EXPECT_EQ(enumerator->client, nullptr) << "device notifications still registered";
   std::thread([callback] { callback->OnNotify(nullptr); }).join();
   Pump();
-  EXPECT_TRUE(notices.empty());
-  EXPECT_NE(reopened, handle);
+  EXPECT_TRUE(news.told.empty());
   EXPECT_EQ(callback->Release(), 0u);
 }
 
@@ -187,12 +186,12 @@ TEST_F(CoreAudio, EndpointsWhoseVolumeDoesNotAnswerAreLeftOut) {
   LastDevice()->volume = nullptr;
   AddDevice(L"Microphone", eCapture);
   ASSERT_TRUE(Create());
-  ASSERT_EQ(driver->GetNumDevs(), 3u);
+  ASSERT_EQ(driver->DeviceCount(), 3u);
   EXPECT_EQ(DeviceName(2), "Microphone");
 }
 
 TEST_F(CoreAudio, WinmmServesBetterWhereNoEndpointVolumeAnswers) {
-  EXPECT_EQ(win32::CoreAudioMixerDriver::Create(nullptr), nullptr);
+  EXPECT_EQ(win32::CoreAudioEndpoints::Create(nullptr), nullptr);
   // As Wine 8 answers: no channels and levels that cannot be set.
   AddDevice(L"PulseAudio", eRender, 0);
   AddDevice(L"Null Output", eRender)->notImplemented = true;
@@ -207,10 +206,12 @@ TEST_F(CoreAudio, WinmmServesBetterWhereNoEndpointVolumeAnswers) {
 
 TEST_F(CoreAudio, WithNoEndpointYetTheDriverStartsAndPicksOneUpWhenItArrives) {
   ASSERT_TRUE(Create());
-  ASSERT_EQ(driver->GetNumDevs(), 2u);
-  const MixerHandle handle = Open(0, true);
+  ASSERT_EQ(driver->DeviceCount(), 2u);
+  Watch(0);
+  const EndpointLine line = OwnLine(*driver, 0);
+  EXPECT_EQ(driver->Channels(line), 1u) << "the default device keeps its line";
   std::uint32_t value = 0;
-  EXPECT_EQ(driver->GetValues(handle, ControlDetails{0, 1, 0}, &value), MMSYSERR_NODRIVER);
+  EXPECT_EQ(driver->ReadVolume(line, 1, &value), EndpointAnswer::NoDevice);
 
   FakeVolume* headset = AddDevice(L"Bluetooth Headset", eRender);
   enumerator->defaultRender = LastDevice()->id;
@@ -222,9 +223,9 @@ TEST_F(CoreAudio, WithNoEndpointYetTheDriverStartsAndPicksOneUpWhenItArrives) {
   ASSERT_TRUE(PumpUntil([&] { return DevicesChangedTold(); }));
   EXPECT_EQ(DeviceName(0), "Default output - Bluetooth Headset");
   headset->master = 0.75f;
-  EXPECT_EQ(driver->GetValues(handle, ControlDetails{0, 1, 0}, &value), MMSYSERR_NOERROR);
+  EXPECT_EQ(driver->ReadVolume(line, 1, &value), EndpointAnswer::Done);
   EXPECT_EQ(value, 49151u);
-  EXPECT_NE(headset->callback, nullptr) << "the open default device watches its new endpoint";
+  EXPECT_NE(headset->callback, nullptr) << "the watched default device watches its new endpoint";
 }
 
 TEST_F(CoreAudio, ABurstOfDeviceNotificationsWhileBusyReadsTheListOnce) {
@@ -242,14 +243,14 @@ TEST_F(CoreAudio, ABurstOfDeviceNotificationsWhileBusyReadsTheListOnce) {
       client.OnDefaultDeviceChanged(eRender, role, id.c_str());
   });
   Sleep(300);  // the interface thread is busy meanwhile
-  PumpUntil([&] { return !notices.empty(); }, WaitMs);
+  PumpUntil([&] { return !news.told.empty(); }, WaitMs);
   // Time for a second reading, were the burst read more than once.
-  Pump(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 200);
-  EXPECT_EQ(notices, (std::vector<Notice>{{mixer::MixerDevicesChanged, 0, 0}}));
-  EXPECT_EQ(driver->GetNumDevs(), 4u);
+  Pump(2 * win32::CoreAudioEndpoints::DeviceSettleMilliseconds + 200);
+  EXPECT_EQ(news.told, (std::vector<NewsRecorder::Told>{{'d', mixer::ChangeOrigin::Unknown}}));
+  EXPECT_EQ(driver->DeviceCount(), 4u);
 
   // What does not change the list is not told: another role's default, another property.
-  notices.clear();
+  news.told.clear();
   const PROPERTYKEY other = {
       {0x1da5d803, 0xd492, 0x4edd, {0x8c, 0x23, 0xe0, 0xc0, 0xff, 0xee, 0x7f, 0x0e}}, 0};
   const int readings = enumerator->listReadings;
@@ -259,8 +260,8 @@ TEST_F(CoreAudio, ABurstOfDeviceNotificationsWhileBusyReadsTheListOnce) {
     client.OnDeviceStateChanged(id.c_str(), DEVICE_STATE_ACTIVE);  // read, but nothing changed
   });
   ASSERT_TRUE(PumpUntil([&] { return enumerator->listReadings > readings; }));
-  Pump(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 200);
-  EXPECT_TRUE(notices.empty());
+  Pump(2 * win32::CoreAudioEndpoints::DeviceSettleMilliseconds + 200);
+  EXPECT_TRUE(news.told.empty());
 }
 
 TEST_F(CoreAudio, ADeviceRemovedWhileItsReportIsInFlightIsLeftAlone) {
@@ -268,7 +269,8 @@ TEST_F(CoreAudio, ADeviceRemovedWhileItsReportIsInFlightIsLeftAlone) {
   FakeVolume* usb = AddDevice(L"USB Speakers", eRender);
   FakeDevice* usbDevice = LastDevice();
   ASSERT_TRUE(Create());
-  const MixerHandle handle = Open(3, true);
+  Watch(3);
+  const EndpointLine line = OwnLine(*driver, 3);
   IAudioEndpointVolumeCallback* callback = usb->callback;
   ASSERT_NE(callback, nullptr);
   callback->AddRef();  // the service thread is inside OnNotify
@@ -280,13 +282,15 @@ TEST_F(CoreAudio, ADeviceRemovedWhileItsReportIsInFlightIsLeftAlone) {
       [&](IMMNotificationClient& client) { client.OnDeviceRemoved(id.c_str()); });
   // The report arrives after the list was read again without the device, which ends its watch.
   ASSERT_TRUE(PumpUntil([&] { return usb->callback == nullptr; }, WaitMs));
+  const int told = news.Values();
   std::thread([callback] { callback->OnNotify(nullptr); }).join();
   Pump();
   EXPECT_TRUE(DevicesChangedTold());
-  EXPECT_EQ(driver->GetNumDevs(), 3u);
+  EXPECT_EQ(news.Values(), told) << "the report of the removed endpoint was told";
+  EXPECT_EQ(driver->DeviceCount(), 3u);
   EXPECT_EQ(usb->callback, nullptr) << "the removed endpoint's watch ended";
   std::uint32_t value = 0;
-  EXPECT_EQ(driver->GetValues(handle, ControlDetails{0, 1, 0}, &value), MMSYSERR_NODRIVER);
+  EXPECT_EQ(driver->ReadVolume(line, 1, &value), EndpointAnswer::NoDevice);
   EXPECT_EQ(callback->Release(), 0u);
 }
 
@@ -296,7 +300,7 @@ TEST_F(CoreAudio, AWildEndpointCountOrAFailingFlowIsSurvived) {
   enumerator->claimedCount = 0xFFFFFFFF;
   enumerator->captureFails = true;
   ASSERT_TRUE(Create());
-  ASSERT_EQ(driver->GetNumDevs(), 3u);
+  ASSERT_EQ(driver->DeviceCount(), 3u);
   EXPECT_EQ(DeviceName(2), "Speakers");
 }
 
@@ -424,16 +428,15 @@ TEST_F(CoreAudio, AnotherSpeakerSetupRebuildsTheLineAndKeepsTheUsersLevel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     driver.reset();
-    notices.clear();
+    news.told.clear();
     FakeVolume* old =
         AddDevice(L"Speakers " + std::to_wstring(static_cast<int>(c.way)), eRender, 6);
     FakeDevice* device = LastDevice();
     enumerator->render = {device};
     ASSERT_TRUE(Create());
-    const MixerHandle handle = Open(2, true);
-    mixer::MixerLine line;
-    ASSERT_EQ(driver->GetDestinationInfo(handle, 0, line), MMSYSERR_NOERROR);
-    ASSERT_EQ(line.cChannels, 6u);
+    Watch(2);
+    const EndpointLine line = OwnLine(*driver, 2);
+    ASSERT_EQ(driver->Channels(line), 6u);
     ASSERT_NE(old->callback, nullptr);
 
     FakeVolume* now = old;
@@ -454,24 +457,23 @@ TEST_F(CoreAudio, AnotherSpeakerSetupRebuildsTheLineAndKeepsTheUsersLevel) {
       });
     } else {
       std::uint32_t values[6] = {};
-      ASSERT_EQ(driver->GetValues(handle, ControlDetails{0, 6, 0}, values), MMSYSERR_NOERROR);
+      ASSERT_EQ(driver->ReadVolume(line, 6, values), EndpointAnswer::Done);
       EXPECT_EQ(std::vector<std::uint32_t>(values, values + 6),
                 std::vector<std::uint32_t>(6, 16384));
       const std::vector<std::uint32_t> wanted(6, 49151);
-      ASSERT_EQ(driver->SetValues(handle, ControlDetails{0, 6, 0}, wanted.data()),
-                MMSYSERR_NOERROR);
+      ASSERT_EQ(driver->WriteVolume(line, 6, wanted.data()), EndpointAnswer::Done);
       EXPECT_NEAR(now->master, 0.75f, 1e-4);
-      EXPECT_TRUE(notices.empty()) << "told within the request";
+      EXPECT_TRUE(news.told.empty()) << "told within the request";
     }
 
     ASSERT_TRUE(PumpUntil([&] { return DevicesChangedTold(); }));
     EXPECT_NE(now->callback, nullptr) << "the watch is on the volume in use";
-    ASSERT_EQ(driver->GetDestinationInfo(handle, 0, line), MMSYSERR_NOERROR);
-    EXPECT_EQ(line.cChannels, 2u);
-    notices.clear();
+    EXPECT_EQ(driver->Channels(line), 2u);
+    news.told.clear();
     now->ReportFromAnotherThread();
-    ASSERT_TRUE(PumpUntil([&] { return !notices.empty(); }));
-    EXPECT_EQ(notices, (std::vector<Notice>{{MM_MIXM_CONTROL_CHANGE, handle, 0}}));
+    ASSERT_TRUE(PumpUntil([&] { return !news.told.empty(); }));
+    EXPECT_EQ(news.told,
+              (std::vector<NewsRecorder::Told>{{'v', mixer::ChangeOrigin::OtherProgram}}));
     if (now != old) {
       EXPECT_EQ(old->callback, nullptr) << "the stale volume is still watched";
       EXPECT_EQ(old->Release(), 0u) << "the stale volume is still held";
@@ -492,11 +494,9 @@ class CoreAudioGone : public CoreAudio {
     return new FakeDevice(old.id, old.name, volume);
   }
   bool CreateRenewing(win32::EnumeratorFactory factory) {
-    driver = win32::CoreAudioMixerDriver::Create(enumerator, std::move(factory));
+    driver = win32::CoreAudioEndpoints::Create(enumerator, std::move(factory));
     if (!driver) return false;
-    driver->SetNotifySink([this](std::uint32_t message, MixerHandle handle, std::uint32_t id) {
-      notices.push_back({message, handle, id});
-    });
+    driver->SetListener(&news);
     return true;
   }
 };
@@ -508,8 +508,8 @@ TEST_F(CoreAudioGone, AnInvalidatedDeviceIsAskedOfTheEnumeratorAgain) {
   FakeVolume* old = AddDevice(L"Speakers", eRender);
   FakeDevice* device = LastDevice();
   ASSERT_TRUE(Create());
-  const MixerHandle handle = Open(2, true);
-  const std::string identity = driver->DeviceIdentity(2);
+  const std::string identity = Watch(2);
+  const EndpointLine line = OwnLine(*driver, 2);
   ASSERT_NE(old->callback, nullptr);
   ASSERT_EQ(device->sessionManagerActivations, 1);
 
@@ -520,10 +520,10 @@ TEST_F(CoreAudioGone, AnInvalidatedDeviceIsAskedOfTheEnumeratorAgain) {
   enumerator->render = {again};
 
   std::uint32_t values[2] = {};
-  ASSERT_EQ(driver->GetValues(handle, ControlDetails{0, 2, 0}, values), MMSYSERR_NOERROR);
+  ASSERT_EQ(driver->ReadVolume(line, 2, values), EndpointAnswer::Done);
   EXPECT_EQ(values[0], 16384u);
   const std::uint32_t wanted[2] = {49151, 49151};
-  ASSERT_EQ(driver->SetValues(handle, ControlDetails{0, 2, 0}, wanted), MMSYSERR_NOERROR);
+  ASSERT_EQ(driver->WriteVolume(line, 2, wanted), EndpointAnswer::Done);
   EXPECT_NEAR(fresh->master, 0.75f, 1e-4);
   EXPECT_EQ(old->callback, nullptr) << "the gone volume is still watched";
   ASSERT_NE(fresh->callback, nullptr) << "the watch is on the volume in use";
@@ -531,9 +531,7 @@ TEST_F(CoreAudioGone, AnInvalidatedDeviceIsAskedOfTheEnumeratorAgain) {
   EXPECT_EQ(driver->DeviceIdentity(2), identity);
 
   fresh->ReportFromAnotherThread();
-  ASSERT_TRUE(PumpUntil([&] {
-    return std::count(notices.begin(), notices.end(), Notice{MM_MIXM_CONTROL_CHANGE, handle, 0});
-  }));
+  ASSERT_TRUE(PumpUntil([&] { return news.Values() > 0; }));
   EXPECT_FALSE(DevicesChangedTold()) << "the line stays where it is";
   driver.reset();
   EXPECT_EQ(again->Release(), 0u) << "the new device is still held";
@@ -554,7 +552,8 @@ TEST_F(CoreAudioGone, AServiceRestartMakesANewEnumeratorAndMovesTheNotifications
     *result = second;
     return S_OK;
   }));
-  const MixerHandle handle = Open(2, true);
+  Watch(2);
+  const EndpointLine line = OwnLine(*driver, 2);
   ASSERT_NE(enumerator->client, nullptr);
 
   enumerator->gone = RPC_E_DISCONNECTED;
@@ -566,7 +565,7 @@ TEST_F(CoreAudioGone, AServiceRestartMakesANewEnumeratorAndMovesTheNotifications
   second->render = {again};
 
   std::uint32_t values[2] = {};
-  ASSERT_EQ(driver->GetValues(handle, ControlDetails{0, 2, 0}, values), MMSYSERR_NOERROR);
+  ASSERT_EQ(driver->ReadVolume(line, 2, values), EndpointAnswer::Done);
   EXPECT_EQ(values[0], 16384u);
   EXPECT_EQ(made, 1);
   EXPECT_EQ(driver->Enumerator().Renewals(), 1);
@@ -579,8 +578,8 @@ TEST_F(CoreAudioGone, AServiceRestartMakesANewEnumeratorAndMovesTheNotifications
   second->NotifyFromAnotherThread(
       [&](IMMNotificationClient& client) { client.OnDeviceAdded(plugged->id.c_str()); });
   ASSERT_TRUE(PumpUntil([&] { return DevicesChangedTold(); }));
-  EXPECT_EQ(driver->GetNumDevs(), 4u);
-  ASSERT_EQ(driver->GetValues(handle, ControlDetails{0, 2, 0}, values), MMSYSERR_NOERROR);
+  EXPECT_EQ(driver->DeviceCount(), 4u);
+  ASSERT_EQ(driver->ReadVolume(line, 2, values), EndpointAnswer::Done);
   EXPECT_EQ(made, 1);
 
   driver.reset();
@@ -604,15 +603,16 @@ TEST_F(CoreAudioGone, AServiceThatStaysDownIsAskedOnceNotInALoop) {
     *result = second;
     return S_OK;
   }));
-  const MixerHandle handle = Open(2, true);
+  Watch(2);
+  const EndpointLine line = OwnLine(*driver, 2);
   enumerator->gone = RPC_E_DISCONNECTED;
   old->invalidated = true;
   device->invalidated = true;
 
   std::uint32_t values[2] = {};
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(driver->GetValues(handle, ControlDetails{0, 2, 0}, values), MMSYSERR_ERROR);
-    EXPECT_EQ(driver->SetValues(handle, ControlDetails{1, 1, 0}, values), MMSYSERR_ERROR);
+    EXPECT_EQ(driver->ReadVolume(line, 2, values), EndpointAnswer::Failed);
+    EXPECT_EQ(driver->WriteMute(line, false), EndpointAnswer::Failed);
   }
   EXPECT_FALSE(driver->Refresh());
   EXPECT_EQ(made, 1);
@@ -623,15 +623,22 @@ TEST_F(CoreAudioGone, AServiceThatStaysDownIsAskedOnceNotInALoop) {
   FakeDevice* again = Again(*device, fresh);
   second->render = {again};
   driver->SystemResumed();
-  ASSERT_TRUE(PumpUntil([&] {
-    return driver->GetValues(handle, ControlDetails{0, 2, 0}, values) == MMSYSERR_NOERROR;
-  }));
+  ASSERT_TRUE(
+      PumpUntil([&] { return driver->ReadVolume(line, 2, values) == EndpointAnswer::Done; }));
   EXPECT_EQ(values[0], 16384u);
   EXPECT_EQ(made, 1) << "the one made before serves now";
   driver.reset();
   EXPECT_EQ(second->Release(), 0u);
   EXPECT_EQ(again->Release(), 0u);
 }
+
+// Counts the news of the devices, once per telling.
+struct DeviceNews : sound::LinesObserver {
+  int told = 0;
+  void LinesChanged(const sound::News& news) override {
+    if (news.What == sound::News::Kind::Devices) ++told;
+  }
+};
 
 // An audio service not running yet at logon is waited for while winmm serves, on a timer of a
 // hidden window; a service that answers at once costs the start nothing more.
@@ -654,14 +661,13 @@ TEST_F(CoreAudioGone, AServiceNotRunningYetIsWaitedForThenTaken) {
   };
   access.MakeFallback = [] { return std::make_unique<win32::WinmmMixerDriver>(); };
 
-  std::unique_ptr<mixer::MixerDriver> chosen = win32::CreateMixerDriver(access);
+  std::unique_ptr<sound::Lines> chosen = win32::CreateLines(access, nullptr);
   auto* wait = dynamic_cast<win32::CoreAudioWait*>(chosen.get());
   ASSERT_NE(wait, nullptr);
-  EXPECT_NE(dynamic_cast<win32::WinmmMixerDriver*>(&wait->Current()), nullptr);
+  EXPECT_NE(dynamic_cast<win32::WinmmLines*>(&wait->Current()), nullptr);
   EXPECT_TRUE(wait->Waiting());
-  chosen->SetNotifySink([this](std::uint32_t message, MixerHandle handle, std::uint32_t id) {
-    notices.push_back({message, handle, id});
-  });
+  DeviceNews news;
+  chosen->SubscribeDevices(news, sound::DeviceStep::Tree);
   // A tick as the timer would deliver it, while the service is still away, then once it runs.
   SendMessageW(wait->Window(), WM_TIMER, win32::CoreAudioWait::TimerId, 0);
   EXPECT_FALSE(wait->Arrived());
@@ -669,16 +675,16 @@ TEST_F(CoreAudioGone, AServiceNotRunningYetIsWaitedForThenTaken) {
   ready = true;
   SendMessageW(wait->Window(), WM_TIMER, win32::CoreAudioWait::TimerId, 0);
   ASSERT_TRUE(wait->Arrived());
-  EXPECT_NE(dynamic_cast<win32::CoreAudioMixerDriver*>(&wait->Current()), nullptr);
-  EXPECT_EQ(chosen->GetNumDevs(), 3u);
-  EXPECT_TRUE(DevicesChangedTold());
+  EXPECT_NE(dynamic_cast<win32::CoreAudioLines*>(&wait->Current()), nullptr);
+  EXPECT_EQ(chosen->DeviceCount(), 3);
+  EXPECT_EQ(news.told, 1);
   EXPECT_FALSE(KillTimer(wait->Window(), win32::CoreAudioWait::TimerId)) << "a timer is left";
   chosen.reset();
 
   // Running from the first try: Core Audio at once, the service never asked after.
   asked = 0;
-  chosen = win32::CreateMixerDriver(access);
-  EXPECT_NE(dynamic_cast<win32::CoreAudioMixerDriver*>(chosen.get()), nullptr);
+  chosen = win32::CreateLines(access, nullptr);
+  EXPECT_NE(dynamic_cast<win32::CoreAudioLines*>(chosen.get()), nullptr);
   EXPECT_EQ(asked, 0);
 }
 
@@ -698,7 +704,7 @@ TEST_F(CoreAudioGone, AServiceThatNeverComesLeavesWinmmUntilAResume) {
   };
   access.ServiceStarting = [] { return true; };
   access.MakeFallback = [] { return std::make_unique<win32::WinmmMixerDriver>(); };
-  std::unique_ptr<mixer::MixerDriver> chosen = win32::CreateMixerDriver(access);
+  std::unique_ptr<sound::Lines> chosen = win32::CreateLines(access, nullptr);
   auto* wait = dynamic_cast<win32::CoreAudioWait*>(chosen.get());
   ASSERT_NE(wait, nullptr);
   for (int i = 0; i < 100 && wait->Waiting(); ++i) {
@@ -706,13 +712,13 @@ TEST_F(CoreAudioGone, AServiceThatNeverComesLeavesWinmmUntilAResume) {
   }
   EXPECT_FALSE(wait->Waiting());
   EXPECT_LE(made, 20) << "bounded";
-  EXPECT_NE(dynamic_cast<win32::WinmmMixerDriver*>(&wait->Current()), nullptr);
+  EXPECT_NE(dynamic_cast<win32::WinmmLines*>(&wait->Current()), nullptr);
   EXPECT_FALSE(KillTimer(wait->Window(), win32::CoreAudioWait::TimerId)) << "a timer is left";
 
   ready = true;
   chosen->SystemResumed();
   EXPECT_TRUE(wait->Arrived());
-  EXPECT_EQ(chosen->GetNumDevs(), 3u);
+  EXPECT_EQ(chosen->DeviceCount(), 3);
 }
 
 // The system's own Core Audio, which Wine enumerates but does not let set.
@@ -730,9 +736,9 @@ TEST_F(SystemCoreAudio, WineEnumeratesEndpointsButGivesNoDriver) {
   EXPECT_GE(count, 1u);
   collection->Release();
 
-  EXPECT_EQ(win32::CoreAudioMixerDriver::Create(enumerator), nullptr);
+  EXPECT_EQ(win32::CoreAudioEndpoints::Create(enumerator), nullptr);
   enumerator->Release();
-  EXPECT_EQ(win32::CreateSystemCoreAudioMixerDriver(), nullptr);
+  EXPECT_EQ(win32::CreateSystemCoreAudioEndpoints(), nullptr);
 }
 
 }  // namespace

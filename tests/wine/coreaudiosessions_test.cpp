@@ -22,6 +22,10 @@
 
 #include "base/diaglog.h"
 #include "coreaudiostandins.h"
+#include "line/linemodel.h"
+#include "mixer/endpointlines.h"
+#include "support/linerecorder.h"
+#include "support/numberedline.h"
 #include "support/tempfolder.h"
 #include "win32/audio/apartment.h"
 #include "win32/audio/comcallback.h"
@@ -131,13 +135,7 @@ class CoreAudioSessions : public CoreAudio {
   std::unique_ptr<mixer::AudioVolume> OpenSelf() { return Speakers().OpenSession({self, ""}); }
 
   // The programs' lines of the speakers' device, as the window reads them.
-  std::uint32_t ProgramLines() {
-    const MixerHandle handle = Open(2, false);
-    mixer::MixerLine line;
-    EXPECT_EQ(driver->GetDestinationInfo(handle, 0, line), MMSYSERR_NOERROR);
-    EXPECT_EQ(driver->Close(handle), MMSYSERR_NOERROR);
-    return line.cConnections;
-  }
+  std::size_t ProgramLines() { return driver->Programs(driver->DeviceIdentity(2)).size(); }
 
   // Waits for the readings of the speakers' programs that the events call for, then out a
   // further settle time in which no other may come; how often they were read meanwhile. News of
@@ -146,7 +144,7 @@ class CoreAudioSessions : public CoreAudio {
     const int lists = enumerator->listReadings;
     const int before = sessions->enumerations;
     PumpUntil([&] { return sessions->enumerations - before >= expected; }, WaitMs);
-    Pump(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 100);
+    Pump(2 * win32::CoreAudioEndpoints::DeviceSettleMilliseconds + 100);
     EXPECT_EQ(enumerator->listReadings, lists);
     return sessions->enumerations - before;
   }
@@ -251,7 +249,7 @@ TEST_F(CoreAudioSessions, AProgramsVolumeIsWrittenToEachOfItsSessionsWithTheProg
     EXPECT_EQ(session->muted, TRUE);
     EXPECT_FALSE(session->contexts.empty());
     EXPECT_EQ(session->contexts, std::vector<GUID>(session->contexts.size(),
-                                                   win32::CoreAudioMixerDriver::EventContext()));
+                                                   win32::CoreAudioEndpoints::EventContext()));
   }
   // What is already so is not written again: each write is reported back.
   first->contexts.clear();
@@ -326,7 +324,7 @@ TEST_F(CoreAudioSessions, BadAnswersOfASessionAreSurvived) {
   // Channel counts past what any line shows.
   session->claimedChannels = 100000;
   ASSERT_TRUE(volume->GetChannelCount(channels));
-  EXPECT_EQ(channels, mixer::EndpointMixerDriver::MaxChannels);
+  EXPECT_EQ(channels, mixer::Endpoints::MaxChannels);
   session->claimedChannels = 0;
 
   // Levels outside 0..1 are not believed; none is written.
@@ -447,7 +445,7 @@ TEST_F(CoreAudioSessions, NewsFromBeforeTheWindowIsReadAndLaterNewsStillArrives)
   enumerator->NotifyFromAnotherThread(
       [&](IMMNotificationClient& client) { client.OnDeviceAdded(id.c_str()); });
   ASSERT_TRUE(PumpUntil([&] { return DevicesChangedTold(); })) << "later news was never read";
-  EXPECT_EQ(driver->GetNumDevs(), 5u);
+  EXPECT_EQ(driver->DeviceCount(), 5u);
 }
 
 // An enumeration made soon after a session was created may not list it yet: the session told
@@ -457,7 +455,7 @@ TEST_F(CoreAudioSessions, ASessionToldOfIsItsProgramsLineBeforeTheListHasIt) {
   for (const bool sameObject : {true, false}) {
     SCOPED_TRACE(sameObject ? "listed through the object told of" : "listed through another");
     driver.reset();
-    notices.clear();
+    news.told.clear();
     ASSERT_TRUE(Create());
     ASSERT_EQ(ProgramLines(), 0u);
     FakeSession* told = sessions->AddUnlisted(selfId, L"New Music");
@@ -494,7 +492,7 @@ TEST_F(CoreAudioSessions, ASessionToldOfThatEndsBeforeItIsListedIsDropped) {
     SCOPED_TRACE(c.what);
     RunningProgram player(SystemFile(L"notepad.exe"));
     ASSERT_TRUE(player.Started());
-    notices.clear();
+    news.told.clear();
     FakeSession* told = sessions->AddUnlisted(player.Id(), L"Player");
     told->AddRef();
     ASSERT_TRUE(sessions->CreatedFromAnotherThread(told));
@@ -520,27 +518,23 @@ TEST_F(CoreAudioSessions, ASessionToldOfThatEndsBeforeItIsListedIsDropped) {
 TEST_F(CoreAudioSessions, AProgramThatOpensItsStreamAgainWithOtherChannelsKeepsItsLine) {
   FakeSession* session = sessions->Add(selfId, L"Test Music", 6);
   ASSERT_TRUE(Create());
-  const MixerHandle handle = Open(2, true);
-  mixer::MixerLine line;
-  ASSERT_EQ(driver->GetSourceInfo(handle, 0, 0, line), MMSYSERR_NOERROR);
-  ASSERT_EQ(line.cChannels, 6u);
+  Watch(2);
+  const EndpointLine line = ProgramLine(*driver, 2, 0);
+  ASSERT_EQ(driver->Channels(line), 6u);
   const std::size_t sinks = session->SinkCount();
 
   session->channels.assign(2, 1.0f);
   session->master = 0.25f;
-  const std::uint32_t control = mixer::EndpointMixerDriver::SessionControlBase;
   std::uint32_t values[6] = {};
-  ASSERT_EQ(driver->GetValues(handle, ControlDetails{control, 6, 0}, values), MMSYSERR_NOERROR);
+  ASSERT_EQ(driver->ReadVolume(line, 6, values), EndpointAnswer::Done);
   EXPECT_EQ(std::vector<std::uint32_t>(values, values + 6), std::vector<std::uint32_t>(6, 16384));
   const std::vector<std::uint32_t> wanted(6, 49151);
-  ASSERT_EQ(driver->SetValues(handle, ControlDetails{control, 6, 0}, wanted.data()),
-            MMSYSERR_NOERROR);
+  ASSERT_EQ(driver->WriteVolume(line, 6, wanted.data()), EndpointAnswer::Done);
   EXPECT_NEAR(session->master, 0.75f, 1e-4);
   EXPECT_EQ(session->channels, std::vector<float>(2, 1.0f));
 
   ASSERT_TRUE(PumpUntil([&] { return DevicesChangedTold(); }));
-  ASSERT_EQ(driver->GetSourceInfo(handle, 0, 0, line), MMSYSERR_NOERROR);
-  EXPECT_EQ(line.cChannels, 2u);
+  EXPECT_EQ(driver->Channels(line), 2u);
   EXPECT_EQ(session->SinkCount(), sinks) << "the watch moved off the session";
 }
 
@@ -583,43 +577,40 @@ TEST_F(CoreAudioSessions, AWatchedProgramsVolumeChangeIsToldOnceOnItsDevice) {
   ASSERT_EQ(ProgramLines(), 1u);
   const std::size_t unwatched = first->SinkCount();
   ASSERT_EQ(second->SinkCount(), unwatched);
-  // The program's volume is watched with its device, once however many handles watch it.
-  const MixerHandle watched = Open(2, true);
-  const MixerHandle alsoWatched = Open(2, true);
-  const MixerHandle plain = Open(2, false);
+  // The program's volume is watched with its device, once however often the device is watched.
+  Watch(2);
+  Watch(2);
   EXPECT_EQ(first->SinkCount(), unwatched + 1);
   EXPECT_EQ(second->SinkCount(), unwatched + 1);
 
   // A write to both sessions and both channels, reported five times while the thread is busy.
-  const GUID own = win32::CoreAudioMixerDriver::EventContext();
+  const GUID own = win32::CoreAudioEndpoints::EventContext();
   for (int i = 0; i < 3; ++i)
     first->EventFromAnotherThread([&](auto& e) { e.OnSimpleVolumeChanged(0.5f, FALSE, &own); });
   float levels[2] = {0.5f, 0.5f};
   for (DWORD channel = 0; channel < 2; ++channel)
     second->EventFromAnotherThread(
         [&](auto& e) { e.OnChannelVolumeChanged(2, levels, channel, nullptr); });
-  EXPECT_TRUE(notices.empty()) << "told on the reporting thread";
+  EXPECT_TRUE(news.told.empty()) << "told on the reporting thread";
   Pump();
-  EXPECT_EQ(notices, (std::vector<Notice>{{MM_MIXM_CONTROL_CHANGE, watched, 0},
-                                          {MM_MIXM_CONTROL_CHANGE, alsoWatched, 0}}));
+  // Some of the reports came from another program.
+  using Told = NewsRecorder::Told;
+  EXPECT_EQ(news.told, (std::vector<Told>{{'v', mixer::ChangeOrigin::OtherProgram}}));
 
   // Once handled, the next change is told again.
-  notices.clear();
+  news.told.clear();
   second->EventFromAnotherThread([](auto& e) { e.OnSimpleVolumeChanged(0.5f, TRUE, nullptr); });
   Pump();
-  EXPECT_EQ(notices, (std::vector<Notice>{{MM_MIXM_CONTROL_CHANGE, watched, 0},
-                                          {MM_MIXM_CONTROL_CHANGE, alsoWatched, 0}}));
+  EXPECT_EQ(news.told, (std::vector<Told>{{'v', mixer::ChangeOrigin::OtherProgram}}));
 
   // Not watched, nothing is told.
-  notices.clear();
-  ASSERT_EQ(driver->Close(watched), MMSYSERR_NOERROR);
-  ASSERT_EQ(driver->Close(alsoWatched), MMSYSERR_NOERROR);
+  news.told.clear();
+  driver->Watch({});
   EXPECT_EQ(first->SinkCount(), unwatched);
   EXPECT_EQ(second->SinkCount(), unwatched);
   first->EventFromAnotherThread([](auto& e) { e.OnSimpleVolumeChanged(0.5f, FALSE, nullptr); });
   Pump();
-  EXPECT_TRUE(notices.empty());
-  (void)plain;
+  EXPECT_TRUE(news.told.empty());
 }
 
 // The log tells a change this program made from one made elsewhere; a post that stands for
@@ -632,8 +623,8 @@ TEST_F(CoreAudioSessions, MergedReportsKeepWhetherAnotherProgramChangedTheVolume
   FakeSession* session = sessions->Add(selfId, L"Test Music");
   ASSERT_TRUE(Create());
   ASSERT_EQ(List().size(), 1u);
-  Open(2, true);  // watches the program's volume with its device
-  const GUID own = win32::CoreAudioMixerDriver::EventContext();
+  Watch(2);  // watches the program's volume with its device
+  const GUID own = win32::CoreAudioEndpoints::EventContext();
   const GUID other = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
   const std::vector<std::vector<const GUID*>> bursts = {{&own, &own}, {&own, &other, &own}, {&own}};
   for (const auto& burst : bursts) {
@@ -643,6 +634,10 @@ TEST_F(CoreAudioSessions, MergedReportsKeepWhetherAnotherProgramChangedTheVolume
     Pump();
   }
   diag::Reset();
+  using Told = NewsRecorder::Told;
+  EXPECT_EQ(news.told, (std::vector<Told>{{'v', mixer::ChangeOrigin::ThisProgram},
+                                          {'v', mixer::ChangeOrigin::OtherProgram},
+                                          {'v', mixer::ChangeOrigin::ThisProgram}}));
 
   std::ifstream file(folder / "log.txt");
   std::vector<std::string> told;
@@ -671,7 +666,7 @@ TEST_F(CoreAudioSessions, ASessionEndingWhileItsVolumeReportIsInFlightIsLeftAlon
   ASSERT_TRUE(Create());
   ASSERT_EQ(List().size(), 1u);
   const std::size_t unwatched = session->SinkCount();
-  const MixerHandle handle = Open(2, true);
+  Watch(2);
   ASSERT_EQ(session->SinkCount(), unwatched + 1);
   // The volume's sink, the last registered; held as a service thread inside it would.
   IAudioSessionEvents* reporter = session->sinks.back();
@@ -682,20 +677,19 @@ TEST_F(CoreAudioSessions, ASessionEndingWhileItsVolumeReportIsInFlightIsLeftAlon
   // The program's line goes as the list is read again; its report comes after that.
   EXPECT_GE(ReadingsAfterSettling(1), 1);
   EXPECT_EQ(ProgramLines(), 0u);
-  notices.clear();
+  news.told.clear();
   std::thread([reporter] { reporter->OnSimpleVolumeChanged(0.0f, FALSE, nullptr); }).join();
   Pump();
-  EXPECT_TRUE(notices.empty()) << "a report of a volume that is gone was told";
+  EXPECT_TRUE(news.told.empty()) << "a report of a volume that is gone was told";
   EXPECT_EQ(session->SinkCount(), 0u);
   EXPECT_EQ(reporter->Release(), 0u);
-  (void)handle;
 }
 
 TEST_F(CoreAudioSessions, NothingIsToldOnceTheDriverIsGone) {
   FakeSession* session = sessions->Add(selfId, L"Test Music");
   ASSERT_TRUE(Create());
   ASSERT_EQ(List().size(), 1u);
-  Open(2, true);
+  Watch(2);
   auto volume = OpenSelf();
   ASSERT_NE(volume, nullptr);
   ASSERT_TRUE(volume->StartWatching());
@@ -716,8 +710,8 @@ TEST_F(CoreAudioSessions, NothingIsToldOnceTheDriverIsGone) {
       sink->OnSimpleVolumeChanged(0.5f, FALSE, nullptr);
     }
   }).join();
-  Pump(2 * win32::CoreAudioMixerDriver::DeviceSettleMilliseconds + 100);
-  EXPECT_TRUE(notices.empty());
+  Pump(2 * win32::CoreAudioEndpoints::DeviceSettleMilliseconds + 100);
+  EXPECT_TRUE(news.told.empty());
   EXPECT_EQ(created->Release(), 0u);
   for (IAudioSessionEvents* sink : sinks) EXPECT_EQ(sink->Release(), 0u);
 }
@@ -725,19 +719,19 @@ TEST_F(CoreAudioSessions, NothingIsToldOnceTheDriverIsGone) {
 // A second session of a listed program (a browser's new tab, a second copy of the program) is
 // controlled and watched with the first: the program's line is one level, which it takes.
 TEST_F(CoreAudioSessions, ASessionThatJoinsItsProgramTakesTheLinesLevelAndIsWatched) {
-  const std::uint32_t control = mixer::EndpointMixerDriver::SessionControlBase;
   for (const bool told : {true, false}) {
     SCOPED_TRACE(told ? "told of" : "found at the next reading");
     driver.reset();
-    notices.clear();
+    news.told.clear();
     sessions->Clear();
     FakeSession* first = sessions->Add(selfId, L"Test Music");
     first->master = 0.25f;
     first->channels = {1.0f, 0.5f};
     first->muted = TRUE;
     ASSERT_TRUE(Create());
-    const MixerHandle handle = Open(2, true);
+    Watch(2);
     ASSERT_EQ(ProgramLines(), 1u);
+    const EndpointLine line = ProgramLine(*driver, 2, 0);
 
     FakeSession* second = nullptr;
     if (told) {
@@ -755,30 +749,29 @@ TEST_F(CoreAudioSessions, ASessionThatJoinsItsProgramTakesTheLinesLevelAndIsWatc
     EXPECT_EQ(second->channels, (std::vector<float>{1.0f, 0.5f}));
     EXPECT_EQ(second->muted, TRUE);
     EXPECT_EQ(second->contexts, std::vector<GUID>(second->contexts.size(),
-                                                  win32::CoreAudioMixerDriver::EventContext()));
+                                                  win32::CoreAudioEndpoints::EventContext()));
     EXPECT_EQ(second->SinkCount(), 2u) << "its end and its volume are not both followed";
 
     // The line's writes reach both sessions.
     const std::uint32_t full = 65535;
-    const std::uint32_t on = 0;
-    ASSERT_EQ(driver->SetValues(handle, ControlDetails{control, 1, 0}, &full), MMSYSERR_NOERROR);
-    ASSERT_EQ(driver->SetValues(handle, ControlDetails{control + 1, 1, 0}, &on), MMSYSERR_NOERROR);
+    ASSERT_EQ(driver->WriteVolume(line, 1, &full), EndpointAnswer::Done);
+    ASSERT_EQ(driver->WriteMute(line, false), EndpointAnswer::Done);
     for (FakeSession* session : {first, second}) {
       EXPECT_EQ(session->master, 1.0f);
       EXPECT_EQ(session->muted, FALSE);
     }
     // Another program's change of the new session is told on the line's device.
-    notices.clear();
+    news.told.clear();
     second->EventFromAnotherThread([](auto& e) { e.OnSimpleVolumeChanged(0.5f, FALSE, nullptr); });
-    ASSERT_TRUE(PumpUntil([&] { return !notices.empty(); }));
-    EXPECT_EQ(notices, (std::vector<Notice>{{MM_MIXM_CONTROL_CHANGE, handle, 0}}));
+    ASSERT_TRUE(PumpUntil([&] { return !news.told.empty(); }));
+    EXPECT_EQ(news.told,
+              (std::vector<NewsRecorder::Told>{{'v', mixer::ChangeOrigin::OtherProgram}}));
   }
 }
 
 // A session of the program that ends, the first or another: the line keeps serving through the
 // rest before the list is read again, and then lets go of it.
 TEST_F(CoreAudioSessions, ASessionOfTheProgramThatEndsIsDroppedAndTheRestServe) {
-  const std::uint32_t control = mixer::EndpointMixerDriver::SessionControlBase;
   for (const std::size_t ends : {0u, 1u}) {
     SCOPED_TRACE(ends == 0 ? "the first ends" : "the second ends");
     driver.reset();
@@ -789,26 +782,25 @@ TEST_F(CoreAudioSessions, ASessionOfTheProgramThatEndsIsDroppedAndTheRestServe) 
     FakeSession* rest = sessions->sessions[1 - ends];
     ended->AddRef();  // the test's own, to see the driver let go of it
     ASSERT_TRUE(Create());
-    const MixerHandle handle = Open(2, true);
+    Watch(2);
     ASSERT_EQ(ProgramLines(), 1u);
+    const EndpointLine line = ProgramLine(*driver, 2, 0);
 
     // The service no longer answers for it.
     ended->volumeFails = true;
     ended->state = AudioSessionStateExpired;
     std::uint32_t value = 0;
-    ASSERT_EQ(driver->GetValues(handle, ControlDetails{control, 1, 0}, &value), MMSYSERR_NOERROR);
+    ASSERT_EQ(driver->ReadVolume(line, 1, &value), EndpointAnswer::Done);
     EXPECT_EQ(value, 65535u);
     const std::uint32_t half = 32768;
-    ASSERT_EQ(driver->SetValues(handle, ControlDetails{control, 1, 0}, &half), MMSYSERR_NOERROR);
+    ASSERT_EQ(driver->WriteVolume(line, 1, &half), EndpointAnswer::Done);
     EXPECT_NEAR(rest->master, 0.5f, 1e-4);
 
     // Told of its end, the list is read again: the session is let go of, the line stays.
     ended->EventFromAnotherThread([](auto& e) { e.OnStateChanged(AudioSessionStateExpired); });
     ASSERT_TRUE(PumpUntil([&] { return ended->SinkCount() == 0; })) << "the session is kept";
     EXPECT_EQ(ProgramLines(), 1u);
-    const std::uint32_t mute = 1;
-    ASSERT_EQ(driver->SetValues(handle, ControlDetails{control + 1, 1, 0}, &mute),
-              MMSYSERR_NOERROR);
+    ASSERT_EQ(driver->WriteMute(line, true), EndpointAnswer::Done);
     EXPECT_EQ(rest->muted, TRUE);
     sessions->Clear();
     EXPECT_EQ(ended->Release(), 0u) << "the driver still holds the session that ended";
@@ -832,7 +824,7 @@ TEST_F(CoreAudioSessions, AProgramWhoseProcessEndsLeavesAtOnce) {
   gone.End();
   EXPECT_EQ(ReadingsAfterSettling(0), 0) << "the end of a program no longer listed was told";
 
-  notices.clear();
+  news.told.clear();
   player.End();
   ASSERT_TRUE(PumpUntil([&] { return DevicesChangedTold(); })) << "the end was not seen";
   EXPECT_EQ(ProgramLines(), 0u);
@@ -859,7 +851,7 @@ TEST_F(CoreAudioSessions, AReusedProcessIdIsANewProgram) {
 
   processes.standsFor[Reused] = console.Id();
   sessions->Add(Reused, L"");
-  notices.clear();
+  news.told.clear();
   EXPECT_TRUE(driver->Refresh());
   EXPECT_EQ(List(), (std::vector<SessionListing>{{console.ProgramId(), "cmd"}}));
   EXPECT_EQ(processes.Openings(Reused), 2);
@@ -1054,6 +1046,73 @@ TEST_F(SystemSessions, WineKeepsTheMultithreadedApartmentByAUsageCount) {
   ASSERT_NE(ole, nullptr);
   EXPECT_NE(GetProcAddress(ole, "CoIncrementMTAUsage"), nullptr);
   EXPECT_NE(GetProcAddress(ole, "CoDecrementMTAUsage"), nullptr);
+}
+
+// The audio service restarts (the troubleshooter, a driver install): its sessions are told that
+// the server shuts down, and every object taken from it, the callbacks registered with it too,
+// is dead. Everything is taken afresh, asked again while the service does not answer yet; once
+// the new service serves, another program's change reaches the line under control with no call
+// from the program.
+TEST_F(CoreAudioSessions, AServerShutdownTakesEverythingAfreshOnceTheNewServiceAnswers) {
+  FakeSession* session = sessions->Add(selfId, L"Test Music");
+  FakeDevice* speakersDevice = static_cast<FakeDevice*>(enumerator->render.at(0));
+  bool running = false;
+  FakeEnumerator* second = new FakeEnumerator;
+  int made = 0;
+  driver =
+      win32::CoreAudioEndpoints::Create(enumerator, [&](IMMDeviceEnumerator** result) -> HRESULT {
+        ++made;
+        if (!running) return AUDCLNT_E_SERVICE_NOT_RUNNING;
+        second->AddRef();
+        *result = second;
+        return S_OK;
+      });
+  ASSERT_NE(driver, nullptr);
+  auto* fresh = new FakeVolume(2);
+  auto* again = new FakeDevice(speakersDevice->id, speakersDevice->name, fresh);
+  auto* microphoneAgain = new FakeDevice(microphone->id, microphone->name, new FakeVolume(2));
+  {
+    mixer::EndpointLines lines(*driver, nullptr);
+    TLineModel model(lines);
+    model.Control(NumberedLine(2, 0, -1, "Speakers", "Playback", "Master Volume"));
+    fakes::LineRecorder recorder;
+    model.Subscribe(recorder);
+    ASSERT_EQ(model.Volume(), 50);
+    ASSERT_NE(speakers->callback, nullptr);
+
+    enumerator->gone = RPC_E_DISCONNECTED;
+    speakers->invalidated = true;
+    speakersDevice->invalidated = true;
+    microphone->invalidated = true;
+    session->EventFromAnotherThread(
+        [](auto& e) { e.OnSessionDisconnected(DisconnectReasonServerShutdown); });
+    // No service yet: asked again later.
+    ASSERT_TRUE(PumpUntil([&] { return driver->RenewalWaiting(); }));
+    EXPECT_GE(made, 1);
+    EXPECT_EQ(fresh->callback, nullptr);
+
+    // The new service runs: the next renewal takes its endpoints and watches them.
+    second->render = {again};
+    second->capture = {microphoneAgain};
+    running = true;
+    ASSERT_TRUE(PumpUntil([&] { return fresh->callback != nullptr; }));
+    EXPECT_EQ(driver->Enumerator().Renewals(), 1);
+    EXPECT_FALSE(driver->RenewalWaiting());
+    ASSERT_NE(second->client, nullptr) << "the device news comes from the new service";
+
+    recorder.told.clear();
+    fresh->master = 0.25f;
+    fresh->levels = {0.25f, 0.25f};
+    fresh->ReportFromAnotherThread();
+    ASSERT_TRUE(PumpUntil([&] { return model.Volume() == 25; }));
+    ASSERT_FALSE(recorder.told.empty());
+    EXPECT_EQ(recorder.told.back().Source, LineSource::Report);
+    model.Unsubscribe(recorder);
+  }
+  driver.reset();
+  EXPECT_EQ(second->Release(), 0u);
+  EXPECT_EQ(again->Release(), 0u);
+  EXPECT_EQ(microphoneAgain->Release(), 0u);
 }
 
 }  // namespace

@@ -27,9 +27,9 @@
 #include <utility>
 #include <vector>
 
-#include "support/mixernotice.h"
+#include "support/endpointfakes.h"
 #include "win32/audio/comcallback.h"
-#include "win32/audio/coreaudiodriver.h"
+#include "win32/audio/coreaudioendpoints.h"
 #include "win32/audio/coreaudioprograms.h"
 #include "win32/audio/lock.h"
 #include "wine/messageloop.h"
@@ -50,9 +50,11 @@ inline void OnAnotherThread(const std::function<void()>& call) {
 
 namespace standin {
 
-using mixer::ControlDetails;
-using mixer::MixerHandle;
-using support::Notice;
+using endpointfakes::NewsRecorder;
+using endpointfakes::OwnLine;
+using endpointfakes::ProgramLine;
+using mixer::EndpointAnswer;
+using mixer::EndpointLine;
 
 // Every stand-in alive, so a test can see that the driver let go of all it took.
 inline std::atomic<int> LiveFakes{0};
@@ -810,34 +812,30 @@ class CoreAudio : public ::testing::Test {
     std::erase(enumerator->capture, device);
   }
 
-  bool DevicesChangedTold() const {
-    return std::count(notices.begin(), notices.end(), Notice{mixer::MixerDevicesChanged, 0, 0}) > 0;
-  }
+  bool DevicesChangedTold() const { return news.Devices() > 0; }
 
   bool Create() {
-    driver = win32::CoreAudioMixerDriver::Create(enumerator);
+    driver = win32::CoreAudioEndpoints::Create(enumerator);
     if (!driver) return false;
-    driver->SetNotifySink([this](std::uint32_t message, MixerHandle handle, std::uint32_t id) {
-      notices.push_back({message, handle, id});
-    });
+    driver->SetListener(&news);
     return true;
   }
 
-  std::string DeviceName(std::uint32_t device) {
-    mixer::MixerCaps caps;
-    EXPECT_EQ(driver->GetDevCaps(device, caps), MMSYSERR_NOERROR);
-    return mixer::GetText(caps.szPname);
-  }
+  std::string DeviceName(std::uint32_t device) { return driver->DeviceName(device); }
 
-  MixerHandle Open(std::uint32_t device, bool notify) {
-    MixerHandle handle = 0;
-    EXPECT_EQ(driver->Open(device, notify, handle), MMSYSERR_NOERROR);
-    return handle;
+  // Watches the device as the program watches its line's; its identity.
+  std::string Watch(std::uint32_t device) {
+    const std::string identity = driver->DeviceIdentity(device);
+    EXPECT_FALSE(identity.empty()) << "no device " << device;
+    driver->Watch(identity);
+    return identity;
   }
 
   FakeEnumerator* enumerator = new FakeEnumerator;
-  std::unique_ptr<win32::CoreAudioMixerDriver> driver;
-  std::vector<Notice> notices;
+  // What the driver told: 'v' for the watched device's values, 'd' for the devices. Before the
+  // driver, which it outlives.
+  NewsRecorder news;
+  std::unique_ptr<win32::CoreAudioEndpoints> driver;
 
  private:
   bool comReady_ = false;

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "mixer/endpointmixer.h"
+#include "mixer/endpoints.h"
+#include "settings/options.h"
 #include "support/endpointfakes.h"
+#include "tray/hotkeys.h"
 #include "win32/audio/coreaudiotext.h"
 #include "win32/audio/defaultendpoints.h"
 #include "win32/peers/backend.h"
@@ -34,13 +36,17 @@ struct Call {
   bool operator==(const Call&) const = default;
 };
 
-// The system's policy object as far as the program uses it; every other method is refused.
+// The system's policy object as far as the program uses it; every other method is refused. Told
+// not to speak the interface, it plays the object of a Windows that knows it under another
+// identifier.
 class StandInPolicy : public win32::IPolicyConfig {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
-    if (iid != __uuidof(IUnknown) && iid != win32::IID_IPolicyConfig) return E_NOINTERFACE;
+    if (iid == win32::IID_IPolicyConfig) ++asked;
+    if (iid != __uuidof(IUnknown) && (iid != win32::IID_IPolicyConfig || !speaks))
+      return E_NOINTERFACE;
     *object = static_cast<win32::IPolicyConfig*>(this);
     AddRef();
     return S_OK;
@@ -79,11 +85,11 @@ class StandInPolicy : public win32::IPolicyConfig {
   HRESULT STDMETHODCALLTYPE SetEndpointVisibility(PCWSTR, INT) override { return E_NOTIMPL; }
 
   win32::PolicyConfigFactory Factory() {
-    return [this](win32::IPolicyConfig** made) {
+    return [this](IUnknown** made) {
       ++made_;
       if (FAILED(creation)) return creation;
       AddRef();
-      *made = this;
+      *made = static_cast<win32::IPolicyConfig*>(this);
       return S_OK;
     };
   }
@@ -91,6 +97,9 @@ class StandInPolicy : public win32::IPolicyConfig {
   std::vector<Call> calls;
   HRESULT answer = S_OK;
   HRESULT creation = S_OK;
+  // Whether it answers QueryInterface for IID_IPolicyConfig, and how often it was asked.
+  bool speaks = true;
+  int asked = 0;
   std::function<void(PCWSTR, ERole)> onSwitch;
   ULONG refs = 0;
   int made_ = 0;
@@ -122,23 +131,68 @@ class SystemPolicyConfig : public standin::UnderWineWithCom {};
 
 // Wine registers no policy-configuration class: the switch is told as unavailable, never tried.
 TEST_F(SystemPolicyConfig, WineHasNoPolicyObject) {
-  win32::IPolicyConfig* made = nullptr;
+  IUnknown* made = nullptr;
   const HRESULT answer = win32::SystemPolicyConfigFactory()(&made);
   EXPECT_EQ(answer, REGDB_E_CLASSNOTREG);
   EXPECT_EQ(made, nullptr);
   if (made) made->Release();
   win32::PolicyConfigDefaults policy;
+  EXPECT_FALSE(policy.Answers());
   EXPECT_EQ(policy.SetDefault("{0.0.0.00000000}.{1}", EndpointRole::Console),
             DefaultEndpointPolicy::Answer::Unavailable);
 }
 
 TEST(PolicyConfigDefaults, AFactoryThatAnswersSuccessWithoutAnObjectIsUnavailable) {
-  win32::PolicyConfigDefaults policy([](win32::IPolicyConfig** made) {
+  win32::PolicyConfigDefaults policy([](IUnknown** made) {
     *made = nullptr;
     return S_OK;
   });
+  EXPECT_FALSE(policy.Answers());
   EXPECT_EQ(policy.SetDefault("x", EndpointRole::Console),
             DefaultEndpointPolicy::Answer::Unavailable);
+}
+
+// Whether the object speaks the interface is asked of a real object through QueryInterface, once
+// when the answer is sure; a failure that may pass is asked about again.
+TEST(PolicyConfigDefaults, TheInterfaceIsAskedForOnceAndAnObjectWithoutItSwitchesNothing) {
+  struct Case {
+    const char* what;
+    HRESULT creation;
+    bool speaks;
+    bool answers;
+    bool askedAgain;
+  };
+  const Case cases[] = {
+      {"the object speaks it", S_OK, true, true, false},
+      {"the object knows it under another identifier", S_OK, false, false, false},
+      {"no such class", REGDB_E_CLASSNOTREG, true, false, false},
+      {"out of memory for a moment", E_OUTOFMEMORY, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StandInPolicy standIn;
+    standIn.creation = c.creation;
+    standIn.speaks = c.speaks;
+    win32::PolicyConfigDefaults policy(standIn.Factory());
+    EXPECT_EQ(policy.Answers(), c.answers);
+    const int made = standIn.made_;
+    EXPECT_EQ(policy.Answers(), c.answers);
+    EXPECT_EQ(standIn.made_ > made, c.askedAgain);
+    EXPECT_EQ(standIn.refs, 0u) << "the object asked is let go of";
+    if (!c.answers) {
+      EXPECT_EQ(policy.SetDefault("{0.0.0.00000000}.{2}", EndpointRole::Console),
+                DefaultEndpointPolicy::Answer::Unavailable);
+      EXPECT_TRUE(standIn.calls.empty());
+    }
+  }
+  // The passing failure passed: the next question is answered.
+  StandInPolicy standIn;
+  standIn.creation = E_OUTOFMEMORY;
+  win32::PolicyConfigDefaults policy(standIn.Factory());
+  EXPECT_FALSE(policy.Answers());
+  standIn.creation = S_OK;
+  EXPECT_TRUE(policy.Answers());
+  EXPECT_EQ(standIn.asked, 1);
 }
 
 std::shared_ptr<EndpointState> Endpoint(const char* id, const char* name,
@@ -229,6 +283,83 @@ TEST_F(DeviceMenu, ARefusalIsToldInABoxAndTheDefaultStays) {
   form->PopupMenu.OnPopup();
   EXPECT_TRUE(Item(form->pmnOutputDevice, "Speakers (Realtek Audio)")->Checked());
   EXPECT_FALSE(Item(form->pmnOutputDevice, "Headphones (USB Audio)")->Checked());
+}
+
+TEST_F(DeviceMenu, KeepingTheCommunicationsDeviceSwitchesTheOtherTwoRolesOnly) {
+  const std::wstring headphones = L"{0.0.0.00000000}.{2}";
+  const std::wstring speakers = L"{0.0.0.00000000}.{1}";
+  struct Case {
+    bool keep;
+    const char* choose;
+    std::vector<Call> calls;
+  };
+  const Case cases[] = {
+      {true, "Headphones (USB Audio)", {{headphones, eConsole}, {headphones, eMultimedia}}},
+      {false,
+       "Speakers (Realtek Audio)",
+       {{speakers, eConsole}, {speakers, eMultimedia}, {speakers, eCommunications}}},
+  };
+  const bool kept = Options.KeepCommunicationsDevice;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keep ? "kept" : "switched with the others");
+    Options.KeepCommunicationsDevice = c.keep;
+    standIn.calls.clear();
+    form->PopupMenu.OnPopup();
+    ui::MenuItem* item = Item(form->pmnOutputDevice, c.choose);
+    ASSERT_NE(item, nullptr);
+    item->Click();
+    EXPECT_EQ(standIn.calls, c.calls);
+  }
+  Options.KeepCommunicationsDevice = kept;
+  EXPECT_EQ(standIn.refs, 0u);
+}
+
+// An object that knows the interface under another identifier (Windows 10 1507, 1511).
+class DeviceMenuWithoutTheInterface : public DeviceMenu {
+ protected:
+  void PrepareSettings() override {
+    kept_ = Options.DeviceHotKeys;
+    for (THotKeySetting& key : Options.DeviceHotKeys) key.Enabled = true;
+  }
+  void PrepareDriver() override {
+    DeviceMenu::PrepareDriver();
+    standIn.speaks = false;
+  }
+  void TearDown() override {
+    DeviceMenu::TearDown();
+    Options.DeviceHotKeys = kept_;
+  }
+  TDeviceHotKeys kept_{};
+};
+
+TEST_F(DeviceMenuWithoutTheInterface, NeitherTheListsNorTheDeviceHotKeysAreOffered) {
+  form->PopupMenu.OnPopup();
+  EXPECT_FALSE(form->pmnOutputDevice.Visible());
+  EXPECT_FALSE(form->pmnInputDevice.Visible());
+  EXPECT_FALSE(form->pmnDevicesSeparator.Visible());
+  // The combinations were never taken from the system: another program may register them.
+  for (const int id : {HotKeyNextOutputDevice, HotKeyNextInputDevice}) {
+    SCOPED_TRACE(id);
+    const THotKeySetting& key = Options.DeviceHotKeys[id - HotKeyCount - 1];
+    const UINT modifiers = (key.Ctrl ? MOD_CONTROL : 0) | (key.Alt ? MOD_ALT : 0);
+    const UINT virtualKey = static_cast<UINT>(KeyNameToVirtualKey(key.KeyName.View()));
+    ASSERT_TRUE(RegisterHotKey(nullptr, 0x7000 + id, modifiers, virtualKey));
+    UnregisterHotKey(nullptr, 0x7000 + id);
+  }
+  // A press that reaches the window anyway asks nothing and shows no box (one that opened would
+  // be read and closed, so the test does not wait on it).
+  std::wstring box;
+  {
+    StepsInside answer(SystemDialog(L"Lorvanquil"), [&box](HWND found) {
+      box = BoxText(found);
+      PostMessageW(found, WM_COMMAND, IDOK, 0);
+    });
+    SendMessageW(hwnd, WM_HOTKEY, HotKeyNextOutputDevice, 0);
+  }
+  EXPECT_EQ(box, L"");
+  EXPECT_TRUE(standIn.calls.empty());
+  EXPECT_EQ(standIn.asked, 1) << "asked once";
+  EXPECT_EQ(standIn.refs, 0u);
 }
 
 // The menu as the user sees it, open on the output devices, for the README when asked for:

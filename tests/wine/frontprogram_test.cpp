@@ -6,7 +6,9 @@
 
 #include <tlhelp32.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "line/frontprogram.h"
 #include "line/linemodel.h"
 #include "mixer/audiomixer.h"
+#include "mixer/endpointlines.h"
 #include "mixer/mixerlines.h"
 #include "settings/settings.h"
 #include "support/tempfolder.h"
@@ -126,14 +129,48 @@ class FrontWindow {
   HWND window_ = nullptr;
 };
 
+// A process of the helper, not started by the frame, that puts a window into it: a store app in
+// ApplicationFrameHost.
+class HostedWindow {
+ public:
+  HostedWindow(const std::wstring& exe, HWND frame) : frame_(frame) {
+    std::wstring command =
+        L"\"" + exe + L"\" hosted " + std::to_wstring(reinterpret_cast<std::uintptr_t>(frame));
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info_))
+      info_ = {};
+  }
+  // It ends with the frame's window, which is closed first.
+  ~HostedWindow() {
+    if (!info_.hProcess) return;
+    PostMessageW(frame_, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(info_.hProcess, WaitMs) != WAIT_OBJECT_0)
+      TerminateProcess(info_.hProcess, 1);
+    CloseHandle(info_.hThread);
+    CloseHandle(info_.hProcess);
+  }
+  HostedWindow(const HostedWindow&) = delete;
+  HostedWindow& operator=(const HostedWindow&) = delete;
+
+  DWORD Id() const { return info_.dwProcessId; }
+
+ private:
+  HWND frame_ = nullptr;
+  PROCESS_INFORMATION info_ = {};
+};
+
 // The lookup over a window the test names, so that no other window can come in front meanwhile.
 class WindowInFront : public platform::Foreground {
  public:
-  std::vector<std::string> ProgramIdentities() override {
+  platform::FrontPrograms ProgramIdentities() override {
     return win32::SystemForeground::IdentitiesOf(window);
   }
   HWND window = nullptr;
 };
+
+using Programs = platform::FrontPrograms;
 
 class FrontProgramLookup : public CoreAudio {
  protected:
@@ -160,22 +197,34 @@ TEST_F(FrontProgramLookup, TheProgramInFrontIsNamedAsTheUserMeansIt) {
   {
     FrontWindow plain(frameExe, L"Plain");
     ASSERT_NE(plain.Window(), nullptr);
-    EXPECT_EQ(win32::SystemForeground::IdentitiesOf(plain.Window()),
-              std::vector<std::string>{frameId});
+    EXPECT_EQ(win32::SystemForeground::IdentitiesOf(plain.Window()), (Programs{{frameId}, {}}));
     // The real foreground window, once the helper's is in front.
     win32::SystemForeground foreground;
     ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == plain.Window(); }));
-    EXPECT_EQ(foreground.ProgramIdentities(), std::vector<std::string>{frameId});
+    EXPECT_EQ(foreground.ProgramIdentities(), (Programs{{frameId}, {}}));
   }
   {
-    // A store app: the frame's process hosts a window of its child's.
+    // A store app: a process of its own puts its window into the frame.
+    FrontWindow frame(frameExe, L"Frame");
+    ASSERT_NE(frame.Window(), nullptr);
+    HostedWindow app(hostedExe, frame.Window());
+    ASSERT_TRUE(PumpUntil([&] {
+      return HostedIn(frame.Window()) != nullptr && Named(ProcessOf(HostedIn(frame.Window())));
+    }));
+    EXPECT_EQ(ProcessOf(HostedIn(frame.Window())), app.Id());
+    EXPECT_EQ(win32::SystemForeground::IdentitiesOf(frame.Window()),
+              (Programs{{frameId}, {hostedId}}));
+  }
+  {
+    // A web view: the program started the process whose window it hosts, so that is the
+    // program's own.
     FrontWindow frame(frameExe, L"Frame", hostedExe, L"hosted");
     ASSERT_NE(frame.Window(), nullptr);
     ASSERT_TRUE(PumpUntil([&] {
       return HostedIn(frame.Window()) != nullptr && Named(ProcessOf(HostedIn(frame.Window())));
     }));
     EXPECT_EQ(win32::SystemForeground::IdentitiesOf(frame.Window()),
-              (std::vector<std::string>{hostedId, frameId}));
+              (Programs{{frameId, hostedId}, {}}));
   }
   {
     // A browser: the window's process plays through a child without a window.
@@ -184,50 +233,63 @@ TEST_F(FrontProgramLookup, TheProgramInFrontIsNamedAsTheUserMeansIt) {
     ASSERT_TRUE(
         PumpUntil([&] { return ChildOf(browser.Id()) != 0 && Named(ChildOf(browser.Id())); }));
     EXPECT_EQ(win32::SystemForeground::IdentitiesOf(browser.Window()),
-              (std::vector<std::string>{frameId, hostedId}));
+              (Programs{{frameId, hostedId}, {}}));
   }
   // This program's own window, the desktop, and no window: no program.
   HWND own = CreateWindowExW(0, L"STATIC", L"own", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
                              nullptr, GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(own, nullptr);
-  EXPECT_TRUE(win32::SystemForeground::IdentitiesOf(own).empty());
+  EXPECT_TRUE(win32::SystemForeground::IdentitiesOf(own).Empty());
   DestroyWindow(own);
-  EXPECT_TRUE(win32::SystemForeground::IdentitiesOf(GetDesktopWindow()).empty());
-  EXPECT_TRUE(win32::SystemForeground::IdentitiesOf(nullptr).empty());
+  EXPECT_TRUE(win32::SystemForeground::IdentitiesOf(GetDesktopWindow()).Empty());
+  EXPECT_TRUE(win32::SystemForeground::IdentitiesOf(nullptr).Empty());
 }
 
 TEST_F(FrontProgramLookup, AHotKeyChangesTheLineOfTheProgramInFront) {
+  enum class Second {
+    StoreApp,  // a process of its own with a window in the frame
+    WebView,   // started by the frame, with a window in it
+    Helper,    // started by the frame, no window
+  };
   struct Case {
     const char* what;
-    const wchar_t* title;
-    const wchar_t* childCommand;
+    Second second;
     bool frameHasSession;
-    bool hostedChanges;  // else the frame's line changes
+    bool secondHasSession;
+    bool secondChanges;  // else the frame's line changes
   };
   const Case cases[] = {
-      {"a hosted store app", L"Frame", L"hosted", true, true},
-      {"a browser playing from its child", L"Browser", L"stay", false, true},
-      {"a plain program", L"Plain", L"stay", true, false},
+      {"a store app, whose frame plays nothing", Second::StoreApp, false, true, true},
+      {"a program that plays, hosting another's window that plays", Second::StoreApp, true, true,
+       false},
+      {"a program that plays, with a web view that plays", Second::WebView, true, true, false},
+      {"a program that plays nothing, with a web view that plays", Second::WebView, false, true,
+       true},
+      {"a browser playing from its child", Second::Helper, false, true, true},
+      {"a plain program", Second::Helper, true, false, false},
   };
   const std::int32_t step = Settings.VolumeStep;
   Settings.VolumeStep = 5;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FrontWindow front(frameExe, c.title, hostedExe, c.childCommand);
+    const bool started = c.second != Second::StoreApp;
+    FrontWindow front(frameExe, L"Frame", started ? hostedExe : std::wstring(),
+                      c.second == Second::WebView ? L"hosted" : L"stay");
     ASSERT_NE(front.Window(), nullptr);
-    DWORD hosted = 0;
+    std::unique_ptr<HostedWindow> app;
+    if (!started) app = std::make_unique<HostedWindow>(hostedExe, front.Window());
+    DWORD second = 0;
     ASSERT_TRUE(PumpUntil([&] {
-      hosted = ChildOf(front.Id());
-      // A store app counts once its window is in the frame.
-      const bool inFrame = std::wstring(c.childCommand) != L"hosted" || HostedIn(front.Window());
-      return hosted != 0 && Named(hosted) && inFrame;
+      second = started ? ChildOf(front.Id()) : app->Id();
+      // A window counts once it is in the frame.
+      const bool inFrame = c.second == Second::Helper || HostedIn(front.Window());
+      return second != 0 && Named(second) && inFrame;
     }));
-    // The plain program's child makes no sound.
     FakeSession* frameSession = c.frameHasSession ? sessions->Add(front.Id(), L"Frame") : nullptr;
-    FakeSession* hostedSession = c.hostedChanges ? sessions->Add(hosted, L"Hosted") : nullptr;
+    FakeSession* secondSession = c.secondHasSession ? sessions->Add(second, L"Hosted") : nullptr;
     ASSERT_TRUE(Create());
     {
-      mixer::MixerLines mixer(*driver, nullptr);
+      mixer::EndpointLines mixer(*driver, nullptr);
       TLineModel line(mixer);
       TxMixerControls master;
       master.Connection = -1;
@@ -238,12 +300,13 @@ TEST_F(FrontProgramLookup, AHotKeyChangesTheLineOfTheProgramInFront) {
       target.Enabled = true;
       const auto program = target.Target();
       ASSERT_TRUE(program.has_value());
-      EXPECT_EQ(program->Id.Program, c.hostedChanges ? hostedId : frameId);
+      EXPECT_EQ(program->Id.Program, c.secondChanges ? hostedId : frameId);
       target.StepVolume(-1, LineSource::HotKey);
-      FakeSession* changed = c.hostedChanges ? hostedSession : frameSession;
+      FakeSession* changed = c.secondChanges ? secondSession : frameSession;
+      FakeSession* unchanged = c.secondChanges ? frameSession : secondSession;
       EXPECT_LT(changed->master, 1.0f);
-      if (c.hostedChanges && frameSession) {
-        EXPECT_EQ(frameSession->master, 1.0f);
+      if (unchanged) {
+        EXPECT_EQ(unchanged->master, 1.0f);
       }
       // The line under control stays as it was.
       EXPECT_EQ(speakers->master, 0.5f);

@@ -12,6 +12,7 @@
 #include "annotationstandins.h"
 #include "coreaudiostandins.h"
 #include "mixer/audiomixer.h"
+#include "mixer/endpointlines.h"
 #include "mixer/mixerlines.h"
 #include "osd/leveldisplay.h"
 #include "support/linerecorder.h"
@@ -455,7 +456,7 @@ class CoreAudioDisplay : public standin::CoreAudio {};
 TEST_F(CoreAudioDisplay, TheProgramsOwnWritesReportedBackDoNotShowIt) {
   standin::FakeVolume* speakers = AddDevice(L"Speakers", eRender);
   ASSERT_TRUE(Create());
-  mixer::MixerLines audio{*driver, nullptr};
+  mixer::EndpointLines audio{*driver, nullptr};
   TLineModel model{audio};
   model.Control(NumberedLine(2, 0, -1, "Speakers", "Playback", "Master Volume"));
   ui::Form window{"Window"};

@@ -15,6 +15,7 @@
 #include "win32/audio/winmmdriver.h"
 #include "win32/peers/backend.h"
 #include "win32/peers/dpi.h"
+#include "win32/peers/timerpeer.h"
 #include "win32/system/processservices.h"
 #include "wine/messageloop.h"
 #include "wine/modalsteps.h"
@@ -56,33 +57,28 @@ TEST_F(NativeMainWindowLifetime, IsCreatedHiddenWhereTheSettingsSay) {
   EXPECT_EQ(GetParent(win32::HandleOf(form->TestSoundButton)), hwnd);
 }
 
-TEST_F(NativeMainWindowLifetime, TheTimerRestsUntilARampRunsAndKeepsItsGrid) {
+// A resting timer runs no window timer, so an idle program is not woken; it ticks again when
+// needed. Where its ticks land after a rest (on the grid of its start) is the host tests' table
+// of ui::NextTickDue.
+TEST_F(NativeMainWindowLifetime, TheTimerRestsUntilARampRunsAndTicksAgainAfter) {
+  auto& peer = dynamic_cast<win32::TimerPeer&>(*form->Tray.Timer.GetPeer());
   EXPECT_EQ(form->Tray.Timer.Interval(), 100u);
   EXPECT_TRUE(form->Tray.Timer.Resting());
-  std::vector<ULONGLONG> ticks;
-  form->Tray.Timer.OnTimer = [&] { ticks.push_back(GetTickCount64()); };
-  Pump(350);
-  EXPECT_TRUE(ticks.empty());  // no ramp: no wake-ups
+  EXPECT_FALSE(peer.Running()) << "no ramp: no wake-ups";
+  std::size_t ticks = 0;
+  form->Tray.Timer.OnTimer = [&] { ++ticks; };
 
   form->Tray.Timer.SetResting(false);  // hidden or not, it ticks while needed
-  ASSERT_TRUE(PumpUntil([&] { return ticks.size() >= 3; }));
+  EXPECT_TRUE(peer.Running());
+  ASSERT_TRUE(PumpUntil([&] { return ticks >= 3; }));
   form->Tray.Timer.SetResting(true);
-  const ULONGLONG grid = ticks.front();
-  Pump(250);
-  const std::size_t rested = ticks.size();
-  EXPECT_LE(rested, 4u);  // at most one tick already queued when it went to rest
+  EXPECT_FALSE(peer.Running());
   form->Tray.Timer.SetResting(false);
-  ASSERT_TRUE(PumpUntil([&] { return ticks.size() >= rested + 3; }));
-  // Each tick after the rest is still on the 100 ms grid of the first ones, give or take the
-  // timer's resolution.
-  for (std::size_t i = rested; i < ticks.size(); ++i) {
-    const ULONGLONG offset = (ticks[i] - grid) % 100;
-    EXPECT_TRUE(offset <= 40 || offset >= 60) << "tick " << i << " is " << offset << " ms off";
-  }
+  EXPECT_TRUE(peer.Running());
+  const std::size_t rested = ticks;
+  ASSERT_TRUE(PumpUntil([&] { return ticks >= rested + 3; }));
   form->Tray.Timer.SetEnabled(false);
-  const std::size_t stopped = ticks.size();
-  Pump(350);
-  EXPECT_EQ(ticks.size(), stopped);
+  EXPECT_FALSE(peer.Running());
 }
 
 TEST_F(NativeMainWindowLifetime, PressingHideHidesAndSaves) {

@@ -14,11 +14,13 @@ namespace {
 // back to winmm there rather than run without a working mixer.
 TEST(MixerChoice, FallsBackToWinmmWhereEndpointVolumeDoesNotAnswer) {
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  std::unique_ptr<mixer::MixerDriver> driver = win32::CreateMixerDriver();
-  ASSERT_NE(driver, nullptr);
-  EXPECT_NE(dynamic_cast<win32::WinmmMixerDriver*>(driver.get()), nullptr);
-  EXPECT_GT(driver->GetNumDevs(), 0u);
-  driver.reset();
+  std::unique_ptr<sound::Lines> lines = win32::CreateLines(nullptr);
+  auto* winmm = dynamic_cast<win32::WinmmLines*>(lines.get());
+  ASSERT_NE(winmm, nullptr);
+  EXPECT_NE(dynamic_cast<win32::WinmmMixerDriver*>(&winmm->Below()), nullptr);
+  EXPECT_GT(lines->DeviceCount(), 0);
+  EXPECT_FALSE(lines->IdentifiesDevices());
+  lines.reset();
   if (SUCCEEDED(com)) CoUninitialize();
 }
 

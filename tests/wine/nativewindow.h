@@ -11,8 +11,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <type_traits>
 
+#include "app/program.h"
 #include "mainwindow/mainwindow.h"
+#include "mixer/endpointlines.h"
 #include "mixer/mixerlines.h"
 #include "settings/settings.h"
 #include "support/tempfolder.h"
@@ -55,12 +58,14 @@ class NativeWindowTest : public ::testing::Test {
     ui::App().SetBackend(&backend);
     skins = std::make_unique<win32::Win32SkinFolders>(folder);
     languages = std::make_unique<win32::Win32LanguageFiles>(folder);
-    services =
-        WireServices(driver, location, registry, shell, sound, keys, *skins, *languages, hotKeys);
+    services = WireServices(location, registry, shell, sound, keys, *skins, *languages, hotKeys);
+    // The endpoints are no mixer driver: the window reaches them through their own lines alone.
+    if constexpr (std::is_base_of_v<mixer::MixerDriver, Driver>) services.Mixer = &driver;
     PrepareSettings();
     PrepareDriver();
     form.reset();
-    lines = std::make_unique<mixer::MixerLines>(*services.Mixer, services.DefaultEndpoints);
+    SwitchDevicesAsTheOptionsSay(services.DefaultEndpoints);
+    lines = std::make_unique<LinesOver>(driver, services.DefaultEndpoints);
     form = std::make_unique<TMainWindow>(services, *lines);
     ui::App().CreateForm(*form);
     hwnd = win32::HandleOf(*form);
@@ -90,7 +95,10 @@ class NativeWindowTest : public ::testing::Test {
   std::unique_ptr<win32::Win32LanguageFiles> languages;
   win32::WindowHotKeys hotKeys;
   platform::Services services;
-  std::unique_ptr<mixer::MixerLines> lines;
+  // The endpoints' own lines over endpoints, the lines over the mixer otherwise.
+  using LinesOver = std::conditional_t<std::is_base_of_v<mixer::Endpoints, Driver>,
+                                       mixer::EndpointLines, mixer::MixerLines>;
+  std::unique_ptr<LinesOver> lines;
   std::unique_ptr<TMainWindow> form;
   HWND hwnd = nullptr;
 };

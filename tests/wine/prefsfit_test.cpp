@@ -1,6 +1,6 @@
-// The Preferences dialog's display page in the shipped languages: each text fits its control, in
-// the dialog font the controls are given, at 96 and at 144 DPI (the layout and the font scale
-// together, but a font's hinting does not scale exactly).
+// The Preferences dialog's display page and the Hot Keys page's communications box in the shipped
+// languages: each text fits its control, in the dialog font the controls are given, at 96 and at
+// 144 DPI (the layout and the font scale together, but a font's hinting does not scale exactly).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -51,34 +51,21 @@ int TextWidth(const std::string& text, UINT dpi) {
   return size.cx;
 }
 
-TEST(PreferencesFit, TheDisplayPageFitsInEachShippedLanguageAt96And144Dpi) {
-  QuietHost host;
-  TPreferencesDialog d(host);
-  // What beside the text takes room in a control, at 96 DPI: a check box's box and gap, a combo
-  // box's button and edges, a group box's frame either side of its caption.
-  constexpr int CheckRoom = 20;
-  constexpr int ComboRoom = 26;
-  constexpr int GroupRoom = 16;
-  struct Piece {
-    const char* control;
-    TextId text;
-    int width;
-    int room;
-  };
-  const int group = d.DisplayGroup.Bounds().Width;
-  const int combo = d.DisplayPlaceBox.Bounds().Width;
-  const std::vector<Piece> pieces = {
-      {"DisplayPage", TextId::DisplayPage, 120, 12},
-      {"DisplayGroup", TextId::DisplayGroup, group, GroupRoom},
-      {"DisplayForInputBox", TextId::DisplayForInput, d.DisplayForInputBox.Bounds().Width,
-       CheckRoom},
-      {"DisplayForOthersBox", TextId::DisplayForOthers, d.DisplayForOthersBox.Bounds().Width,
-       CheckRoom},
-      {"DisplayPlaceLabel", TextId::DisplayPlaceLabel, d.DisplayPlaceLabel.Bounds().Width, 0},
-      {"bottom centre", TextId::PlaceBottomCentre, combo, ComboRoom},
-      {"top centre", TextId::PlaceTopCentre, combo, ComboRoom},
-      {"beside the tray", TextId::PlaceBesideTray, combo, ComboRoom},
-  };
+// What beside the text takes room in a control, at 96 DPI: a check box's box and gap, a combo
+// box's button and edges, a group box's frame either side of its caption.
+constexpr int CheckRoom = 20;
+constexpr int ComboRoom = 26;
+constexpr int GroupRoom = 16;
+
+struct Piece {
+  const char* control;
+  TextId text;
+  int width;
+  int room;
+};
+
+// Each piece's text, in each shipped language, fits its control.
+void ExpectFits(const std::vector<Piece>& pieces) {
   for (const char* language : {"English.lng", "Deutsch.lng"}) {
     SCOPED_TRACE(language);
     std::ifstream in(ShippedLanguage(language), std::ios::binary);
@@ -97,6 +84,33 @@ TEST(PreferencesFit, TheDisplayPageFitsInEachShippedLanguageAt96And144Dpi) {
     }
   }
   SetDefaultStrings();
+}
+
+TEST(PreferencesFit, TheDisplayPageFitsInEachShippedLanguageAt96And144Dpi) {
+  QuietHost host;
+  TPreferencesDialog d(host);
+  const int group = d.DisplayGroup.Bounds().Width;
+  const int combo = d.DisplayPlaceBox.Bounds().Width;
+  const std::vector<Piece> pieces = {
+      {"DisplayPage", TextId::DisplayPage, 120, 12},
+      {"DisplayGroup", TextId::DisplayGroup, group, GroupRoom},
+      {"DisplayForInputBox", TextId::DisplayForInput, d.DisplayForInputBox.Bounds().Width,
+       CheckRoom},
+      {"DisplayForOthersBox", TextId::DisplayForOthers, d.DisplayForOthersBox.Bounds().Width,
+       CheckRoom},
+      {"DisplayPlaceLabel", TextId::DisplayPlaceLabel, d.DisplayPlaceLabel.Bounds().Width, 0},
+      {"bottom centre", TextId::PlaceBottomCentre, combo, ComboRoom},
+      {"top centre", TextId::PlaceTopCentre, combo, ComboRoom},
+      {"beside the tray", TextId::PlaceBesideTray, combo, ComboRoom},
+  };
+  ExpectFits(pieces);
+}
+
+TEST(PreferencesFit, TheCommunicationsBoxFitsInEachShippedLanguageAt96And144Dpi) {
+  QuietHost host;
+  TPreferencesDialog d(host);
+  ExpectFits({{"KeepCommunicationsBox", TextId::KeepCommunicationsDevice,
+               d.KeepCommunicationsBox.Bounds().Width, CheckRoom}});
 }
 
 }  // namespace

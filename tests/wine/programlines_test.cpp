@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "mixer/endpointmixer.h"
+#include "mixer/endpoints.h"
 #include "support/endpointfakes.h"
 #include "win32/peers/backend.h"
 #include "wine/messageloop.h"

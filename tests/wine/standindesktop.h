@@ -5,16 +5,16 @@
 #include <memory>
 #include <utility>
 
-#include "mixer/endpointmixer.h"
+#include "mixer/endpoints.h"
 #include "support/endpointfakes.h"
 
 template <std::shared_ptr<endpointfakes::SourceState> (*MakeSystem)()>
-class StandInDesktop : public mixer::EndpointMixerDriver {
+class StandInDesktop : public mixer::Endpoints {
  public:
   StandInDesktop() : StandInDesktop(MakeSystem()) {}
   std::shared_ptr<endpointfakes::SourceState> system;
 
  private:
   explicit StandInDesktop(std::shared_ptr<endpointfakes::SourceState> s)
-      : EndpointMixerDriver(std::make_unique<endpointfakes::FakeSource>(s)), system(std::move(s)) {}
+      : Endpoints(std::make_unique<endpointfakes::FakeSource>(s)), system(std::move(s)) {}
 };

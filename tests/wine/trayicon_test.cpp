@@ -191,6 +191,7 @@ class NativeTray : public ::testing::Test {
     form.reset();
     ui::App().Reset();
     win32::TrayIconPeer::Notify = &Shell_NotifyIconW;
+    win32::TrayIconPeer::NotificationAreaDpi = &win32::dpi::ForNotificationArea;
     win32::TrayIconPeer::Clock = &GetTickCount64;
   }
 
@@ -778,6 +779,113 @@ TEST_F(NativeTray, PictureSizeFollowsTheTaskbarNotTheWindowsMonitor) {
   tray.SetActive(true);
   EXPECT_EQ(Peer(tray).IconSize(), win32::TrayIconPeer::TaskbarSize());
   EXPECT_EQ(PixelsOf(Peer(tray).IconHandle()).Side, win32::TrayIconPeer::TaskbarSize());
+}
+
+// The user changes the main display's scale: the notification area draws at another DPI (Wine
+// never does, so a stand-in tells it), and the program hears of it through the messages that
+// reach its top-level window.
+struct StandInScale {
+  static inline UINT dpi = 96;
+  static UINT Dpi() { return dpi; }
+  // The icons the shell was handed by modifications, in order.
+  static inline std::vector<HICON> modified;
+  static BOOL WINAPI Notify(DWORD message, PNOTIFYICONDATAW data) {
+    if (message == NIM_MODIFY && (data->uFlags & NIF_ICON)) modified.push_back(data->hIcon);
+    return Shell_NotifyIconW(message, data);
+  }
+  static void Install(UINT at) {
+    dpi = at;
+    modified.clear();
+    win32::TrayIconPeer::NotificationAreaDpi = &StandInScale::Dpi;
+    win32::TrayIconPeer::Notify = &StandInScale::Notify;
+  }
+};
+
+TEST_F(NativeTray, BothIconsAreDrawnAgainAtTheNotificationAreasNewScale) {
+  StandInScale::Install(96);
+  std::vector<int> drawn;
+  ui::Icon red = Solid(Red);
+  red.Drawn = [&drawn](int size) {
+    drawn.push_back(size);
+    return ui::Picture(size, size, Red);
+  };
+  for (ui::TrayIcon* tray : {&form->OptionsIcon, &form->AdjustIcon}) {
+    tray->SetIcon(red);
+    tray->SetActive(true);
+    ASSERT_EQ(Peer(*tray).IconSize(), win32::TrayIconPeer::TraySize(96));
+  }
+  const HWND window = win32::HandleOf(*form);
+  auto* formPeer = dynamic_cast<win32::FormPeer*>(form->GetPeer());
+  ASSERT_NE(formPeer, nullptr);
+  RECT place{};
+  ASSERT_TRUE(GetWindowRect(window, &place));
+  struct Case {
+    const char* what;
+    UINT message;
+    UINT dpi;
+  };
+  // Each message with the scale it brings; the window's own DPI stays (it may sit on another
+  // monitor), only the notification area's counts.
+  const Case cases[] = {
+      {"a setting changed", WM_SETTINGCHANGE, 144},
+      {"the display changed", WM_DISPLAYCHANGE, 192},
+      {"the window's DPI changed", 0x02E0 /* WM_DPICHANGED */, 120},
+      {"the taskbar started again", RegisterWindowMessageW(L"TaskbarCreated"), 96},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StandInScale::dpi = c.dpi;
+    StandInScale::modified.clear();
+    drawn.clear();
+    const int size = win32::TrayIconPeer::TraySize(c.dpi);
+    if (c.message == 0x02E0) {
+      const UINT own = formPeer->Dpi();
+      SendMessageW(window, c.message, MAKEWPARAM(own, own), reinterpret_cast<LPARAM>(&place));
+    } else {
+      SendMessageW(window, c.message, 0, 0);
+    }
+    EXPECT_EQ(drawn, (std::vector<int>{size, size}));
+    for (ui::TrayIcon* tray : {&form->OptionsIcon, &form->AdjustIcon}) {
+      EXPECT_EQ(Peer(*tray).IconSize(), size);
+      EXPECT_EQ(PixelsOf(Peer(*tray).IconHandle()).Side, size);
+      EXPECT_TRUE(ShellHolds(NameOf(*tray)));
+    }
+    // A new taskbar takes the icons by adding them; otherwise the shell's are replaced.
+    if (c.message == WM_SETTINGCHANGE || c.message == WM_DISPLAYCHANGE || c.message == 0x02E0) {
+      EXPECT_EQ(StandInScale::modified, (std::vector<HICON>{Peer(form->OptionsIcon).IconHandle(),
+                                                            Peer(form->AdjustIcon).IconHandle()}));
+    }
+  }
+
+  // The same scale again: nothing is drawn or handed to the shell.
+  drawn.clear();
+  StandInScale::modified.clear();
+  SendMessageW(window, WM_SETTINGCHANGE, 0, 0);
+  SendMessageW(window, WM_DISPLAYCHANGE, 0, 0);
+  EXPECT_TRUE(drawn.empty());
+  EXPECT_TRUE(StandInScale::modified.empty());
+}
+
+TEST_F(NativeTray, AnIconOutOfTheTrayIsMadeAtTheScaleOfTheMomentItIsShown) {
+  StandInScale::Install(96);
+  ui::TrayIcon& tray = form->OptionsIcon;
+  tray.SetIcon(Solid(Green));
+  tray.SetActive(true);
+  tray.SetActive(false);
+  ASSERT_FALSE(ShellHolds(NameOf(tray)));
+  StandInScale::dpi = 144;
+  SendMessageW(win32::HandleOf(*form), WM_SETTINGCHANGE, 0, 0);
+  EXPECT_FALSE(ShellHolds(NameOf(tray))) << "a new scale brings no icon back";
+  tray.SetActive(true);
+  EXPECT_EQ(Peer(tray).IconSize(), win32::TrayIconPeer::TraySize(144));
+  EXPECT_TRUE(AllPixelsAre(PixelsOf(Peer(tray).IconHandle()), Green));
+}
+
+// Wine has the function, but as a stub that would end the process: the system DPI stands in.
+TEST(NotificationAreaDpi, WithoutTheShellsAnswerTheSystemDpiCounts) {
+  EXPECT_EQ(win32::dpi::ForNotificationArea(), win32::dpi::ForSystem());
+  EXPECT_EQ(win32::TrayIconPeer::TaskbarSize(),
+            win32::TrayIconPeer::TraySize(win32::dpi::ForSystem()));
 }
 
 }  // namespace

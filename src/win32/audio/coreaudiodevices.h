@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "mixer/endpointmixer.h"
+#include "mixer/endpoints.h"
 #include "win32/audio/apartment.h"
 #include "win32/audio/comcallback.h"
 #include "win32/audio/comref.h"

@@ -47,7 +47,12 @@ CoreAudioEndpoint::CoreAudioEndpoint(IAudioEndpointVolume* volume, IMMDevice& de
 }
 
 bool CoreAudioEndpoint::Answered(HRESULT answer) {
-  if (IsGoneAnswer(answer)) gone_ = true;
+  if (IsGoneAnswer(answer)) {
+    // A watched endpoint gone means its reports stopped: the service restarted, or the device
+    // was reset. Everything is taken afresh, not only what a request happens to touch.
+    if (!gone_ && callback_) target_->PostRenewal();
+    gone_ = true;
+  }
   return SUCCEEDED(answer);
 }
 

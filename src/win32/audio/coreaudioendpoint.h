@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "mixer/endpointmixer.h"
+#include "mixer/endpoints.h"
 #include "win32/audio/comref.h"
 #include "win32/audio/coreaudioenumerator.h"
 #include "win32/audio/coreaudionotify.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "mixer/endpointmixer.h"
+#include "mixer/endpoints.h"
 #include "win32/audio/lock.h"
 #include "win32/audio/processendwatch.h"
 
@@ -24,7 +24,7 @@ namespace win32 {
 constexpr UINT ChangedMessage = WM_APP + 0x1D1;
 constexpr UINT DevicesMessage = WM_APP + 0x1D2;
 
-// The context every write of this process passes (CoreAudioMixerDriver::EventContext).
+// The context every write of this process passes (CoreAudioEndpoints::EventContext).
 const GUID& CoreAudioEventContext();
 
 // Where the COM callbacks post to: the driver's hidden window while it exists.
@@ -72,7 +72,7 @@ class CoreAudioNotifyTarget {
   }
   // User-interface thread, just before the list is read: later notifications post again. What
   // the news since the last call asks to be read.
-  mixer::EndpointMixerDriver::News DevicesTaken() {
+  mixer::Endpoints::News DevicesTaken() {
     std::lock_guard<Lock> guard(lock_);
     devicesPending_ = false;
     return std::exchange(news_, {});
@@ -116,7 +116,7 @@ class CoreAudioNotifyTarget {
   HWND window_ = nullptr;
   WPARAM lastWatch_ = 0;
   bool devicesPending_ = false;
-  mixer::EndpointMixerDriver::News news_;
+  mixer::Endpoints::News news_;
   // A notification came that no post stands for yet.
   bool devicesMissed_ = false;
   bool renewal_ = false;

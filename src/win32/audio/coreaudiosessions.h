@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "mixer/endpointmixer.h"
+#include "mixer/endpoints.h"
 #include "mixer/programprocesses.h"
 #include "win32/audio/comref.h"
 #include "win32/audio/coreaudionotify.h"

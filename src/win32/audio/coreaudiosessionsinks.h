@@ -49,7 +49,13 @@ class SessionListSink final : public SessionEventsSink {
   HRESULT STDMETHODCALLTYPE OnStateChanged(AudioSessionState state) override {
     return state == AudioSessionStateExpired ? Changed() : S_OK;
   }
-  HRESULT STDMETHODCALLTYPE OnSessionDisconnected(AudioSessionDisconnectReason) override {
+  HRESULT STDMETHODCALLTYPE OnSessionDisconnected(AudioSessionDisconnectReason reason) override {
+    // The audio service is going: every object taken from it dies with it, the callbacks
+    // registered with it too, so everything is taken afresh once it answers again.
+    if (reason == DisconnectReasonServerShutdown) {
+      if (!ended_) target_->PostRenewal();
+      return S_OK;
+    }
     return Changed();
   }
 

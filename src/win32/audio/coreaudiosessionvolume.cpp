@@ -279,7 +279,7 @@ bool CoreAudioSessionVolume::Read(Member& member, Levels& levels) {
   if (!member.Channels || FAILED(member.Channels->GetChannelCount(&count)) || count == 0) {
     return true;
   }
-  count = std::min<UINT>(count, mixer::EndpointMixerDriver::MaxChannels);
+  count = std::min<UINT>(count, mixer::Endpoints::MaxChannels);
   levels.Channels.resize(count);
   for (UINT channel = 0; channel < count; ++channel) {
     float factor = 0.0f;

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "mixer/endpointmixer.h"
+#include "mixer/endpoints.h"
 #include "win32/audio/comref.h"
 #include "win32/audio/coreaudionotify.h"
 

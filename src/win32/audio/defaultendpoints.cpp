@@ -29,11 +29,16 @@ std::string Hex(HRESULT answer) {
   return text;
 }
 
+// Answers that will not change while the program runs.
+bool Definite(HRESULT answer) {
+  return answer == S_OK || answer == E_NOINTERFACE || answer == REGDB_E_CLASSNOTREG;
+}
+
 }  // namespace
 
 PolicyConfigFactory SystemPolicyConfigFactory() {
-  return [](IPolicyConfig** made) {
-    return CoCreateInstance(CLSID_PolicyConfigClient, nullptr, CLSCTX_ALL, IID_IPolicyConfig,
+  return [](IUnknown** made) {
+    return CoCreateInstance(CLSID_PolicyConfigClient, nullptr, CLSCTX_ALL, IID_IUnknown,
                             reinterpret_cast<void**>(made));
   };
 }
@@ -41,11 +46,32 @@ PolicyConfigFactory SystemPolicyConfigFactory() {
 PolicyConfigDefaults::PolicyConfigDefaults(PolicyConfigFactory factory)
     : factory_(std::move(factory)) {}
 
+HRESULT PolicyConfigDefaults::Make(IPolicyConfig** policy) {
+  *policy = nullptr;
+  ComRef<IUnknown> object;
+  HRESULT made = factory_ ? factory_(object.Put()) : REGDB_E_CLASSNOTREG;
+  if (SUCCEEDED(made) && !object) made = E_POINTER;
+  if (FAILED(made)) return made;
+  const HRESULT asked = object->QueryInterface(IID_IPolicyConfig, reinterpret_cast<void**>(policy));
+  if (FAILED(asked)) return asked;
+  return *policy ? S_OK : E_POINTER;
+}
+
+bool PolicyConfigDefaults::Answers() {
+  if (answers_) return *answers_;
+  ComRef<IPolicyConfig> policy;
+  const HRESULT answer = Make(policy.Put());
+  diag::Log([&] { return "devices: the policy object answers " + Hex(answer); });
+  if (Definite(answer)) answers_ = SUCCEEDED(answer);
+  return SUCCEEDED(answer);
+}
+
 mixer::DefaultEndpointPolicy::Answer PolicyConfigDefaults::SetDefault(const std::string& id,
                                                                       mixer::EndpointRole role) {
+  if (answers_ == false) return Answer::Unavailable;
   ComRef<IPolicyConfig> policy;
-  const HRESULT made = factory_ ? factory_(policy.Put()) : E_NOINTERFACE;
-  if (FAILED(made) || !policy) {
+  const HRESULT made = Make(policy.Put());
+  if (FAILED(made)) {
     diag::Log([&] { return "devices: no policy object, " + Hex(made); });
     return Answer::Unavailable;
   }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/diaglog.h"
+#include "mixer/loggedmixerdriver.h"
 
-#include "win32/audio/coreaudiodriver.h"
 #include "win32/audio/messagewindow.h"
 #include "win32/audio/winmmdriver.h"
 
@@ -45,9 +45,22 @@ bool AudioServiceStarting() {
   return starting;
 }
 
-mixer::WaitingMixerDriver::Outcome TryCoreAudio(const AudioAccess& access) {
+mixer::WaitingLines::Outcome TryCoreAudio(const AudioAccess& access,
+                                          mixer::DefaultEndpointPolicy* policy) {
   CoreAudioStart start = StartCoreAudio(access.MakeEnumerator, access.ServiceStarting);
-  return {std::move(start.Driver), start.Later};
+  mixer::WaitingLines::Outcome outcome;
+  outcome.Later = start.Later;
+  if (start.Driver)
+    outcome.Lines = std::make_unique<CoreAudioLines>(std::move(start.Driver), policy);
+  return outcome;
+}
+
+std::unique_ptr<sound::Lines> Fallback(const AudioAccess& access,
+                                       mixer::DefaultEndpointPolicy* policy) {
+  std::unique_ptr<mixer::MixerDriver> driver = access.MakeFallback();
+  diag::Log([&] { return "winmm: " + std::to_string(driver->GetNumDevs()) + " devices"; });
+  if (diag::Enabled()) driver = std::make_unique<mixer::LoggedMixerDriver>(std::move(driver));
+  return std::make_unique<WinmmLines>(std::move(driver), policy);
 }
 
 }  // namespace
@@ -60,11 +73,12 @@ AudioAccess SystemAudioAccess() {
   return access;
 }
 
-CoreAudioWait::CoreAudioWait(std::unique_ptr<mixer::MixerDriver> standIn, AudioAccess access)
-    : WaitingMixerDriver(std::move(standIn), [access = std::move(access)] {
-        auto outcome = TryCoreAudio(access);
+CoreAudioWait::CoreAudioWait(std::unique_ptr<sound::Lines> standIn, AudioAccess access,
+                             mixer::DefaultEndpointPolicy* policy)
+    : WaitingLines(std::move(standIn), [access = std::move(access), policy] {
+        auto outcome = TryCoreAudio(access, policy);
         diag::Log([&] {
-          return std::string("mixer driver: ") + (outcome.Driver ? "Core Audio has come"
+          return std::string("mixer driver: ") + (outcome.Lines ? "Core Audio has come"
                                                   : outcome.Later
                                                       ? "still waiting for the audio service"
                                                       : "Core Audio unusable, winmm stays");
@@ -103,26 +117,27 @@ LRESULT CALLBACK CoreAudioWait::WindowProc(HWND window, UINT message, WPARAM wPa
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-std::unique_ptr<mixer::MixerDriver> CreateMixerDriver(const AudioAccess& access) {
+std::unique_ptr<sound::Lines> CreateLines(const AudioAccess& access,
+                                          mixer::DefaultEndpointPolicy* policy) {
   CoreAudioStart start = StartCoreAudio(access.MakeEnumerator, access.ServiceStarting);
   if (start.Driver) {
     diag::Log([&] {
-      return "mixer driver: Core Audio, " + std::to_string(start.Driver->GetNumDevs()) + " devices";
+      return "mixer driver: Core Audio, " + std::to_string(start.Driver->DeviceCount()) +
+             " devices";
     });
-    return std::move(start.Driver);
+    return std::make_unique<CoreAudioLines>(std::move(start.Driver), policy);
   }
-  std::unique_ptr<mixer::MixerDriver> fallback = access.MakeFallback();
   diag::Log([&] {
     return std::string("mixer driver: winmm (Core Audio ") +
-           (start.Later ? "waited for" : "unavailable") + "), " +
-           std::to_string(fallback->GetNumDevs()) + " devices";
+           (start.Later ? "waited for" : "unavailable") + ")";
   });
+  std::unique_ptr<sound::Lines> fallback = Fallback(access, policy);
   if (!start.Later) return fallback;
-  return std::make_unique<CoreAudioWait>(std::move(fallback), access);
+  return std::make_unique<CoreAudioWait>(std::move(fallback), access, policy);
 }
 
-std::unique_ptr<mixer::MixerDriver> CreateMixerDriver() {
-  return CreateMixerDriver(SystemAudioAccess());
+std::unique_ptr<sound::Lines> CreateLines(mixer::DefaultEndpointPolicy* policy) {
+  return CreateLines(SystemAudioAccess(), policy);
 }
 
 }  // namespace win32

@@ -1,14 +1,20 @@
 #pragma once
-// The choice between the Core Audio driver and the winmm one, at start-up.
+// The choice between the lines over Core Audio and those over winmm, at start-up.
 
 #include <windows.h>
 
 #include <functional>
 #include <memory>
 
+#include "mixer/defaultendpoint.h"
+#include "mixer/endpointlines.h"
 #include "mixer/mixerdriver.h"
-#include "mixer/waitingmixerdriver.h"
+#include "mixer/mixerlines.h"
+#include "mixer/owninglines.h"
+#include "mixer/waitinglines.h"
+#include "sound/lines.h"
 #include "win32/audio/coreaudiodevices.h"
+#include "win32/audio/coreaudioendpoints.h"
 
 namespace win32 {
 
@@ -24,12 +30,18 @@ struct AudioAccess {
 
 AudioAccess SystemAudioAccess();
 
+// The lines over the endpoints, and over a winmm driver (logged while the log is on).
+using CoreAudioLines = mixer::OwningLines<mixer::EndpointLines, CoreAudioEndpoints>;
+using WinmmLines = mixer::OwningLines<mixer::MixerLines, mixer::MixerDriver>;
+
 // Serves through winmm while the audio service is not running yet at logon, and takes Core Audio
 // once it is, asking on a timer of a hidden window (soon at first, then less often, and not for
 // ever) and at every resume from sleep, so the message loop is never held up.
-class CoreAudioWait final : public mixer::WaitingMixerDriver {
+class CoreAudioWait final : public mixer::WaitingLines {
  public:
-  CoreAudioWait(std::unique_ptr<mixer::MixerDriver> standIn, AudioAccess access);
+  // policy, which may be null, switches the default devices once Core Audio serves.
+  CoreAudioWait(std::unique_ptr<sound::Lines> standIn, AudioAccess access,
+                mixer::DefaultEndpointPolicy* policy);
   ~CoreAudioWait() override;
 
   CoreAudioWait(const CoreAudioWait&) = delete;
@@ -49,11 +61,12 @@ class CoreAudioWait final : public mixer::WaitingMixerDriver {
   HWND window_ = nullptr;
 };
 
-// Core Audio where it answers, for the volume of what the user hears; winmm otherwise (Windows
-// XP, and Wine, whose endpoint volume is not implemented). While the audio service is not
-// running yet, winmm waiting for Core Audio (CoreAudioWait). COM must be initialised on the
-// calling thread.
-std::unique_ptr<mixer::MixerDriver> CreateMixerDriver(const AudioAccess& access);
-std::unique_ptr<mixer::MixerDriver> CreateMixerDriver();
+// The lines over Core Audio where it answers, for the volume of what the user hears; over winmm
+// otherwise (Windows XP, and Wine, whose endpoint volume is not implemented). While the audio
+// service is not running yet, winmm waiting for Core Audio (CoreAudioWait). The winmm driver's
+// failed calls are logged while the log is on. COM must be initialised on the calling thread.
+std::unique_ptr<sound::Lines> CreateLines(const AudioAccess& access,
+                                          mixer::DefaultEndpointPolicy* policy);
+std::unique_ptr<sound::Lines> CreateLines(mixer::DefaultEndpointPolicy* policy);
 
 }  // namespace win32

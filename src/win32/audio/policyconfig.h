@@ -1,8 +1,11 @@
 #pragma once
 // The policy-configuration interface through which Windows' own Sound panel chooses the default
-// endpoints. Windows has it from Vista on, but no SDK declares it: the identifiers and the order
-// of its methods are those Windows has kept since Windows 7, as audio-switching programs have long
-// declared them. Only SetDefaultEndpoint is called; the methods before it hold its place.
+// endpoints. No SDK declares it: the identifiers and the order of its methods are those of
+// Windows 7, 8.1, 10 from version 1607 on and 11, as audio-switching programs have declared them.
+// Windows 10 1507 and 1511 gave the same object other interface identifiers, so there it does
+// not answer this one; the program asks (PolicyConfigDefaults::Answers) and offers no switch
+// where it is not answered. Only SetDefaultEndpoint is called; the methods before it hold its
+// place.
 
 #include <windows.h>
 

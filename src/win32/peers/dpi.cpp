@@ -11,6 +11,20 @@ F Lookup(const char* name) {
                 : nullptr;
 }
 
+// shcore is a system library; loaded from the system folder only.
+template <class F>
+F ShcoreLookup(const char* name) {
+  static const HMODULE shcore =
+      LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  return shcore ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(shcore, name)))
+                : nullptr;
+}
+
+bool UnderWine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
 UINT SystemDpi() {
   HDC screen = GetDC(nullptr);
   const int value = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
@@ -39,19 +53,26 @@ UINT ForWindow(HWND window) {
 }
 
 UINT ForMonitor(HMONITOR monitor) {
-  // shcore is a system library; loaded from the system folder only.
   using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-  static const auto getDpiForMonitor = [] {
-    HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    return shcore ? reinterpret_cast<GetDpiForMonitorFn>(
-                        reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
-                  : nullptr;
-  }();
+  static const auto getDpiForMonitor = ShcoreLookup<GetDpiForMonitorFn>("GetDpiForMonitor");
   UINT x = 0;
   UINT y = 0;
   // 0: MDT_EFFECTIVE_DPI, the DPI the monitor's windows are drawn at.
   if (getDpiForMonitor && monitor && SUCCEEDED(getDpiForMonitor(monitor, 0, &x, &y)) && y > 0)
     return y;
+  return ForSystem();
+}
+
+UINT ForNotificationArea() {
+  using GetDpiForShellUIComponentFn = UINT(WINAPI*)(int);
+  // Wine exports the function as a stub that ends the process when called.
+  static const auto getDpiForShellUIComponent =
+      UnderWine() ? nullptr
+                  : ShcoreLookup<GetDpiForShellUIComponentFn>("GetDpiForShellUIComponent");
+  // 1: SHELL_UI_COMPONENT_NOTIFICATIONAREA.
+  if (getDpiForShellUIComponent) {
+    if (const UINT value = getDpiForShellUIComponent(1)) return value;
+  }
   return ForSystem();
 }
 

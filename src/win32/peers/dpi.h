@@ -11,8 +11,12 @@ constexpr UINT Base = 96;
 UINT ForWindow(HWND window);
 // The DPI of a monitor (Windows 8.1 and later), else the system's.
 UINT ForMonitor(HMONITOR monitor);
-// The DPI of the system: the primary monitor's at logon, at which the taskbar is drawn.
+// The DPI of the system: the primary monitor's at logon. It keeps that value when the user
+// changes the scale later.
 UINT ForSystem();
+// The DPI the notification area draws its icons at now (Windows 8.1 and later), else the
+// system's.
+UINT ForNotificationArea();
 // The side of a small icon (caption, notification area) at the given DPI.
 int SmallIconSide(UINT dpi);
 // Outer window rectangle for a client rectangle at the given DPI.

@@ -295,6 +295,12 @@ void FormPeer::MenuCommand(WORD id) {
   }
 }
 
+void FormPeer::TellIcons(void (TrayIconPeer::*news)()) {
+  for (ui::Component* component : form_.Components()) {
+    if (auto* tray = dynamic_cast<TrayIconPeer*>(component->GetPeer())) (tray->*news)();
+  }
+}
+
 void FormPeer::RelayoutChildren() {
   for (ui::Component* component : form_.Components()) {
     if (ui::Peer* peer = component->GetPeer()) peer->Changed();
@@ -494,17 +500,20 @@ LRESULT FormPeer::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
                    SWP_NOZORDER | SWP_NOACTIVATE);
       fromWindow_ = false;
       form_.SetPosition(suggested->left, suggested->top);
+      // The tray icons among them are made again at the notification area's size of now.
       RelayoutChildren();
       return 0;
     }
+    case WM_SETTINGCHANGE:
+    case WM_DISPLAYCHANGE:
+      // A new scale is broadcast to top-level windows, hidden ones included; the icons' windows
+      // are message-only and hear nothing of it.
+      TellIcons(&TrayIconPeer::ScaleMayHaveChanged);
+      break;
     default:
-      if (msg == TrayIconPeer::TaskbarCreatedMessage() && msg != 0) {
-        // The icons' windows are message-only and miss the broadcast.
-        for (ui::Component* component : form_.Components()) {
-          if (auto* tray = dynamic_cast<TrayIconPeer*>(component->GetPeer()))
-            tray->TaskbarCreated();
-        }
-      }
+      // The icons' windows are message-only and miss the broadcast.
+      if (msg == TrayIconPeer::TaskbarCreatedMessage() && msg != 0)
+        TellIcons(&TrayIconPeer::TaskbarCreated);
       break;
   }
   return DefWindowProcW(hwnd_, msg, wParam, lParam);

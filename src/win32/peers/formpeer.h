@@ -16,6 +16,7 @@
 namespace win32 {
 
 class ControlPeer;
+class TrayIconPeer;
 
 // A peer whose menu items send WM_COMMAND to the form (lParam 0).
 class MenuCommandTarget {
@@ -87,6 +88,8 @@ class FormPeer : public NativePeer {
   DWORD ExStyle() const;
   void UpdateFont();
   void RelayoutChildren();
+  // Hands news that only top-level windows hear to the form's tray icons.
+  void TellIcons(void (TrayIconPeer::*news)());
   // The peer of a child control of this form; null for a window that is not one of ours.
   ControlPeer* ChildPeer(HWND child) const;
   void MenuCommand(WORD id);

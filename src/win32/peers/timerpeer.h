@@ -14,6 +14,8 @@ class TimerPeer : public NativePeer {
   ~TimerPeer() override;
   void Changed() override;
   HWND Handle() const override { return form_.Handle(); }
+  // Whether a window timer runs now: a resting or disabled timer wakes nothing.
+  bool Running() const { return id_ != 0; }
 
  private:
   void Stop();

@@ -101,7 +101,7 @@ int TrayIconPeer::TraySize(UINT dpi) {
 }
 
 int TrayIconPeer::TaskbarSize() {
-  return TraySize(dpi::ForSystem());
+  return TraySize(NotificationAreaDpi ? NotificationAreaDpi() : dpi::ForSystem());
 }
 
 std::wstring TrayIconPeer::TipOf(const std::string& hint) {
@@ -424,6 +424,12 @@ void TrayIconPeer::RawInput(const RAWINPUT& input, POINT at) {
   POINT cursor{};
   // No cursor position (a secure desktop in front) counts as off the icon.
   if (!Cursor(&cursor) || !OnIcon(cursor)) StopListening(true);
+}
+
+void TrayIconPeer::ScaleMayHaveChanged() {
+  // A picture not made yet is made at the size of the moment when it is shown.
+  if (!iconMade_ || iconSize_ == TaskbarSize()) return;
+  Changed();
 }
 
 void TrayIconPeer::TaskbarCreated() {

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "ui/trayicon.h"
+#include "win32/peers/dpi.h"
 #include "win32/peers/formpeer.h"
 
 namespace win32 {
@@ -60,9 +61,15 @@ class TrayIconPeer : public NativePeer {
 
   // The side of a notification-area icon at the given DPI.
   static int TraySize(UINT dpi);
-  // The side for the taskbar, which is drawn at the system DPI whatever monitor the program's
-  // windows are on.
+  // The side for the notification area at its DPI now, whatever monitor the program's windows
+  // are on.
   static int TaskbarSize();
+  // The notification area's DPI; the Windows tests put a stand-in here to change the scale.
+  using DpiFunction = UINT (*)();
+  static inline DpiFunction NotificationAreaDpi = &dpi::ForNotificationArea;
+  // The scale may have changed (the form heard of a new DPI, setting or display): a picture of
+  // another size than the notification area's now is made again.
+  void ScaleMayHaveChanged();
   // Shell_NotifyIconW; the Windows tests put a stand-in here to play a busy shell.
   using NotifyFunction = BOOL(WINAPI*)(DWORD, PNOTIFYICONDATAW);
   static inline NotifyFunction Notify = &Shell_NotifyIconW;

@@ -24,16 +24,16 @@ DWORD ProcessOf(HWND window) {
 struct HostedSearch {
   DWORD frame;
   DWORD own;
-  DWORD hosted;
+  std::vector<DWORD> hosted;
 };
 
 BOOL CALLBACK FindHosted(HWND child, LPARAM context) {
   auto& search = *reinterpret_cast<HostedSearch*>(context);
   const DWORD process = ProcessOf(child);
-  if (process != 0 && process != search.frame && process != search.own) {
-    search.hosted = process;
-    return FALSE;
-  }
+  if (process != 0 && process != search.frame && process != search.own &&
+      std::find(search.hosted.begin(), search.hosted.end(), process) == search.hosted.end() &&
+      search.hosted.size() < MaxProcesses)
+    search.hosted.push_back(process);
   return TRUE;
 }
 
@@ -70,30 +70,14 @@ std::vector<std::pair<DWORD, DWORD>> ProcessParents() {
   return parents;
 }
 
-}  // namespace
-
-std::vector<std::string> SystemForeground::ProgramIdentities() {
-  return IdentitiesOf(GetForegroundWindow());
-}
-
-std::vector<std::string> SystemForeground::IdentitiesOf(HWND window) {
-  const DWORD own = GetCurrentProcessId();
-  const DWORD frame = ProcessOf(window);
-  if (frame == 0 || frame == own || window == GetDesktopWindow()) return {};
-  // The desktop and the taskbar are the shell's: no program.
-  if (frame == ProcessOf(GetShellWindow()) ||
-      frame == ProcessOf(FindWindowW(L"Shell_TrayWnd", nullptr)))
-    return {};
-  HostedSearch search{frame, own, 0};
-  EnumChildWindows(window, &FindHosted, reinterpret_cast<LPARAM>(&search));
-
-  std::vector<DWORD> processes;
-  const auto parents = ProcessParents();
-  for (const DWORD root : {search.hosted, frame}) {
+// Adds each root not listed yet, then what it started, breadth first: a child's id names a later
+// process only when that was made after the parent (ids are reused).
+void AddTrees(const std::vector<DWORD>& roots, const std::vector<std::pair<DWORD, DWORD>>& parents,
+              DWORD own, std::vector<DWORD>& processes) {
+  for (const DWORD root : roots) {
+    if (processes.size() >= MaxProcesses) return;
     if (root == 0 || std::find(processes.begin(), processes.end(), root) != processes.end())
       continue;
-    // The root, then what it started, breadth first: a child's id names a later process only
-    // when that was made after the parent (ids are reused).
     const std::size_t first = processes.size();
     processes.push_back(root);
     for (std::size_t i = first; i < processes.size() && processes.size() < MaxProcesses; ++i) {
@@ -109,13 +93,49 @@ std::vector<std::string> SystemForeground::IdentitiesOf(HWND window) {
       }
     }
   }
+}
+
+// The identities of processes[from, to), each once and none of those in taken.
+std::vector<std::string> IdentitiesAmong(const std::vector<DWORD>& processes, std::size_t from,
+                                         std::size_t to, const std::vector<std::string>& taken) {
   std::vector<std::string> identities;
-  for (const DWORD process : processes) {
-    std::string identity = IdentityOf(process);
-    if (std::find(identities.begin(), identities.end(), identity) == identities.end())
+  for (std::size_t i = from; i < to; ++i) {
+    std::string identity = IdentityOf(processes[i]);
+    if (std::find(taken.begin(), taken.end(), identity) == taken.end() &&
+        std::find(identities.begin(), identities.end(), identity) == identities.end())
       identities.push_back(std::move(identity));
   }
   return identities;
+}
+
+}  // namespace
+
+platform::FrontPrograms SystemForeground::ProgramIdentities() {
+  return IdentitiesOf(GetForegroundWindow());
+}
+
+platform::FrontPrograms SystemForeground::IdentitiesOf(HWND window) {
+  const DWORD own = GetCurrentProcessId();
+  const DWORD frame = ProcessOf(window);
+  if (frame == 0 || frame == own || window == GetDesktopWindow()) return {};
+  // The desktop and the taskbar are the shell's: no program.
+  if (frame == ProcessOf(GetShellWindow()) ||
+      frame == ProcessOf(FindWindowW(L"Shell_TrayWnd", nullptr)))
+    return {};
+  HostedSearch search{frame, own, {}};
+  EnumChildWindows(window, &FindHosted, reinterpret_cast<LPARAM>(&search));
+
+  // A hosted process that the frame started (a web view's) is the frame's already.
+  std::vector<DWORD> processes;
+  const auto parents = ProcessParents();
+  AddTrees({frame}, parents, own, processes);
+  const std::size_t framed = processes.size();
+  AddTrees(search.hosted, parents, own, processes);
+
+  platform::FrontPrograms programs;
+  programs.Frame = IdentitiesAmong(processes, 0, framed, {});
+  programs.Hosted = IdentitiesAmong(processes, framed, processes.size(), programs.Frame);
+  return programs;
 }
 
 }  // namespace win32

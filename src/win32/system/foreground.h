@@ -13,11 +13,12 @@ namespace win32 {
 
 class SystemForeground final : public platform::Foreground {
  public:
-  std::vector<std::string> ProgramIdentities() override;
+  platform::FrontPrograms ProgramIdentities() override;
 
-  // The same for window: its hosted process (a child window of another process, as a store
-  // app's inside ApplicationFrameHost), then its own, each followed by the processes it started.
-  static std::vector<std::string> IdentitiesOf(HWND window);
+  // The same for window: its own process, and the processes of its child windows that belong to
+  // other processes (a store app's inside ApplicationFrameHost, a web view's helper), each
+  // followed by the processes it started.
+  static platform::FrontPrograms IdentitiesOf(HWND window);
 };
 
 }  // namespace win32

@@ -1,7 +1,7 @@
 #pragma once
-// The mixer over Core Audio. Since Windows Vista the winmm volume and mute act on the calling
-// program's own audio session only, so the levels the user hears are reached through the audio
-// endpoints' IAudioEndpointVolume instead.
+// The system's audio endpoints over Core Audio. Since Windows Vista the winmm volume and mute act
+// on the calling program's own audio session only, so the levels the user hears are reached
+// through the audio endpoints' IAudioEndpointVolume instead.
 
 #include <windows.h>
 
@@ -10,18 +10,19 @@
 #include <functional>
 #include <memory>
 
-#include "mixer/endpointmixer.h"
+#include "mixer/endpoints.h"
+#include "ui/trayicon.h"
 #include "win32/audio/coreaudiodevices.h"
 
 namespace win32 {
 
 // "Default output", "Default input", then every active render endpoint and every active capture
-// endpoint, as one mixer device each (see EndpointMixerDriver). Endpoints that come and go, and a
+// endpoint, as one device each (see Endpoints). Endpoints that come and go, and a
 // change of the default, are seen through the enumerator's notifications and rebuild the list
 // shortly after; so are the programs' audio sessions of a render endpoint that start, end or are
 // renamed. Created, used and destroyed on the user-interface thread, in a COM apartment of that
 // thread.
-class CoreAudioMixerDriver : public mixer::EndpointMixerDriver {
+class CoreAudioEndpoints : public mixer::Endpoints {
  public:
   // nullptr when the enumerator's list cannot be read, or when there are active endpoints but
   // none answers a channel count and a master level (endpoint volume not implemented): then the
@@ -29,11 +30,11 @@ class CoreAudioMixerDriver : public mixer::EndpointMixerDriver {
   // picks endpoints up as they arrive. The enumerator is kept; once the audio service restarted
   // renew makes the next (none: the first stays). failure, when given, receives the answer of a
   // list that could not be read (S_OK otherwise).
-  static std::unique_ptr<CoreAudioMixerDriver> Create(IMMDeviceEnumerator* enumerator,
-                                                      EnumeratorFactory renew = {},
-                                                      HRESULT* failure = nullptr);
+  static std::unique_ptr<CoreAudioEndpoints> Create(IMMDeviceEnumerator* enumerator,
+                                                    EnumeratorFactory renew = {},
+                                                    HRESULT* failure = nullptr);
 
-  ~CoreAudioMixerDriver() override;
+  ~CoreAudioEndpoints() override;
 
   // The context every write of this process passes, so that its own changes can be told from
   // those of other programs when they are reported back.
@@ -47,13 +48,19 @@ class CoreAudioMixerDriver : public mixer::EndpointMixerDriver {
   // Every endpoint taken afresh once the device news of the wake-up settled.
   void SystemResumed() override;
 
+  // The timer that asks again for the endpoints taken afresh while the audio service does not
+  // answer (a restart under way): on the tray's schedule, and not for ever.
+  static constexpr UINT_PTR RenewalTimer = 2;
+  // Whether a renewal is asked for again later.
+  bool RenewalWaiting() const { return renewalWaiting_; }
+
   // The enumerator in use (tests see its renewals).
   const CoreAudioEnumerator& Enumerator() const { return *enumerator_; }
 
  private:
-  CoreAudioMixerDriver(std::unique_ptr<mixer::EndpointSource> source,
-                       std::shared_ptr<CoreAudioNotifyTarget> target,
-                       std::shared_ptr<CoreAudioEnumerator> enumerator);
+  CoreAudioEndpoints(std::unique_ptr<mixer::EndpointSource> source,
+                     std::shared_ptr<CoreAudioNotifyTarget> target,
+                     std::shared_ptr<CoreAudioEnumerator> enumerator);
 
   // The hidden window and the device notifications; false without the window.
   bool Listen();
@@ -67,16 +74,18 @@ class CoreAudioMixerDriver : public mixer::EndpointMixerDriver {
   std::shared_ptr<CoreAudioNotifyTarget> target_;
   std::shared_ptr<CoreAudioEnumerator> enumerator_;
   HWND window_ = nullptr;
+  ui::TrayRetries renewals_;
+  bool renewalWaiting_ = false;
 };
 
 // The driver over the system's device enumerator; nullptr where Core Audio is not usable.
 // COM must already be initialised on the calling thread.
-std::unique_ptr<CoreAudioMixerDriver> CreateSystemCoreAudioMixerDriver();
+std::unique_ptr<CoreAudioEndpoints> CreateSystemCoreAudioEndpoints();
 
 // What the start found of Core Audio.
 struct CoreAudioStart {
   // Null when Core Audio is not usable, or not yet.
-  std::unique_ptr<CoreAudioMixerDriver> Driver;
+  std::unique_ptr<CoreAudioEndpoints> Driver;
   // Not yet: the audio service is not running (the enumerator or the list answers so), or is
   // starting and lists no endpoint so far. Worth asking again.
   bool Later = false;

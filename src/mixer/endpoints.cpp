@@ -1,4 +1,4 @@
-#include "mixer/endpointmixer.h"
+#include "mixer/endpoints.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,20 +21,6 @@ float ValueToLevel(std::uint32_t value) {
   return static_cast<float>(static_cast<double>(std::min(value, MaxValue)) / MaxValue);
 }
 
-MixerControl MakeControl(std::uint32_t id, std::uint32_t type, std::uint32_t flags,
-                         std::uint32_t maximum, const char* name) {
-  MixerControl control;
-  control.dwControlID = id;
-  control.dwControlType = type;
-  control.fdwControl = flags;
-  control.lMinimum = 0;
-  control.lMaximum = static_cast<std::int32_t>(maximum);
-  control.cSteps = maximum == MaxValue ? MaxValue : 0;
-  SetText(control.szShortName, name);
-  SetText(control.szName, name);
-  return control;
-}
-
 // Balances closer than this count as the same: half a step of a 61-position balance slider, so
 // that levels read back with rounding do not turn a volume change into a balance change.
 constexpr double BalanceTolerance = 1.0 / 60.0;
@@ -48,32 +34,34 @@ double BalanceOf(std::uint32_t left, std::uint32_t right) {
 
 }  // namespace
 
-EndpointMixerDriver::EndpointMixerDriver(std::unique_ptr<EndpointSource> source)
-    : source_(std::move(source)) {
+Endpoints::Endpoints(std::unique_ptr<EndpointSource> source) : source_(std::move(source)) {
   Refresh();
 }
 
-EndpointMixerDriver::~EndpointMixerDriver() {
+Endpoints::~Endpoints() {
   StopWatchingAll();
 }
 
-bool EndpointMixerDriver::IsUsable(AudioVolume& volume) {
+bool Endpoints::IsUsable(AudioVolume& volume) {
   std::uint32_t channels = 0;
   float level = 0.0f;
   return volume.GetChannelCount(channels) && channels >= 1 && volume.GetMasterLevel(level);
 }
 
-bool EndpointMixerDriver::Refresh() {
+bool Endpoints::Refresh() {
   return Read(false);
 }
 
-void EndpointMixerDriver::Renew() {
-  Read(true);
+bool Endpoints::Renew() {
+  bool answered = false;
+  Read(true, &answered);
+  return answered;
 }
 
-bool EndpointMixerDriver::Read(bool anew) {
+bool Endpoints::Read(bool anew, bool* answered) {
   std::vector<EndpointListing> listed;
   if (!source_ || !source_->List(listed)) return false;
+  bool served = true;
   std::stable_sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) {
     if (a.Flow != b.Flow) return a.Flow == EndpointFlow::Render;
     return a.Id < b.Id;
@@ -102,7 +90,19 @@ bool EndpointMixerDriver::Read(bool anew) {
       continue;
     }
     std::unique_ptr<AudioEndpoint> endpoint = source_->Open(listing);
-    if (!endpoint || !IsUsable(*endpoint)) continue;
+    if (!endpoint || !IsUsable(*endpoint)) {
+      // Taken afresh, an endpoint that served answers nothing (the audio service is not back
+      // yet): it keeps its line and its objects, and the system is to be asked again.
+      auto old = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) {
+        return anew && e && e->Listing.Id == listing.Id && e->Listing.Flow == listing.Flow;
+      });
+      if (old != entries_.end()) {
+        served = false;
+        (*old)->Listing = std::move(listing);
+        entries.push_back(std::move(*old));
+      }
+      continue;
+    }
     auto entry = std::make_unique<Entry>();
     entry->Listing = std::move(listing);
     entry->Endpoint = std::move(endpoint);
@@ -122,7 +122,7 @@ bool EndpointMixerDriver::Read(bool anew) {
   snapshot.DefaultOutput = source_->DefaultId(EndpointFlow::Render);
   snapshot.DefaultInput = source_->DefaultId(EndpointFlow::Capture);
 
-  // Endpoints that left: no handle may point at them once they are gone.
+  // Endpoints that left, their watches ended.
   std::vector<std::unique_ptr<Entry>> gone;
   for (auto& entry : entries_) {
     if (entry) gone.push_back(std::move(entry));
@@ -130,7 +130,6 @@ bool EndpointMixerDriver::Read(bool anew) {
   entries_ = std::move(entries);
   const bool changed = !(snapshot == snapshot_);
   snapshot_ = std::move(snapshot);
-  for (auto& [handle, device] : open_) device.Target = Resolve(device.Identity);
   for (auto& entry : gone) {
     for (SessionEntry& session : entry->Sessions) {
       if (session.Watched) session.Volume->StopWatching();
@@ -140,9 +139,10 @@ bool EndpointMixerDriver::Read(bool anew) {
   }
   gone.clear();
   SyncWatches();
+  if (answered) *answered = served;
 
   if (changed) {
-    Notify(MixerDevicesChanged, 0, 0);
+    TellDevicesChanged();
     return true;
   }
   // Objects taken afresh may hold other values than the sink last read.
@@ -154,7 +154,7 @@ bool EndpointMixerDriver::Read(bool anew) {
   return false;
 }
 
-void EndpointMixerDriver::TellChanged(const std::vector<std::string>& ids) {
+void Endpoints::TellChanged(const std::vector<std::string>& ids) {
   // The sink may read the list again while it is told: each endpoint is looked up anew.
   for (const std::string& id : ids) {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -165,20 +165,20 @@ void EndpointMixerDriver::TellChanged(const std::vector<std::string>& ids) {
   }
 }
 
-void EndpointMixerDriver::DropSessions(Entry& entry) {
+void Endpoints::DropSessions(Entry& entry) {
   for (SessionEntry& session : entry.Sessions) {
     if (session.Watched) session.Volume->StopWatching();
   }
   entry.Sessions.clear();
 }
 
-bool EndpointMixerDriver::Recovered(Entry& entry) {
+bool Endpoints::Recovered(Entry& entry) {
   if (!entry.Endpoint->Recover()) return false;
   RenewSessions(entry);
   return true;
 }
 
-bool EndpointMixerDriver::Refresh(const News& news) {
+bool Endpoints::Refresh(const News& news) {
   if (news.Devices) return Refresh();
   std::vector<std::size_t> named;
   for (const std::string& id : news.Sessions) {
@@ -204,12 +204,29 @@ bool EndpointMixerDriver::Refresh(const News& news) {
   }
   SyncWatches();
   if (!changed) return false;
-  Notify(MixerDevicesChanged, 0, 0);
+  TellDevicesChanged();
   return true;
 }
 
-void EndpointMixerDriver::ReadPrograms(Entry& entry, std::vector<SessionListing>& sessions,
-                                       std::vector<std::uint32_t>& channels) {
+void Endpoints::TellDevicesChanged() {
+  if (listener_) listener_->EndpointDevicesChanged();
+}
+
+bool Endpoints::IsWatched(const Entry* entry) const {
+  return entry && watched_ && Resolve(*watched_) == entry;
+}
+
+void Endpoints::Watch(const std::string& device) {
+  if (device.empty()) {
+    watched_.reset();
+  } else {
+    watched_ = device;
+  }
+  SyncWatches();
+}
+
+void Endpoints::ReadPrograms(Entry& entry, std::vector<SessionListing>& sessions,
+                             std::vector<std::uint32_t>& channels) {
   ListSessions(entry);
   for (SessionEntry& session : entry.Sessions) {
     sessions.push_back(session.Listing);
@@ -218,7 +235,7 @@ void EndpointMixerDriver::ReadPrograms(Entry& entry, std::vector<SessionListing>
   }
 }
 
-void EndpointMixerDriver::RenewSessions(Entry& entry) {
+void Endpoints::RenewSessions(Entry& entry) {
   for (SessionEntry& session : entry.Sessions) {
     std::unique_ptr<AudioVolume> fresh = entry.Endpoint->OpenSession(session.Listing);
     // One that cannot be had now fails until the list is read again.
@@ -231,7 +248,7 @@ void EndpointMixerDriver::RenewSessions(Entry& entry) {
   RefreshSoon();
 }
 
-void EndpointMixerDriver::ListSessions(Entry& entry) {
+void Endpoints::ListSessions(Entry& entry) {
   std::vector<SessionListing> listed;
   if (entry.Listing.Flow != EndpointFlow::Render) return;
   // A list that cannot be read now keeps the programs last read.
@@ -261,14 +278,14 @@ void EndpointMixerDriver::ListSessions(Entry& entry) {
   entry.Sessions = std::move(sessions);
 }
 
-EndpointMixerDriver::Entry* EndpointMixerDriver::FindEntry(const std::string& id) const {
+Endpoints::Entry* Endpoints::FindEntry(const std::string& id) const {
   for (const auto& entry : entries_) {
     if (entry->Listing.Id == id) return entry.get();
   }
   return nullptr;
 }
 
-EndpointMixerDriver::Entry* EndpointMixerDriver::Resolve(const std::string& identity) const {
+Endpoints::Entry* Endpoints::Resolve(const std::string& identity) const {
   if (identity == DefaultOutputIdentity || identity == DefaultInputIdentity) {
     const bool output = identity == DefaultOutputIdentity;
     const std::string& id = output ? snapshot_.DefaultOutput : snapshot_.DefaultInput;
@@ -279,20 +296,16 @@ EndpointMixerDriver::Entry* EndpointMixerDriver::Resolve(const std::string& iden
   return FindEntry(identity);
 }
 
-bool EndpointMixerDriver::StartWatch(Entry& entry) {
+bool Endpoints::StartWatch(Entry& entry) {
   if (entry.Watched) return true;
   if (!entry.Endpoint->StartWatching()) return false;
   entry.Watched = true;
-  entry.LastMute = ReadMute(*entry.Endpoint);
   return true;
 }
 
-void EndpointMixerDriver::SyncWatches() {
+void Endpoints::SyncWatches() {
   for (const auto& entry : entries_) {
-    const bool wanted = std::any_of(open_.begin(), open_.end(), [&](const auto& open) {
-      return open.second.Notify && open.second.Target == entry.get();
-    });
-    if (wanted) {
+    if (IsWatched(entry.get())) {
       StartWatch(*entry);
     } else if (entry->Watched) {
       entry->Watched = false;
@@ -310,7 +323,7 @@ void EndpointMixerDriver::SyncWatches() {
   }
 }
 
-void EndpointMixerDriver::StopWatchingAll() {
+void Endpoints::StopWatchingAll() {
   for (const auto& entry : entries_) {
     for (SessionEntry& session : entry->Sessions) {
       if (!session.Watched) continue;
@@ -321,54 +334,62 @@ void EndpointMixerDriver::StopWatchingAll() {
     entry->Watched = false;
     entry->Endpoint->StopWatching();
   }
-  for (auto& [handle, device] : open_) device.Notify = false;
+  watched_.reset();
 }
 
-const EndpointMixerDriver::OpenDevice* EndpointMixerDriver::Find(MixerHandle handle) const {
-  const auto it = open_.find(handle);
-  return it == open_.end() ? nullptr : &it->second;
-}
-
-EndpointMixerDriver::MuteState EndpointMixerDriver::ReadMute(AudioVolume& volume) {
+Endpoints::MuteState Endpoints::ReadMute(AudioVolume& volume) {
   bool muted = false;
   if (!volume.GetMute(muted)) return MuteState::Unknown;
   return muted ? MuteState::On : MuteState::Off;
 }
 
-void EndpointMixerDriver::EndpointChanged(std::size_t endpointIndex, ChangeOrigin origin) {
+void Endpoints::EndpointChanged(std::size_t endpointIndex, ChangeOrigin origin) {
   if (endpointIndex >= entries_.size() || !entries_[endpointIndex]->Watched) return;
-  Entry* entry = entries_[endpointIndex].get();
-  const MuteState before = entry->LastMute;
-  const MuteState now = ReadMute(*entry->Endpoint);
-  if (now != MuteState::Unknown) entry->LastMute = now;
-  const bool muteChanged =
-      before != MuteState::Unknown && now != MuteState::Unknown && now != before;
-  const std::uint32_t id = muteChanged ? MuteControlId : VolumeControlId;
-
-  std::vector<MixerHandle> targets;
-  for (const auto& [handle, device] : open_) {
-    if (device.Target == entry && device.Notify) targets.push_back(handle);
-  }
-  // The sink may close or open handles, or read the list again, while it is told.
-  for (const MixerHandle handle : targets) {
-    const auto it = open_.find(handle);
-    if (it == open_.end() || !it->second.Notify || it->second.Target != entry) continue;
-    Notify(MM_MIXM_CONTROL_CHANGE, handle, id, origin);
-  }
+  if (listener_ && IsWatched(entries_[endpointIndex].get()))
+    listener_->EndpointValuesChanged(origin);
 }
 
-std::uint32_t EndpointMixerDriver::GetNumDevs() {
-  return FirstEndpointDevice + static_cast<std::uint32_t>(entries_.size());
+std::string Endpoints::DeviceName(std::uint32_t device) const {
+  if (device >= DeviceCount()) return {};
+  if (device >= FirstEndpointDevice) return entries_[device - FirstEndpointDevice]->Listing.Name;
+  const bool output = device == DefaultOutputDevice;
+  std::string name = output ? defaultOutputName_ : defaultInputName_;
+  const Entry* target = Resolve(output ? DefaultOutputIdentity : DefaultInputIdentity);
+  if (target && !target->Listing.Name.empty()) name += " - " + target->Listing.Name;
+  return name;
 }
 
-std::string EndpointMixerDriver::DeviceIdentity(std::uint32_t device) {
+std::vector<SessionListing> Endpoints::Programs(const std::string& device) const {
+  std::vector<SessionListing> programs;
+  if (const Entry* entry = Resolve(device)) {
+    for (const SessionEntry& session : entry->Sessions) programs.push_back(session.Listing);
+  }
+  return programs;
+}
+
+std::optional<std::uint32_t> Endpoints::Channels(const EndpointLine& line) const {
+  const Entry* entry = Resolve(line.Device);
+  if (!entry) {
+    const bool isDefault =
+        line.Device == DefaultOutputIdentity || line.Device == DefaultInputIdentity;
+    if (isDefault && line.Program.empty()) return 1u;
+    return std::nullopt;
+  }
+  if (line.Program.empty()) return entry->LineShape.Channels;
+  for (const SessionEntry& session : entry->Sessions) {
+    if (session.Listing.Id == line.Program) return session.LineShape.Channels;
+  }
+  return std::nullopt;
+}
+
+std::string Endpoints::DeviceIdentity(std::uint32_t device) const {
   if (device == DefaultOutputDevice) return DefaultOutputIdentity;
   if (device == DefaultInputDevice) return DefaultInputIdentity;
-  if (device >= GetNumDevs()) return {};
+  if (device >= DeviceCount()) return {};
   return entries_[device - FirstEndpointDevice]->Listing.Id;
 }
 
-bool EndpointMixerDriver::ListEndpoints(EndpointChoices& choices) {
+bool Endpoints::ListEndpoints(EndpointChoices& choices) {
   choices.Endpoints.clear();
   for (const auto& entry : entries_) choices.Endpoints.push_back(entry->Listing);
   // Asked now rather than taken from the last reading: a switch just made shows at once.
@@ -377,154 +398,12 @@ bool EndpointMixerDriver::ListEndpoints(EndpointChoices& choices) {
   return true;
 }
 
-std::string EndpointMixerDriver::LineIdentity(std::uint32_t device, std::uint32_t destination,
-                                              std::int32_t connection) {
-  if (device >= GetNumDevs() || destination != 0 || connection < 0) return {};
-  const Entry* entry = Resolve(DeviceIdentity(device));
-  if (!entry || static_cast<std::size_t>(connection) >= entry->Sessions.size()) return {};
-  return entry->Sessions[static_cast<std::size_t>(connection)].Listing.Id;
-}
-
-MMResult EndpointMixerDriver::Open(std::uint32_t device, bool notify, MixerHandle& handle) {
-  if (device >= GetNumDevs()) return MMSYSERR_BADDEVICEID;
-  const std::string identity = DeviceIdentity(device);
-  Entry* target = Resolve(identity);
-  if (notify && target && !StartWatch(*target)) return MMSYSERR_ERROR;
-  const EndpointFlow flow = device == DefaultOutputDevice  ? EndpointFlow::Render
-                            : device == DefaultInputDevice ? EndpointFlow::Capture
-                                                           : target->Listing.Flow;
-  handle = nextHandle_++;
-  open_[handle] = OpenDevice{identity, flow, notify, target};
-  if (notify) SyncWatches();
-  return MMSYSERR_NOERROR;
-}
-
-MMResult EndpointMixerDriver::Close(MixerHandle handle) {
-  const auto it = open_.find(handle);
-  if (it == open_.end()) return MMSYSERR_INVALHANDLE;
-  const bool notify = it->second.Notify;
-  open_.erase(it);
-  if (notify) SyncWatches();
-  return MMSYSERR_NOERROR;
-}
-
-void EndpointMixerDriver::SetDefaultDeviceNames(const std::string& output,
-                                                const std::string& input) {
+void Endpoints::SetDefaultDeviceNames(const std::string& output, const std::string& input) {
   defaultOutputName_ = output;
   defaultInputName_ = input;
 }
 
-MMResult EndpointMixerDriver::GetDevCaps(std::uint32_t device, MixerCaps& caps) {
-  if (device >= GetNumDevs()) return MMSYSERR_BADDEVICEID;
-  caps = MixerCaps{};
-  // The system's audio engine, whoever made the hardware.
-  caps.wMid = 1;
-  caps.cDestinations = 1;
-  if (device >= FirstEndpointDevice) {
-    SetText(caps.szPname, entries_[device - FirstEndpointDevice]->Listing.Name);
-    return MMSYSERR_NOERROR;
-  }
-  // A default device names the endpoint it stands for.
-  const bool output = device == DefaultOutputDevice;
-  std::string name = output ? defaultOutputName_ : defaultInputName_;
-  const Entry* target = Resolve(output ? DefaultOutputIdentity : DefaultInputIdentity);
-  if (target && !target->Listing.Name.empty()) name += " - " + target->Listing.Name;
-  SetText(caps.szPname, name);
-  return MMSYSERR_NOERROR;
-}
-
-MMResult EndpointMixerDriver::GetDestinationInfo(MixerHandle handle, std::uint32_t destination,
-                                                 MixerLine& line) {
-  const OpenDevice* device = Find(handle);
-  if (!device) return MMSYSERR_INVALHANDLE;
-  if (destination != 0) return MIXERR_INVALLINE;
-  // A default device without an endpoint keeps its line, which then answers no values, so the
-  // line stays chosen and shows as missing until an endpoint arrives.
-  std::uint32_t channels = 1;
-  if (Entry* target = device->Target) {
-    if (!target->Endpoint->GetChannelCount(channels) &&
-        !(Recovered(*target) && target->Endpoint->GetChannelCount(channels))) {
-      return MMSYSERR_ERROR;
-    }
-  } else if (device->Identity != DefaultOutputIdentity &&
-             device->Identity != DefaultInputIdentity) {
-    return MMSYSERR_NODRIVER;
-  }
-  const bool render = device->Flow == EndpointFlow::Render;
-  const char* name = render ? "Master Volume" : "Recording Volume";
-  line = MixerLine{};
-  line.dwLineID = DestinationLineId;
-  line.dwComponentType = render ? ComponentTypeSpeakers : ComponentTypeWaveIn;
-  // A line of no channels would leave callers nothing to ask for; the master level remains.
-  line.cChannels = std::clamp<std::uint32_t>(channels, 1, MaxChannels);
-  line.cConnections =
-      device->Target ? static_cast<std::uint32_t>(device->Target->Sessions.size()) : 0;
-  line.cControls = 2;
-  SetText(line.szShortName, name);
-  SetText(line.szName, name);
-  return MMSYSERR_NOERROR;
-}
-
-MMResult EndpointMixerDriver::GetSourceInfo(MixerHandle handle, std::uint32_t destination,
-                                            std::uint32_t source, MixerLine& line) {
-  const OpenDevice* device = Find(handle);
-  if (!device) return MMSYSERR_INVALHANDLE;
-  if (!device->Target) return MMSYSERR_NODRIVER;
-  const auto& sessions = device->Target->Sessions;
-  if (destination != 0 || source >= sessions.size()) return MIXERR_INVALLINE;
-  std::uint32_t channels = 0;
-  if (!sessions[source].Volume->GetChannelCount(channels) &&
-      !(Recovered(*device->Target) && sessions[source].Volume->GetChannelCount(channels))) {
-    return MMSYSERR_ERROR;
-  }
-  const SessionEntry& session = sessions[source];
-  line = MixerLine{};
-  line.dwDestination = 0;
-  line.dwSource = source;
-  line.dwLineID = source;
-  line.fdwLine = SourceLineFlags;
-  line.dwComponentType = ComponentTypeProgram;
-  line.cChannels = std::clamp<std::uint32_t>(channels, 1, MaxChannels);
-  line.cControls = 2;
-  SetText(line.szShortName, session.Listing.Name);
-  SetText(line.szName, session.Listing.Name);
-  return MMSYSERR_NOERROR;
-}
-
-MMResult EndpointMixerDriver::GetLineControls(MixerHandle handle, std::uint32_t lineId,
-                                              std::uint32_t count, MixerControl* controls) {
-  const OpenDevice* device = Find(handle);
-  if (!device) return MMSYSERR_INVALHANDLE;
-  std::uint32_t volumeId = VolumeControlId;
-  if (lineId != DestinationLineId) {
-    if (!device->Target || lineId >= device->Target->Sessions.size()) return MIXERR_INVALLINE;
-    volumeId = SessionControlBase + 2 * lineId;
-  }
-  if (count != 2 || !controls) return MMSYSERR_INVALPARAM;
-  // Volume per channel, so that the balance can be set.
-  controls[0] = MakeControl(volumeId, MIXERCONTROL_CONTROLTYPE_VOLUME, 0, MaxValue, "Volume");
-  controls[1] = MakeControl(volumeId + 1, MIXERCONTROL_CONTROLTYPE_MUTE,
-                            MIXERCONTROL_CONTROLF_UNIFORM, 1, "Mute");
-  return MMSYSERR_NOERROR;
-}
-
-bool EndpointMixerDriver::Control(Entry& entry, std::uint32_t controlId, Request& request) {
-  request.Owner = &entry;
-  request.Mute = controlId % 2 == 1;
-  if (controlId < SessionControlBase) {
-    request.Volume = entry.Endpoint.get();
-    request.LineShape = &entry.LineShape;
-    return true;
-  }
-  const std::size_t session = (controlId - SessionControlBase) / 2;
-  if (session >= entry.Sessions.size()) return false;
-  request.Session = session;
-  request.Volume = entry.Sessions[session].Volume.get();
-  request.LineShape = &entry.Sessions[session].LineShape;
-  return true;
-}
-
-bool EndpointMixerDriver::ReadChannels(AudioVolume& volume, std::uint32_t& channels) {
+bool Endpoints::ReadChannels(AudioVolume& volume, std::uint32_t& channels) {
   std::uint32_t count = 0;
   if (!volume.GetChannelCount(count)) return false;
   // As the line describes it: no channels leave the master level.
@@ -532,7 +411,7 @@ bool EndpointMixerDriver::ReadChannels(AudioVolume& volume, std::uint32_t& chann
   return true;
 }
 
-void EndpointMixerDriver::Describe(AudioVolume& volume, Shape& shape) {
+void Endpoints::Describe(AudioVolume& volume, Shape& shape) {
   std::uint32_t channels = 0;
   if (ReadChannels(volume, channels) || (volume.Reopen() && ReadChannels(volume, channels))) {
     shape.Channels = channels;
@@ -544,7 +423,7 @@ void EndpointMixerDriver::Describe(AudioVolume& volume, Shape& shape) {
 // may answer a channel count other than its description, or no longer answer at all through the
 // objects it has: they are taken afresh, and a line found changed asks for the list to be read
 // again, which describes it anew. Until then it answers in the shape it was described with.
-bool EndpointMixerDriver::Count(Request& request) {
+bool Endpoints::Count(Request& request) {
   Shape& shape = *request.LineShape;
   request.Channels = shape.Channels;
   bool counted = ReadChannels(*request.Volume, request.Channels);
@@ -558,7 +437,7 @@ bool EndpointMixerDriver::Count(Request& request) {
   return counted;
 }
 
-bool EndpointMixerDriver::TakeAfresh(Request& request) {
+bool Endpoints::TakeAfresh(Request& request) {
   if (request.Reopened) return false;
   request.Reopened = true;
   Entry& entry = *request.Owner;
@@ -570,96 +449,134 @@ bool EndpointMixerDriver::TakeAfresh(Request& request) {
   return request.Volume->Reopen();
 }
 
-bool EndpointMixerDriver::Reopen(Request& request, const ControlDetails& details) {
+bool Endpoints::Reopen(Request& request, std::uint32_t channels) {
   if (!TakeAfresh(request)) return false;
-  return Count(request) || details.cChannels == 1;
+  return Count(request) || channels == 1;
 }
 
-MMResult EndpointMixerDriver::FindRequest(MixerHandle handle, const ControlDetails& details,
-                                          bool hasValues, Request& request) {
-  const OpenDevice* device = Find(handle);
-  if (!device) return MMSYSERR_INVALHANDLE;
-  if (!device->Target) return MMSYSERR_NODRIVER;
-  if (!Control(*device->Target, details.dwControlID, request)) return MIXERR_INVALCONTROL;
-  if (details.cMultipleItems != 0 || details.cChannels == 0) return MMSYSERR_INVALPARAM;
-  const bool counted = Count(request);
-  if (details.cChannels > 1) {
-    if (!counted) return MMSYSERR_ERROR;
-    const std::uint32_t described = std::max(request.Channels, request.LineShape->Channels);
-    if (details.cChannels > described) return MMSYSERR_INVALPARAM;
+EndpointAnswer Endpoints::FindRequest(const EndpointLine& line, bool mute, std::uint32_t channels,
+                                      Request& request) {
+  Entry* entry = Resolve(line.Device);
+  if (!entry) return EndpointAnswer::NoDevice;
+  request.Owner = entry;
+  request.Mute = mute;
+  if (line.Program.empty()) {
+    request.Volume = entry->Endpoint.get();
+    request.LineShape = &entry->LineShape;
+  } else {
+    const auto session =
+        std::find_if(entry->Sessions.begin(), entry->Sessions.end(),
+                     [&](const SessionEntry& s) { return s.Listing.Id == line.Program; });
+    if (session == entry->Sessions.end()) return EndpointAnswer::NoLine;
+    request.Session = static_cast<std::size_t>(session - entry->Sessions.begin());
+    request.Volume = session->Volume.get();
+    request.LineShape = &session->LineShape;
   }
-  return hasValues ? MMSYSERR_NOERROR : MMSYSERR_INVALPARAM;
+  if (channels == 0) return EndpointAnswer::BadRequest;
+  return CheckChannels(request, channels);
 }
 
-MMResult EndpointMixerDriver::GetValues(MixerHandle handle, const ControlDetails& details,
-                                        std::uint32_t* values) {
+EndpointAnswer Endpoints::CheckChannels(Request& request, std::uint32_t channels) {
+  const bool counted = Count(request);
+  if (channels > 1) {
+    if (!counted) return EndpointAnswer::Failed;
+    const std::uint32_t described = std::max(request.Channels, request.LineShape->Channels);
+    if (channels > described) return EndpointAnswer::BadRequest;
+  }
+  return EndpointAnswer::Done;
+}
+
+EndpointAnswer Endpoints::ReadVolume(const EndpointLine& line, std::uint32_t channels,
+                                     std::uint32_t* values) {
   Request request;
-  const MMResult check = FindRequest(handle, details, values != nullptr, request);
-  if (check != MMSYSERR_NOERROR) return check;
-  MMResult result = ReadValues(request, details, values);
+  const EndpointAnswer found = FindRequest(line, false, channels, request);
+  return (found != EndpointAnswer::Done ? found : Get(request, channels, values));
+}
+
+EndpointAnswer Endpoints::ReadMute(const EndpointLine& line, bool& muted) {
+  Request request;
+  std::uint32_t value = 0;
+  EndpointAnswer result = FindRequest(line, true, 1, request);
+  if (result == EndpointAnswer::Done) result = Get(request, 1, &value);
+  if (result == EndpointAnswer::Done) muted = value != 0;
+  return (result);
+}
+
+EndpointAnswer Endpoints::WriteVolume(const EndpointLine& line, std::uint32_t channels,
+                                      const std::uint32_t* values) {
+  Request request;
+  const EndpointAnswer found = FindRequest(line, false, channels, request);
+  return (found != EndpointAnswer::Done ? found : Set(request, channels, values));
+}
+
+EndpointAnswer Endpoints::WriteMute(const EndpointLine& line, bool muted) {
+  Request request;
+  const std::uint32_t value = muted ? 1 : 0;
+  const EndpointAnswer found = FindRequest(line, true, 1, request);
+  return (found != EndpointAnswer::Done ? found : Set(request, 1, &value));
+}
+
+EndpointAnswer Endpoints::Get(Request& request, std::uint32_t channels, std::uint32_t* values) {
+  EndpointAnswer result = ReadValues(request, channels, values);
   // Objects that stopped answering are taken afresh once, and asked again.
-  if (result == MMSYSERR_ERROR && Reopen(request, details)) {
-    result = ReadValues(request, details, values);
+  if (result == EndpointAnswer::Failed && Reopen(request, channels)) {
+    result = ReadValues(request, channels, values);
   }
   return result;
 }
 
-MMResult EndpointMixerDriver::ReadValues(const Request& request, const ControlDetails& details,
-                                         std::uint32_t* values) {
+EndpointAnswer Endpoints::ReadValues(const Request& request, std::uint32_t channels,
+                                     std::uint32_t* values) {
   AudioVolume& volume = *request.Volume;
   if (request.Mute) {
     bool muted = false;
-    if (!volume.GetMute(muted)) return MMSYSERR_ERROR;
-    std::fill_n(values, details.cChannels, muted ? 1u : 0u);
-    return MMSYSERR_NOERROR;
+    if (!volume.GetMute(muted)) return EndpointAnswer::Failed;
+    std::fill_n(values, channels, muted ? 1u : 0u);
+    return EndpointAnswer::Done;
   }
   float level = 0.0f;
   // A line of one channel is its master level, however many it was described with.
-  if (details.cChannels == 1 || request.Channels == 1) {
-    if (!volume.GetMasterLevel(level)) return MMSYSERR_ERROR;
-    std::fill_n(values, details.cChannels, LevelToValue(level));
-    return MMSYSERR_NOERROR;
+  if (channels == 1 || request.Channels == 1) {
+    if (!volume.GetMasterLevel(level)) return EndpointAnswer::Failed;
+    std::fill_n(values, channels, LevelToValue(level));
+    return EndpointAnswer::Done;
   }
   // Channels the line no longer has read as its master level.
   std::uint32_t master = MaxValue + 1;
-  for (std::uint32_t channel = 0; channel < details.cChannels; ++channel) {
+  for (std::uint32_t channel = 0; channel < channels; ++channel) {
     if (channel < request.Channels) {
-      if (!volume.GetChannelLevel(channel, level)) return MMSYSERR_ERROR;
+      if (!volume.GetChannelLevel(channel, level)) return EndpointAnswer::Failed;
       values[channel] = LevelToValue(level);
       continue;
     }
     if (master > MaxValue) {
-      if (!volume.GetMasterLevel(level)) return MMSYSERR_ERROR;
+      if (!volume.GetMasterLevel(level)) return EndpointAnswer::Failed;
       master = LevelToValue(level);
     }
     values[channel] = master;
   }
-  return MMSYSERR_NOERROR;
-}
-
-MMResult EndpointMixerDriver::GetListTexts(MixerHandle handle, const ControlDetails&,
-                                           MixerListText*) {
-  return Find(handle) ? MIXERR_INVALCONTROL : MMSYSERR_INVALHANDLE;
+  return EndpointAnswer::Done;
 }
 
 // Each call the endpoint carries out is a change the system reports back, so a write makes as few
 // as it can: none when nothing changes, the master level alone when only the volume moves (every
 // channel keeps its share, so the trims of surround speakers stay), the front pair alone when the
 // balance moves.
-MMResult EndpointMixerDriver::SetVolume(AudioVolume& endpoint, const ControlDetails& details,
-                                        const std::uint32_t* values) {
+EndpointAnswer Endpoints::SetVolume(AudioVolume& endpoint, std::uint32_t channels,
+                                    const std::uint32_t* values) {
   float level = 0.0f;
-  if (!endpoint.GetMasterLevel(level)) return MMSYSERR_ERROR;
+  if (!endpoint.GetMasterLevel(level)) return EndpointAnswer::Failed;
   const std::uint32_t master = LevelToValue(level);
-  if (details.cChannels == 1) {
-    if (values[0] == master) return MMSYSERR_NOERROR;
-    return endpoint.SetMasterLevel(ValueToLevel(values[0])) ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
+  if (channels == 1) {
+    if (values[0] == master) return EndpointAnswer::Done;
+    return endpoint.SetMasterLevel(ValueToLevel(values[0])) ? EndpointAnswer::Done
+                                                            : EndpointAnswer::Failed;
   }
   // Channels past the first two follow the master level; what the caller asks for them is
   // not looked at.
   std::uint32_t current[2] = {};
   for (std::uint32_t channel = 0; channel < 2; ++channel) {
-    if (!endpoint.GetChannelLevel(channel, level)) return MMSYSERR_ERROR;
+    if (!endpoint.GetChannelLevel(channel, level)) return EndpointAnswer::Failed;
     current[channel] = LevelToValue(level);
   }
   const std::uint32_t left = std::min(values[0], MaxValue);
@@ -679,45 +596,44 @@ MMResult EndpointMixerDriver::SetVolume(AudioVolume& endpoint, const ControlDeta
   }
   if (target >= 0.0 && target <= MaxValue + 0.5) {
     const auto value = static_cast<std::uint32_t>(std::lround(target));
-    if (value == master) return MMSYSERR_NOERROR;
-    return endpoint.SetMasterLevel(ValueToLevel(value)) ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
+    if (value == master) return EndpointAnswer::Done;
+    return endpoint.SetMasterLevel(ValueToLevel(value)) ? EndpointAnswer::Done
+                                                        : EndpointAnswer::Failed;
   }
   const std::uint32_t wanted[2] = {left, right};
   for (std::uint32_t channel = 0; channel < 2; ++channel) {
     if (wanted[channel] == current[channel]) continue;
-    if (!endpoint.SetChannelLevel(channel, ValueToLevel(wanted[channel]))) return MMSYSERR_ERROR;
+    if (!endpoint.SetChannelLevel(channel, ValueToLevel(wanted[channel])))
+      return EndpointAnswer::Failed;
   }
-  return MMSYSERR_NOERROR;
+  return EndpointAnswer::Done;
 }
 
-MMResult EndpointMixerDriver::SetValues(MixerHandle handle, const ControlDetails& details,
-                                        const std::uint32_t* values) {
-  Request request;
-  const MMResult check = FindRequest(handle, details, values != nullptr, request);
-  if (check != MMSYSERR_NOERROR) return check;
-  MMResult result = WriteValues(request, details, values);
+EndpointAnswer Endpoints::Set(Request& request, std::uint32_t channels,
+                              const std::uint32_t* values) {
+  EndpointAnswer result = WriteValues(request, channels, values);
   // Each write compares with what is there, so asking again after a part went through is safe.
-  if (result == MMSYSERR_ERROR && Reopen(request, details)) {
-    result = WriteValues(request, details, values);
+  if (result == EndpointAnswer::Failed && Reopen(request, channels)) {
+    result = WriteValues(request, channels, values);
   }
   return result;
 }
 
-MMResult EndpointMixerDriver::WriteValues(const Request& request, const ControlDetails& details,
-                                          const std::uint32_t* values) {
+EndpointAnswer Endpoints::WriteValues(const Request& request, std::uint32_t channels,
+                                      const std::uint32_t* values) {
   AudioVolume& volume = *request.Volume;
   if (request.Mute) {
     const bool muted = values[0] != 0;
     const MuteState now = ReadMute(volume);
-    if (now == (muted ? MuteState::On : MuteState::Off)) return MMSYSERR_NOERROR;
-    return volume.SetMute(muted) ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
+    if (now == (muted ? MuteState::On : MuteState::Off)) return EndpointAnswer::Done;
+    return volume.SetMute(muted) ? EndpointAnswer::Done : EndpointAnswer::Failed;
   }
-  if (details.cChannels > 1 && request.Channels == 1) {
+  if (channels > 1 && request.Channels == 1) {
     // A line now of one channel: the louder side is its level.
     const std::uint32_t level = std::max(values[0], values[1]);
-    return SetVolume(volume, ControlDetails{details.dwControlID, 1, 0}, &level);
+    return SetVolume(volume, 1, &level);
   }
-  return SetVolume(volume, details, values);
+  return SetVolume(volume, channels, values);
 }
 
 }  // namespace mixer

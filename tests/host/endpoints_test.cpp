@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -11,45 +10,47 @@
 #include <tuple>
 #include <vector>
 
-#include "mixer/endpointmixer.h"
+#include "mixer/endpointlines.h"
+#include "mixer/endpoints.h"
 #include "support/endpointfakes.h"
-#include "support/mixernotice.h"
 
 namespace {
 
 using mixer::AudioEndpoint;
-using mixer::ControlDetails;
+using mixer::EndpointAnswer;
 using mixer::EndpointFlow;
-using mixer::EndpointMixerDriver;
-using mixer::MixerCaps;
-using mixer::MixerControl;
-using mixer::MixerHandle;
-using mixer::MixerLine;
-using mixer::MixerListText;
-using mixer::MMResult;
-using support::Notice;
+using mixer::Endpoints;
+using Line = mixer::EndpointLine;
 using namespace endpointfakes;
+using Told = NewsRecorder::Told;
 
-constexpr std::uint32_t Volume = EndpointMixerDriver::VolumeControlId;
-constexpr std::uint32_t Mute = EndpointMixerDriver::MuteControlId;
-constexpr std::uint32_t ControlChange = mixer::MM_MIXM_CONTROL_CHANGE;
+constexpr EndpointAnswer Done = EndpointAnswer::Done;
+constexpr EndpointAnswer Failed = EndpointAnswer::Failed;
+constexpr EndpointAnswer NoDevice = EndpointAnswer::NoDevice;
+constexpr EndpointAnswer NoLine = EndpointAnswer::NoLine;
+constexpr EndpointAnswer BadRequest = EndpointAnswer::BadRequest;
 
-constexpr std::uint32_t DefaultOutput = EndpointMixerDriver::DefaultOutputDevice;
-constexpr std::uint32_t DefaultInput = EndpointMixerDriver::DefaultInputDevice;
-constexpr std::uint32_t First = EndpointMixerDriver::FirstEndpointDevice;
-constexpr std::uint32_t DevicesChanged = mixer::MixerDevicesChanged;
+constexpr std::uint32_t DefaultOutput = Endpoints::DefaultOutputDevice;
+constexpr std::uint32_t DefaultInput = Endpoints::DefaultInputDevice;
+constexpr std::uint32_t First = Endpoints::FirstEndpointDevice;
 
-// The driver, noting when it asks for the list to be read again soon.
-class RecordingDriver : public EndpointMixerDriver {
+// A line's volume or its mute.
+enum What { Volume, Mute };
+
+const Told ValuesTold{'v', mixer::ChangeOrigin::Unknown};
+const Told DevicesTold{'d', mixer::ChangeOrigin::Unknown};
+
+// The endpoints, noting when they ask for the list to be read again soon.
+class RecordingEndpoints : public Endpoints {
  public:
-  using EndpointMixerDriver::EndpointMixerDriver;
+  using Endpoints::Endpoints;
   int refreshesAsked = 0;
 
  protected:
   void RefreshSoon() override { ++refreshesAsked; }
 };
 
-class EndpointMixer : public ::testing::Test {
+class EndpointsTest : public ::testing::Test {
  protected:
   // Ids sort in the order of adding within each flow, unless given.
   std::shared_ptr<EndpointState> Add(std::string name, EndpointFlow flow = EndpointFlow::Render,
@@ -72,76 +73,75 @@ class EndpointMixer : public ::testing::Test {
 
   void Remove(const std::shared_ptr<EndpointState>& state) { std::erase(system->endpoints, state); }
 
-  EndpointMixerDriver& Driver() {
+  Endpoints& Driver() {
     if (!driver_) {
-      driver_ = std::make_unique<RecordingDriver>(std::make_unique<FakeSource>(system));
-      driver_->SetNotifySink([this](std::uint32_t message, MixerHandle handle, std::uint32_t id) {
-        notices.push_back({message, handle, id});
-        if (onNotice) onNotice(handle);
-      });
+      driver_ = std::make_unique<RecordingEndpoints>(std::make_unique<FakeSource>(system));
+      driver_->SetListener(&news);
     }
     return *driver_;
   }
 
   void DestroyDriver() { driver_.reset(); }
-  // For each case of a table: no driver, a new system with no endpoints, nothing told yet.
+  // For each case of a table: no endpoints kept, a new system with none, nothing told yet.
   void StartAfresh() {
     DestroyDriver();
     system = std::make_shared<SourceState>();
-    notices.clear();
+    news.told.clear();
   }
   int RefreshesAsked() { return driver_ ? driver_->refreshesAsked : 0; }
 
-  MixerHandle OpenDevice(std::uint32_t device, bool notify = false) {
-    MixerHandle handle = 0;
-    EXPECT_EQ(Driver().Open(device, notify, handle), mixer::MMSYSERR_NOERROR);
-    return handle;
+  // The device's own line by its number now; watched (its changes told) when asked.
+  Line OpenDevice(std::uint32_t device, bool watch = false) {
+    const Line line = OwnLine(Driver(), device);
+    if (watch) Driver().Watch(line.Device);
+    return line;
   }
+  Line ProgramOf(std::uint32_t device, std::size_t j) { return ProgramLine(Driver(), device, j); }
 
   std::vector<std::string> DeviceNames() {
     std::vector<std::string> names;
-    for (std::uint32_t i = 0; i < Driver().GetNumDevs(); ++i) {
-      MixerCaps caps;
-      EXPECT_EQ(Driver().GetDevCaps(i, caps), mixer::MMSYSERR_NOERROR);
-      names.push_back(mixer::GetText(caps.szPname));
-    }
+    for (std::uint32_t i = 0; i < Driver().DeviceCount(); ++i)
+      names.push_back(Driver().DeviceName(i));
     return names;
   }
 
-  MMResult Get(MixerHandle handle, std::uint32_t control, std::uint32_t channels,
-               std::vector<std::uint32_t>& values, std::uint32_t items = 0) {
+  EndpointAnswer Get(const Line& line, What what, std::uint32_t channels,
+                     std::vector<std::uint32_t>& values) {
     values.assign(64, Untouched);
-    return Driver().GetValues(handle, ControlDetails{control, channels, items}, values.data());
+    if (what == Volume) return Driver().ReadVolume(line, channels, values.data());
+    bool muted = false;
+    const EndpointAnswer answer = Driver().ReadMute(line, muted);
+    if (answer == Done) values[0] = muted ? 1 : 0;
+    return answer;
   }
 
-  MMResult Set(MixerHandle handle, std::uint32_t control, std::vector<std::uint32_t> values,
-               std::uint32_t items = 0) {
+  EndpointAnswer Set(const Line& line, What what, std::vector<std::uint32_t> values) {
+    if (what == Mute) return Driver().WriteMute(line, values.at(0) != 0);
     const auto channels = static_cast<std::uint32_t>(values.size());
     values.resize(64, 0);
-    return Driver().SetValues(handle, ControlDetails{control, channels, items}, values.data());
+    return Driver().WriteVolume(line, channels, values.data());
   }
 
   static constexpr std::uint32_t Untouched = 0xDEADBEEF;
 
   std::shared_ptr<SourceState> system = std::make_shared<SourceState>();
-  std::vector<Notice> notices;
-  std::function<void(MixerHandle)> onNotice;
+  NewsRecorder news;
 
  private:
   int added_ = 0;
-  std::unique_ptr<RecordingDriver> driver_;
+  std::unique_ptr<RecordingEndpoints> driver_;
 };
 
 // --- Devices ---------------------------------------------------------------------------------
 
-TEST_F(EndpointMixer, DefaultsFirstThenRenderThenCaptureEachByEndpointId) {
+TEST_F(EndpointsTest, DefaultsFirstThenRenderThenCaptureEachByEndpointId) {
   Add("Microphone", EndpointFlow::Capture, 2, "{0.0.1}.{b}");
   Add("Speakers", EndpointFlow::Render, 2, "{0.0.0}.{c}");
   Add("Line In", EndpointFlow::Capture, 2, "{0.0.1}.{a}");
   Add("Headphones", EndpointFlow::Render, 2, "{0.0.0}.{a}");
   system->defaultOutput = "{0.0.0}.{c}";
   system->defaultInput = "{0.0.1}.{b}";
-  EXPECT_EQ(Driver().GetNumDevs(), 6u);
+  EXPECT_EQ(Driver().DeviceCount(), 6u);
   EXPECT_EQ(DeviceNames(),
             (std::vector<std::string>{"Default output - Speakers", "Default input - Microphone",
                                       "Headphones", "Speakers", "Line In", "Microphone"}));
@@ -152,7 +152,7 @@ TEST_F(EndpointMixer, DefaultsFirstThenRenderThenCaptureEachByEndpointId) {
   EXPECT_EQ(Driver().DeviceIdentity(6), "");
 }
 
-TEST_F(EndpointMixer, TheOrderDoesNotDependOnTheOrderOfListing) {
+TEST_F(EndpointsTest, TheOrderDoesNotDependOnTheOrderOfListing) {
   auto a = Add("A", EndpointFlow::Render, 2, "{0.0.0}.{1}");
   auto b = Add("B", EndpointFlow::Render, 2, "{0.0.0}.{2}");
   auto c = Add("C", EndpointFlow::Capture, 2, "{0.0.1}.{3}");
@@ -160,10 +160,10 @@ TEST_F(EndpointMixer, TheOrderDoesNotDependOnTheOrderOfListing) {
   std::reverse(system->endpoints.begin(), system->endpoints.end());
   Driver().Refresh();
   EXPECT_EQ(DeviceNames(), before);
-  EXPECT_TRUE(notices.empty()) << "nothing changed";
+  EXPECT_TRUE(news.told.empty()) << "nothing changed";
 }
 
-TEST_F(EndpointMixer, LeavesOutEndpointsWhoseVolumeDoesNotAnswer) {
+TEST_F(EndpointsTest, LeavesOutEndpointsWhoseVolumeDoesNotAnswer) {
   Add("First");
   Add("No channels", EndpointFlow::Render, 0);
   Add("Count fails")->failing = {Op::ChannelCount};
@@ -174,27 +174,25 @@ TEST_F(EndpointMixer, LeavesOutEndpointsWhoseVolumeDoesNotAnswer) {
             (std::vector<std::string>{"Default output", "Default input", "First", "Second"}));
 }
 
-TEST_F(EndpointMixer, WithoutEndpointsTheDefaultDevicesRemainWithALineThatAnswersNoValues) {
+TEST_F(EndpointsTest, WithoutEndpointsTheDefaultDevicesRemainWithALineThatAnswersNoValues) {
   Add("Wine-like", EndpointFlow::Render, 0);
   system->defaultOutput = system->endpoints[0]->id;
-  EXPECT_EQ(Driver().GetNumDevs(), 2u);
+  EXPECT_EQ(Driver().DeviceCount(), 2u);
   EXPECT_EQ(DeviceNames(), (std::vector<std::string>{"Default output", "Default input"}));
   for (const std::uint32_t device : {DefaultOutput, DefaultInput}) {
     SCOPED_TRACE(device);
-    const MixerHandle handle = OpenDevice(device, true);
-    MixerLine line;
-    ASSERT_EQ(Driver().GetDestinationInfo(handle, 0, line), mixer::MMSYSERR_NOERROR);
-    EXPECT_EQ(line.cChannels, 1u);
-    EXPECT_EQ(line.dwComponentType, device == DefaultOutput ? 4u : 7u);
+    const Line line = OpenDevice(device, true);
+    EXPECT_EQ(Driver().Channels(line), 1u);
     std::vector<std::uint32_t> values;
-    EXPECT_EQ(Get(handle, Volume, 1, values), mixer::MMSYSERR_NODRIVER);
-    EXPECT_EQ(Set(handle, Mute, {1}), mixer::MMSYSERR_NODRIVER);
+    EXPECT_EQ(Get(line, Volume, 1, values), NoDevice);
+    EXPECT_EQ(Set(line, Mute, {1}), NoDevice);
   }
-  MixerHandle handle = 0;
-  EXPECT_EQ(Driver().Open(First, false, handle), mixer::MMSYSERR_BADDEVICEID);
+  EXPECT_EQ(Driver().DeviceIdentity(First), "");
+  EXPECT_EQ(Driver().DeviceName(First), "");
 }
 
-TEST_F(EndpointMixer, DeviceCapsCarryTheNameCutToFit) {
+// The lines list each device by its name cut to the tree's field.
+TEST_F(EndpointsTest, DeviceNamesAreListedCutToFit) {
   const std::string exact63(63, 'x');
   const std::string long70 =
       "Speakers (High Definition Audio Device with a rather long model name)";
@@ -207,144 +205,76 @@ TEST_F(EndpointMixer, DeviceCapsCarryTheNameCutToFit) {
       {"Lautsprecher \xfc\xe4", "Lautsprecher \xfc\xe4"},
   };
   for (const auto& [name, expected] : cases) Add(name);
+  mixer::EndpointLines lines(Driver(), nullptr);
+  std::vector<sound::ListedDevice> listed = lines.List();
+  ASSERT_EQ(listed.size(), First + cases.size());
   for (std::uint32_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].first);
-    MixerCaps caps;
-    std::memset(static_cast<void*>(&caps), 0x7F, sizeof caps);
-    ASSERT_EQ(Driver().GetDevCaps(First + i, caps), mixer::MMSYSERR_NOERROR);
-    EXPECT_EQ(mixer::GetText(caps.szPname), cases[i].second);
-    EXPECT_EQ(caps.szPname[63], '\0');
-    EXPECT_EQ(caps.wMid, 1);
-    EXPECT_EQ(caps.wPid, 0);
-    EXPECT_EQ(caps.vDriverVersion, 0u);
-    EXPECT_EQ(caps.cDestinations, 1u);
+    EXPECT_EQ(Driver().DeviceName(First + i), cases[i].first) << "kept whole";
+    EXPECT_EQ(listed[First + i].Name, cases[i].second);
   }
   // The default device's name is cut the same way.
   system->defaultOutput = system->endpoints[4]->id;
   Driver().Refresh();
-  MixerCaps caps;
-  ASSERT_EQ(Driver().GetDevCaps(DefaultOutput, caps), mixer::MMSYSERR_NOERROR);
-  EXPECT_EQ(mixer::GetText(caps.szPname), ("Default output - " + long70).substr(0, 63));
+  listed = lines.List();
+  EXPECT_EQ(listed[DefaultOutput].Name, ("Default output - " + long70).substr(0, 63));
 }
 
-TEST_F(EndpointMixer, DeviceNumbersOutOfRangeAreRejected) {
+TEST_F(EndpointsTest, DeviceNumbersOutOfRangeNameNothing) {
   Add("Speakers");
-  MixerCaps caps;
-  MixerHandle handle = 0;
   for (const std::uint32_t device : {First + 1, First + 2, 0xFFFFFFFFu}) {
-    EXPECT_EQ(Driver().GetDevCaps(device, caps), mixer::MMSYSERR_BADDEVICEID) << device;
-    EXPECT_EQ(Driver().Open(device, true, handle), mixer::MMSYSERR_BADDEVICEID) << device;
+    EXPECT_EQ(Driver().DeviceIdentity(device), "") << device;
+    EXPECT_EQ(Driver().DeviceName(device), "") << device;
   }
 }
 
-// --- Lines and controls ----------------------------------------------------------------------
+// --- Lines ---------------------------------------------------------------------------------------
 
-TEST(EndpointMixerLine, DestinationLineDescribesTheEndpoint) {
-  struct Case {
-    EndpointFlow flow;
-    std::uint32_t channels;
-    std::string shortName;
-    std::string name;
-    std::uint32_t componentType;
-    std::uint32_t lineChannels;
+TEST(EndpointsLine, AnEndpointsLineHasItsChannelsUpToTheMost) {
+  const std::vector<std::tuple<EndpointFlow, std::uint32_t, std::uint32_t>> cases = {
+      {EndpointFlow::Render, 2, 2},     {EndpointFlow::Render, 6, 6},
+      {EndpointFlow::Capture, 1, 1},    {EndpointFlow::Capture, 2, 2},
+      {EndpointFlow::Render, 1000, 32},
   };
-  const std::vector<Case> cases = {
-      {EndpointFlow::Render, 2, "Master Volume", "Master Volume", 4, 2},
-      {EndpointFlow::Render, 6, "Master Volume", "Master Volume", 4, 6},
-      {EndpointFlow::Capture, 1, "Recording Volum", "Recording Volume", 7, 1},
-      {EndpointFlow::Capture, 2, "Recording Volum", "Recording Volume", 7, 2},
-      {EndpointFlow::Render, 1000, "Master Volume", "Master Volume", 4, 32},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.name << " " << c.channels);
+  for (const auto& [flow, channels, described] : cases) {
+    SCOPED_TRACE(channels);
     auto system = std::make_shared<SourceState>();
-    system->endpoints.push_back(NewState("device", c.flow, c.channels));
+    system->endpoints.push_back(NewState("device", flow, channels));
     system->endpoints.back()->id = "{0}";
-    EndpointMixerDriver driver(std::make_unique<FakeSource>(system));
-    MixerHandle handle = 0;
-    ASSERT_EQ(driver.Open(First, false, handle), mixer::MMSYSERR_NOERROR);
-    MixerLine line;
-    std::memset(static_cast<void*>(&line), 0x7F, sizeof line);
-    ASSERT_EQ(driver.GetDestinationInfo(handle, 0, line), mixer::MMSYSERR_NOERROR);
-    EXPECT_EQ(line.dwDestination, 0u);
-    EXPECT_EQ(line.dwSource, 0u);
-    EXPECT_EQ(line.dwLineID, 0xFFFF0000u);
-    EXPECT_EQ(line.dwComponentType, c.componentType);
-    EXPECT_EQ(line.cChannels, c.lineChannels);
-    EXPECT_EQ(line.cConnections, 0u);
-    EXPECT_EQ(line.cControls, 2u);
-    EXPECT_EQ(mixer::GetText(line.szShortName), c.shortName);
-    EXPECT_EQ(mixer::GetText(line.szName), c.name);
+    Endpoints endpoints(std::make_unique<FakeSource>(system));
+    EXPECT_EQ(endpoints.Channels(Line{"{0}", {}}), described);
+    EXPECT_TRUE(endpoints.Programs("{0}").empty());
   }
 }
 
-TEST_F(EndpointMixer, LineKeepsOneChannelWhenTheEndpointLosesItsChannels) {
+TEST_F(EndpointsTest, LineKeepsOneChannelWhenTheEndpointLosesItsChannels) {
   auto speakers = Add("Speakers");
-  const MixerHandle handle = OpenDevice(First);
+  const Line line = OpenDevice(First);
   speakers->channels = 0;
-  MixerLine line;
-  ASSERT_EQ(Driver().GetDestinationInfo(handle, 0, line), mixer::MMSYSERR_NOERROR);
-  EXPECT_EQ(line.cChannels, 1u);
+  std::vector<std::uint32_t> values;
+  EXPECT_EQ(Get(line, Volume, 1, values), Done);
+  EXPECT_TRUE(Driver().Refresh());
+  EXPECT_EQ(Driver().Channels(line), 1u);
   speakers->failing = {Op::ChannelCount};
-  EXPECT_EQ(Driver().GetDestinationInfo(handle, 0, line), mixer::MMSYSERR_ERROR);
+  EXPECT_EQ(Get(line, Volume, 1, values), Done) << "one channel is the master level";
+  EXPECT_EQ(Get(line, Volume, 2, values), Failed) << "the channels cannot be told";
 }
 
-TEST_F(EndpointMixer, OnlyDestinationZeroExistsAndThereAreNoSources) {
+TEST_F(EndpointsTest, LinesThatAreNotThereAnswerSo) {
   Add("Speakers");
-  const MixerHandle handle = OpenDevice(First);
-  MixerLine line;
-  EXPECT_EQ(Driver().GetDestinationInfo(handle, 1, line), mixer::MIXERR_INVALLINE);
-  EXPECT_EQ(Driver().GetSourceInfo(handle, 0, 0, line), mixer::MIXERR_INVALLINE);
-  EXPECT_EQ(Driver().GetSourceInfo(handle, 1, 5, line), mixer::MIXERR_INVALLINE);
-}
-
-TEST_F(EndpointMixer, LineHasAPerChannelVolumeAndAUniformMute) {
-  Add("Speakers");
-  const MixerHandle handle = OpenDevice(First);
-  MixerControl controls[2];
-  ASSERT_EQ(Driver().GetLineControls(handle, 0xFFFF0000, 2, controls), mixer::MMSYSERR_NOERROR);
-
-  EXPECT_EQ(controls[0].dwControlID, 0u);
-  EXPECT_EQ(controls[0].dwControlType, mixer::MIXERCONTROL_CONTROLTYPE_VOLUME);
-  EXPECT_EQ(controls[0].fdwControl, 0u);
-  EXPECT_EQ(controls[0].cMultipleItems, 0u);
-  EXPECT_EQ(controls[0].lMinimum, 0);
-  EXPECT_EQ(controls[0].lMaximum, 65535);
-  EXPECT_EQ(controls[0].cSteps, 65535u);
-  EXPECT_EQ(mixer::GetText(controls[0].szShortName), "Volume");
-  EXPECT_EQ(mixer::GetText(controls[0].szName), "Volume");
-
-  EXPECT_EQ(controls[1].dwControlID, 1u);
-  EXPECT_EQ(controls[1].dwControlType, mixer::MIXERCONTROL_CONTROLTYPE_MUTE);
-  EXPECT_EQ(controls[1].fdwControl, mixer::MIXERCONTROL_CONTROLF_UNIFORM);
-  EXPECT_EQ(controls[1].cMultipleItems, 0u);
-  EXPECT_EQ(controls[1].lMinimum, 0);
-  EXPECT_EQ(controls[1].lMaximum, 1);
-  EXPECT_EQ(mixer::GetText(controls[1].szShortName), "Mute");
-  EXPECT_EQ(mixer::GetText(controls[1].szName), "Mute");
-}
-
-TEST_F(EndpointMixer, ControlRequestsOfAnotherShapeWriteNothing) {
-  Add("Speakers");
-  const MixerHandle handle = OpenDevice(First);
-  const std::vector<std::tuple<std::uint32_t, std::uint32_t, MMResult>> cases = {
-      {0xFFFF0001, 2, mixer::MIXERR_INVALLINE},    {0, 2, mixer::MIXERR_INVALLINE},
-      {0xFFFF0000, 0, mixer::MMSYSERR_INVALPARAM}, {0xFFFF0000, 1, mixer::MMSYSERR_INVALPARAM},
-      {0xFFFF0000, 3, mixer::MMSYSERR_INVALPARAM},
-  };
-  for (const auto& [lineId, count, expected] : cases) {
-    SCOPED_TRACE(::testing::Message() << std::hex << lineId << " count " << count);
-    MixerControl controls[4];
-    for (MixerControl& c : controls) c.dwControlID = Untouched;
-    EXPECT_EQ(Driver().GetLineControls(handle, lineId, count, controls), expected);
-    for (const MixerControl& c : controls) EXPECT_EQ(c.dwControlID, Untouched);
-  }
-  EXPECT_EQ(Driver().GetLineControls(handle, 0xFFFF0000, 2, nullptr), mixer::MMSYSERR_INVALPARAM);
+  std::vector<std::uint32_t> values;
+  EXPECT_EQ(Driver().Channels(ProgramOf(First, 0)), std::nullopt);
+  EXPECT_EQ(Get(ProgramOf(First, 0), Volume, 1, values), NoLine);
+  EXPECT_EQ(Set(ProgramOf(First, 0), Mute, {1}), NoLine);
+  const Line elsewhere{"{no such endpoint}", {}};
+  EXPECT_EQ(Driver().Channels(elsewhere), std::nullopt);
+  EXPECT_EQ(Get(elsewhere, Volume, 1, values), NoDevice);
+  EXPECT_EQ(values[0], Untouched);
 }
 
 // --- Values ----------------------------------------------------------------------------------
 
-TEST_F(EndpointMixer, ReadingMapsTheScalarOntoTheValueRange) {
+TEST_F(EndpointsTest, ReadingMapsTheScalarOntoTheValueRange) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   const std::vector<std::pair<float, std::uint32_t>> cases = {
@@ -353,59 +283,59 @@ TEST_F(EndpointMixer, ReadingMapsTheScalarOntoTheValueRange) {
       {-0.25f, 0},    {nan, 0},           {inf, 65535},       {-inf, 0},
   };
   auto speakers = Add("Speakers");
-  const MixerHandle handle = OpenDevice(First);
+  const Line handle = OpenDevice(First);
   std::vector<std::uint32_t> values;
   for (const auto& [scalar, expected] : cases) {
     SCOPED_TRACE(scalar);
     speakers->master = scalar;
-    ASSERT_EQ(Get(handle, Volume, 1, values), mixer::MMSYSERR_NOERROR);
+    ASSERT_EQ(Get(handle, Volume, 1, values), Done);
     EXPECT_EQ(values[0], expected);
     EXPECT_EQ(values[1], Untouched);
     speakers->levels = {0.1f, scalar};
-    ASSERT_EQ(Get(handle, Volume, 2, values), mixer::MMSYSERR_NOERROR);
+    ASSERT_EQ(Get(handle, Volume, 2, values), Done);
     EXPECT_EQ(values[0], 6554u);
     EXPECT_EQ(values[1], expected);
     EXPECT_EQ(values[2], Untouched);
   }
 }
 
-TEST_F(EndpointMixer, WritingMapsTheValueOntoTheScalarRange) {
+TEST_F(EndpointsTest, WritingMapsTheValueOntoTheScalarRange) {
   const std::vector<std::pair<std::uint32_t, float>> cases = {
       {0, 0.0f},         {65535, 1.0f}, {32768, 32768.0f / 65535},
       {1, 1.0f / 65535}, {65536, 1.0f}, {0xFFFFFFFF, 1.0f},
   };
   auto speakers = Add("Speakers");
-  const MixerHandle handle = OpenDevice(First);
+  const Line handle = OpenDevice(First);
   for (const auto& [value, expected] : cases) {
     SCOPED_TRACE(value);
-    ASSERT_EQ(Set(handle, Volume, {value}), mixer::MMSYSERR_NOERROR);
+    ASSERT_EQ(Set(handle, Volume, {value}), Done);
     EXPECT_FLOAT_EQ(speakers->master, expected);
-    ASSERT_EQ(Set(handle, Volume, {value, 0}), mixer::MMSYSERR_NOERROR);
+    ASSERT_EQ(Set(handle, Volume, {value, 0}), Done);
     EXPECT_FLOAT_EQ(speakers->levels[0], expected);
     EXPECT_FLOAT_EQ(speakers->levels[1], 0.0f);
   }
 }
 
-TEST_F(EndpointMixer, EveryValueReadsBackAsWritten) {
+TEST_F(EndpointsTest, EveryValueReadsBackAsWritten) {
   Add("Speakers");
-  const MixerHandle handle = OpenDevice(First);
+  const Line handle = OpenDevice(First);
   std::vector<std::uint32_t> values;
   for (std::uint32_t value = 0; value <= 65535; ++value) {
-    ASSERT_EQ(Set(handle, Volume, {value}), mixer::MMSYSERR_NOERROR);
-    ASSERT_EQ(Get(handle, Volume, 1, values), mixer::MMSYSERR_NOERROR);
+    ASSERT_EQ(Set(handle, Volume, {value}), Done);
+    ASSERT_EQ(Get(handle, Volume, 1, values), Done);
     ASSERT_EQ(values[0], value);
     // From one side to the other: the balance moves, so each channel is written as asked.
     const std::vector<std::vector<std::uint32_t>> sides = {{value, 0}, {0, value}};
     for (const auto& side : sides) {
-      ASSERT_EQ(Set(handle, Volume, side), mixer::MMSYSERR_NOERROR);
-      ASSERT_EQ(Get(handle, Volume, 2, values), mixer::MMSYSERR_NOERROR);
+      ASSERT_EQ(Set(handle, Volume, side), Done);
+      ASSERT_EQ(Get(handle, Volume, 2, values), Done);
       ASSERT_EQ(values[0], side[0]);
       ASSERT_EQ(values[1], side[1]);
     }
   }
 }
 
-TEST_F(EndpointMixer, AVolumeWriteIsOneCallOrNone) {
+TEST_F(EndpointsTest, AVolumeWriteIsOneCallOrNone) {
   // Each row: the front levels before, the levels written, the calls the endpoint is asked to
   // make, and the front levels after.
   struct Case {
@@ -432,322 +362,203 @@ TEST_F(EndpointMixer, AVolumeWriteIsOneCallOrNone) {
     speakers->master = std::max(c.before[0], c.before[1]);
     const auto device = First + static_cast<std::uint32_t>(system->endpoints.size()) - 1;
     Driver().Refresh();
-    const MixerHandle handle = OpenDevice(device);
-    ASSERT_EQ(Set(handle, Volume, c.written), mixer::MMSYSERR_NOERROR);
+    const Line handle = OpenDevice(device);
+    ASSERT_EQ(Set(handle, Volume, c.written), Done);
     EXPECT_EQ(speakers->writes, c.calls);
     std::vector<std::uint32_t> values;
-    ASSERT_EQ(Get(handle, Volume, 2, values), mixer::MMSYSERR_NOERROR);
+    ASSERT_EQ(Get(handle, Volume, 2, values), Done);
     EXPECT_EQ(values[0], c.after[0]);
     EXPECT_EQ(values[1], c.after[1]);
   }
 }
 
-TEST_F(EndpointMixer, AnUnchangedMuteIsNotWritten) {
+TEST_F(EndpointsTest, AnUnchangedMuteIsNotWritten) {
   auto speakers = Add("Speakers");
-  const MixerHandle handle = OpenDevice(First);
-  ASSERT_EQ(Set(handle, Mute, {0}), mixer::MMSYSERR_NOERROR);
+  const Line handle = OpenDevice(First);
+  ASSERT_EQ(Set(handle, Mute, {0}), Done);
   EXPECT_EQ(speakers->writes, 0);
-  ASSERT_EQ(Set(handle, Mute, {1}), mixer::MMSYSERR_NOERROR);
-  ASSERT_EQ(Set(handle, Mute, {1}), mixer::MMSYSERR_NOERROR);
+  ASSERT_EQ(Set(handle, Mute, {1}), Done);
+  ASSERT_EQ(Set(handle, Mute, {1}), Done);
   EXPECT_EQ(speakers->writes, 1);
   EXPECT_TRUE(speakers->muted);
 }
 
-TEST_F(EndpointMixer, SurroundSpeakersKeepTheirTrims) {
+TEST_F(EndpointsTest, SurroundSpeakersKeepTheirTrims) {
   auto surround = Add("Surround", EndpointFlow::Render, 6);
   // Front left and right, centre, bass, rear left and right, each trimmed by the user.
   surround->levels = {0.5f, 0.5f, 0.4f, 0.25f, 0.3f, 0.3f};
   surround->master = 0.5f;
-  const MixerHandle handle = OpenDevice(First);
+  const Line handle = OpenDevice(First);
 
   // The program asks for every channel at the louder side's level; the trims stay in proportion.
-  ASSERT_EQ(Set(handle, Volume, {65535, 65535, 65535, 65535, 65535, 65535}),
-            mixer::MMSYSERR_NOERROR);
+  ASSERT_EQ(Set(handle, Volume, {65535, 65535, 65535, 65535, 65535, 65535}), Done);
   EXPECT_EQ(surround->writes, 1);
   const std::vector<float> doubled = {1.0f, 1.0f, 0.8f, 0.5f, 0.6f, 0.6f};
   for (std::size_t i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(surround->levels[i], doubled[i]) << i;
 
   // The balance moves the front pair alone.
-  ASSERT_EQ(Set(handle, Volume, {32768, 65535, 65535, 65535, 65535, 65535}),
-            mixer::MMSYSERR_NOERROR);
+  ASSERT_EQ(Set(handle, Volume, {32768, 65535, 65535, 65535, 65535, 65535}), Done);
   EXPECT_NEAR(surround->levels[0], 0.5f, 1e-4);
   for (std::size_t i = 1; i < 6; ++i) EXPECT_FLOAT_EQ(surround->levels[i], doubled[i]) << i;
 
   // One channel means the master level.
-  ASSERT_EQ(Set(handle, Volume, {32768}), mixer::MMSYSERR_NOERROR);
+  ASSERT_EQ(Set(handle, Volume, {32768}), Done);
   EXPECT_NEAR(surround->master, 0.5f, 1e-4);
   EXPECT_NEAR(surround->levels[2], 0.4f, 1e-4);
 }
 
-TEST_F(EndpointMixer, TheFrontPairMovesTheMasterByItsOwnShare) {
+TEST_F(EndpointsTest, TheFrontPairMovesTheMasterByItsOwnShare) {
   // The centre is the loudest: the master level is the centre's, and the front pair's share of
   // it decides how far the master moves.
   auto surround = Add("Surround", EndpointFlow::Render, 6);
   surround->levels = {0.4f, 0.4f, 0.8f, 0.4f, 0.4f, 0.4f};
   surround->master = 0.8f;
-  const MixerHandle handle = OpenDevice(First);
+  const Line handle = OpenDevice(First);
   ASSERT_EQ(Set(handle, Volume, {13107, 13107, 13107, 13107, 13107, 13107}),
-            mixer::MMSYSERR_NOERROR);  // a fifth
+            Done);  // a fifth
   EXPECT_NEAR(surround->levels[0], 0.2f, 1e-4);
   EXPECT_NEAR(surround->levels[2], 0.4f, 1e-4);
   // Beyond what the master can reach, the front pair is set on its own.
-  ASSERT_EQ(Set(handle, Volume, {65535, 65535, 0, 0, 0, 0}), mixer::MMSYSERR_NOERROR);
+  ASSERT_EQ(Set(handle, Volume, {65535, 65535, 0, 0, 0, 0}), Done);
   EXPECT_FLOAT_EQ(surround->levels[0], 1.0f);
   EXPECT_FLOAT_EQ(surround->levels[1], 1.0f);
   EXPECT_NEAR(surround->levels[2], 0.4f, 1e-4);
 }
 
-TEST_F(EndpointMixer, RequestsBeyondTheEndpointsChannelsAreRejected) {
+TEST_F(EndpointsTest, RequestsBeyondTheEndpointsChannelsAreRejected) {
   auto stereo = Add("Stereo");
   auto many = Add("Many", EndpointFlow::Render, 40);
-  const MixerHandle stereoHandle = OpenDevice(First);
-  const MixerHandle manyHandle = OpenDevice(First + 1);
+  const Line stereoLine = OpenDevice(First);
+  const Line manyLine = OpenDevice(First + 1);
   struct Case {
-    MixerHandle handle;
+    Line line;
     EndpointState* state;
     std::uint32_t channels;
-    MMResult expected;
+    EndpointAnswer expected;
   };
   const std::vector<Case> cases = {
-      {stereoHandle, stereo.get(), 0, mixer::MMSYSERR_INVALPARAM},
-      {stereoHandle, stereo.get(), 3, mixer::MMSYSERR_INVALPARAM},
-      {manyHandle, many.get(), 33, mixer::MMSYSERR_INVALPARAM},
-      {stereoHandle, stereo.get(), 2, mixer::MMSYSERR_NOERROR},
-      {manyHandle, many.get(), 32, mixer::MMSYSERR_NOERROR},
+      {stereoLine, stereo.get(), 0, BadRequest}, {stereoLine, stereo.get(), 3, BadRequest},
+      {manyLine, many.get(), 33, BadRequest},    {stereoLine, stereo.get(), 2, Done},
+      {manyLine, many.get(), 32, Done},
   };
   std::vector<std::uint32_t> values;
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.handle << " with " << c.channels);
-    EXPECT_EQ(Get(c.handle, Volume, c.channels, values), c.expected);
-    if (c.expected != mixer::MMSYSERR_NOERROR) {
+    SCOPED_TRACE(::testing::Message() << c.state->name << " with " << c.channels);
+    EXPECT_EQ(Get(c.line, Volume, c.channels, values), c.expected);
+    if (c.expected != Done) {
       EXPECT_EQ(values[0], Untouched);
     }
     const int writes = c.state->writes;
-    EXPECT_EQ(Set(c.handle, Volume, std::vector<std::uint32_t>(c.channels, 0)), c.expected);
-    EXPECT_EQ(c.state->writes > writes, c.expected == mixer::MMSYSERR_NOERROR);
-    EXPECT_EQ(Get(c.handle, Mute, c.channels, values), c.expected);
+    EXPECT_EQ(Set(c.line, Volume, std::vector<std::uint32_t>(c.channels, 0)), c.expected);
+    EXPECT_EQ(c.state->writes > writes, c.expected == Done);
   }
 }
 
-TEST_F(EndpointMixer, MuteReadsAndWritesTheEndpointsMute) {
+TEST_F(EndpointsTest, MuteReadsAndWritesTheEndpointsMute) {
   auto speakers = Add("Speakers");
-  const MixerHandle handle = OpenDevice(First);
+  const Line handle = OpenDevice(First);
   std::vector<std::uint32_t> values;
-  ASSERT_EQ(Get(handle, Mute, 1, values), mixer::MMSYSERR_NOERROR);
+  ASSERT_EQ(Get(handle, Mute, 1, values), Done);
   EXPECT_EQ(values[0], 0u);
   EXPECT_EQ(values[1], Untouched);
 
   for (const auto& [written, muted] : std::vector<std::pair<std::uint32_t, bool>>{
            {1, true}, {0, false}, {7, true}, {0, false}, {0x80000000, true}}) {
-    ASSERT_EQ(Set(handle, Mute, {written}), mixer::MMSYSERR_NOERROR);
+    ASSERT_EQ(Set(handle, Mute, {written}), Done);
     EXPECT_EQ(speakers->muted, muted) << written;
-    ASSERT_EQ(Get(handle, Mute, 1, values), mixer::MMSYSERR_NOERROR);
+    ASSERT_EQ(Get(handle, Mute, 1, values), Done);
     EXPECT_EQ(values[0], muted ? 1u : 0u);
   }
-
-  // Asked for each channel, the uniform mute answers the same for all.
-  speakers->muted = true;
-  ASSERT_EQ(Get(handle, Mute, 2, values), mixer::MMSYSERR_NOERROR);
-  EXPECT_EQ(values[0], 1u);
-  EXPECT_EQ(values[1], 1u);
-  EXPECT_EQ(values[2], Untouched);
-  ASSERT_EQ(Set(handle, Mute, {0, 1}), mixer::MMSYSERR_NOERROR);
-  EXPECT_FALSE(speakers->muted);
 }
 
-TEST_F(EndpointMixer, MalformedValueRequestsAreRejected) {
+TEST_F(EndpointsTest, RequestsForNoChannelsOrTooManyWriteNothing) {
   auto speakers = Add("Speakers");
-  const MixerHandle handle = OpenDevice(First);
-  struct Case {
-    std::uint32_t control;
-    std::uint32_t channels;
-    std::uint32_t items;
-    MMResult expected;
-  };
-  const std::vector<Case> cases = {
-      {2, 1, 0, mixer::MIXERR_INVALCONTROL},
-      {0xFFFFFFFF, 2, 0, mixer::MIXERR_INVALCONTROL},
-      {Volume, 1, 1, mixer::MMSYSERR_INVALPARAM},
-      {Volume, 2, 3, mixer::MMSYSERR_INVALPARAM},
-      {Mute, 1, 2, mixer::MMSYSERR_INVALPARAM},
-      {Volume, 0, 0, mixer::MMSYSERR_INVALPARAM},
-      {Mute, 0, 0, mixer::MMSYSERR_INVALPARAM},
-      {Volume, 0xFFFFFFFF, 0, mixer::MMSYSERR_INVALPARAM},
-  };
-  std::vector<std::uint32_t> values;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.control << "/" << c.channels << "/" << c.items);
-    EXPECT_EQ(Get(handle, c.control, c.channels, values, c.items), c.expected);
-    EXPECT_EQ(values[0], Untouched);
-    EXPECT_EQ(
-        Set(handle, c.control, std::vector<std::uint32_t>(std::min(c.channels, 8u), 9), c.items),
-        c.expected);
+  const Line line = OpenDevice(First);
+  std::vector<std::uint32_t> values(8, 9);
+  for (const std::uint32_t channels : {0u, 3u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(channels);
+    EXPECT_EQ(Driver().ReadVolume(line, channels, values.data()), BadRequest);
+    EXPECT_EQ(values[0], 9u);
+    EXPECT_EQ(Driver().WriteVolume(line, channels, values.data()), BadRequest);
   }
   EXPECT_FLOAT_EQ(speakers->master, 0.5f);
-  EXPECT_FALSE(speakers->muted);
-
-  const ControlDetails volume{Volume, 1, 0};
-  EXPECT_EQ(Driver().GetValues(handle, volume, nullptr), mixer::MMSYSERR_INVALPARAM);
-  EXPECT_EQ(Driver().SetValues(handle, volume, nullptr), mixer::MMSYSERR_INVALPARAM);
-
-  MixerListText texts[2];
-  EXPECT_EQ(Driver().GetListTexts(handle, ControlDetails{Volume, 1, 2}, texts),
-            mixer::MIXERR_INVALCONTROL);
+  EXPECT_EQ(speakers->writes, 0);
 }
 
-TEST_F(EndpointMixer, AFailingEndpointCallIsAnError) {
+TEST_F(EndpointsTest, AFailingEndpointCallIsAnError) {
   struct Case {
     Op failing;
-    std::function<MMResult(MixerHandle)> request;
+    std::function<EndpointAnswer(Line)> request;
   };
   std::vector<std::uint32_t> values;
   const std::vector<Case> cases = {
-      {Op::GetMaster, [&](MixerHandle h) { return Get(h, Volume, 1, values); }},
-      {Op::SetMaster, [&](MixerHandle h) { return Set(h, Volume, {1}); }},
-      {Op::GetChannel, [&](MixerHandle h) { return Get(h, Volume, 2, values); }},
+      {Op::GetMaster, [&](Line h) { return Get(h, Volume, 1, values); }},
+      {Op::SetMaster, [&](Line h) { return Set(h, Volume, {1}); }},
+      {Op::GetChannel, [&](Line h) { return Get(h, Volume, 2, values); }},
       {Op::SetChannel,
-       [&](MixerHandle h) {
+       [&](Line h) {
          return Set(h, Volume, {1, 2});
        }},
-      {Op::ChannelCount, [&](MixerHandle h) { return Get(h, Volume, 2, values); }},
+      {Op::ChannelCount, [&](Line h) { return Get(h, Volume, 2, values); }},
       {Op::ChannelCount,
-       [&](MixerHandle h) {
+       [&](Line h) {
          return Set(h, Volume, {1, 2});
        }},
-      {Op::GetMute, [&](MixerHandle h) { return Get(h, Mute, 1, values); }},
-      {Op::SetMute, [&](MixerHandle h) { return Set(h, Mute, {1}); }},
+      {Op::GetMute, [&](Line h) { return Get(h, Mute, 1, values); }},
+      {Op::SetMute, [&](Line h) { return Set(h, Mute, {1}); }},
   };
   std::vector<std::shared_ptr<EndpointState>> states;
   for (std::size_t i = 0; i < cases.size(); ++i) states.push_back(Add("device"));
   for (std::uint32_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
-    const MixerHandle handle = OpenDevice(First + i);
+    const Line handle = OpenDevice(First + i);
     states[i]->failing = {cases[i].failing};
-    EXPECT_EQ(cases[i].request(handle), mixer::MMSYSERR_ERROR);
+    EXPECT_EQ(cases[i].request(handle), Failed);
     states[i]->failing.clear();
-    EXPECT_EQ(Get(handle, Volume, 2, values), mixer::MMSYSERR_NOERROR);
-  }
-}
-
-// --- Handles ---------------------------------------------------------------------------------
-
-TEST_F(EndpointMixer, EveryOpenHasItsOwnHandle) {
-  Add("Speakers");
-  Add("Microphone", EndpointFlow::Capture);
-  const MixerHandle first = OpenDevice(First);
-  const MixerHandle second = OpenDevice(First);
-  const MixerHandle capture = OpenDevice(First + 1);
-  EXPECT_NE(first, second);
-  EXPECT_NE(first, capture);
-  EXPECT_NE(second, capture);
-
-  EXPECT_EQ(Driver().Close(first), mixer::MMSYSERR_NOERROR);
-  EXPECT_EQ(Driver().Close(first), mixer::MMSYSERR_INVALHANDLE);
-  MixerLine line;
-  EXPECT_EQ(Driver().GetDestinationInfo(first, 0, line), mixer::MMSYSERR_INVALHANDLE);
-  EXPECT_EQ(Driver().GetDestinationInfo(second, 0, line), mixer::MMSYSERR_NOERROR);
-  EXPECT_EQ(Driver().GetDestinationInfo(capture, 0, line), mixer::MMSYSERR_NOERROR);
-  EXPECT_EQ(line.dwComponentType, 7u);
-
-  // A later open never hands back a closed handle.
-  EXPECT_NE(OpenDevice(First), first);
-}
-
-TEST_F(EndpointMixer, UnknownHandlesAreRejectedEverywhere) {
-  Add("Speakers");
-  const MixerHandle closed = OpenDevice(First);
-  ASSERT_EQ(Driver().Close(closed), mixer::MMSYSERR_NOERROR);
-  MixerLine line;
-  MixerControl controls[2];
-  MixerListText texts[2];
-  std::uint32_t values[2] = {};
-  const ControlDetails volume{Volume, 1, 0};
-  for (const MixerHandle handle : {closed, MixerHandle{0}, MixerHandle{12345}}) {
-    SCOPED_TRACE(handle);
-    auto& d = Driver();
-    EXPECT_EQ(d.Close(handle), mixer::MMSYSERR_INVALHANDLE);
-    EXPECT_EQ(d.GetDestinationInfo(handle, 0, line), mixer::MMSYSERR_INVALHANDLE);
-    EXPECT_EQ(d.GetSourceInfo(handle, 0, 0, line), mixer::MMSYSERR_INVALHANDLE);
-    EXPECT_EQ(d.GetLineControls(handle, 0xFFFF0000, 2, controls), mixer::MMSYSERR_INVALHANDLE);
-    EXPECT_EQ(d.GetValues(handle, volume, values), mixer::MMSYSERR_INVALHANDLE);
-    EXPECT_EQ(d.SetValues(handle, volume, values), mixer::MMSYSERR_INVALHANDLE);
-    EXPECT_EQ(d.GetListTexts(handle, volume, texts), mixer::MMSYSERR_INVALHANDLE);
+    EXPECT_EQ(Get(handle, Volume, 2, values), Done);
   }
 }
 
 // --- Notifications ---------------------------------------------------------------------------
 
-TEST_F(EndpointMixer, OnlyHandlesOpenWithNotifyOnThatEndpointAreTold) {
+TEST_F(EndpointsTest, OnlyTheWatchedDeviceIsToldWithWhoMadeTheChange) {
   Add("Speakers");
   Add("Headphones");
-  const MixerHandle told = OpenDevice(First, true);
-  OpenDevice(First, false);
-  const MixerHandle alsoTold = OpenDevice(First, true);
-  OpenDevice(First + 1, true);
+  OpenDevice(First, true);
+  Driver().EndpointChanged(1);
+  EXPECT_TRUE(news.told.empty()) << "a device not watched";
   Driver().EndpointChanged(0);
-  EXPECT_EQ(notices, (std::vector<Notice>{{ControlChange, told, Volume},
-                                          {ControlChange, alsoTold, Volume}}));
+  Driver().EndpointChanged(0, mixer::ChangeOrigin::OtherProgram);
+  Driver().EndpointChanged(0, mixer::ChangeOrigin::ThisProgram);
+  EXPECT_EQ(news.told, (std::vector<Told>{ValuesTold,
+                                          {'v', mixer::ChangeOrigin::OtherProgram},
+                                          {'v', mixer::ChangeOrigin::ThisProgram}}));
 }
 
-TEST_F(EndpointMixer, AChangedMuteStateNamesTheMuteControl) {
-  auto speakers = Add("Speakers");
-  const MixerHandle handle = OpenDevice(First, true);
-  // Each step: the endpoint's mute state when it reports, and the control then named.
-  const std::vector<std::pair<bool, std::uint32_t>> steps = {
-      {false, Volume}, {true, Mute}, {true, Volume}, {false, Mute}, {false, Volume},
-  };
-  for (const auto& [muted, expected] : steps) {
-    notices.clear();
-    speakers->muted = muted;
-    Driver().EndpointChanged(0);
-    EXPECT_EQ(notices, (std::vector<Notice>{{ControlChange, handle, expected}})) << muted;
-  }
-}
-
-TEST_F(EndpointMixer, MuteStateIsRememberedFromTheStartOfTheWatch) {
-  auto speakers = Add("Speakers");
-  speakers->muted = true;
-  const MixerHandle handle = OpenDevice(First, true);
-  speakers->muted = false;
-  Driver().EndpointChanged(0);
-  EXPECT_EQ(notices, (std::vector<Notice>{{ControlChange, handle, Mute}}));
-}
-
-TEST_F(EndpointMixer, AnUnreadableMuteStateIsReportedAsAVolumeChange) {
-  auto speakers = Add("Speakers");
-  const MixerHandle handle = OpenDevice(First, true);
-  speakers->muted = true;
-  speakers->failing = {Op::GetMute};
-  Driver().EndpointChanged(0);
-  speakers->failing.clear();
-  Driver().EndpointChanged(0);  // still compared with the last state read
-  EXPECT_EQ(notices,
-            (std::vector<Notice>{{ControlChange, handle, Volume}, {ControlChange, handle, Mute}}));
-}
-
-TEST_F(EndpointMixer, NothingIsToldAfterClose) {
+TEST_F(EndpointsTest, NothingIsToldOnceTheWatchEnds) {
   Add("Speakers");
-  const MixerHandle handle = OpenDevice(First, true);
-  ASSERT_EQ(Driver().Close(handle), mixer::MMSYSERR_NOERROR);
+  OpenDevice(First, true);
+  Driver().Watch({});
   Driver().EndpointChanged(0);
   Driver().EndpointChanged(1);
   Driver().EndpointChanged(static_cast<std::size_t>(-1));
-  EXPECT_TRUE(notices.empty());
+  EXPECT_TRUE(news.told.empty());
 }
 
-TEST_F(EndpointMixer, EndpointsAreWatchedWhileSomeHandleWantsNotifications) {
+TEST_F(EndpointsTest, AnEndpointIsWatchedWhileItIsTheWatchedDevice) {
   auto speakers = Add("Speakers");
-  const MixerHandle plain = OpenDevice(First, false);
+  auto headset = Add("Headset");
+  OpenDevice(First);
   EXPECT_EQ(speakers->watchStarts, 0);
-  const MixerHandle first = OpenDevice(First, true);
-  const MixerHandle second = OpenDevice(First, true);
+  OpenDevice(First, true);
+  OpenDevice(First, true);
   EXPECT_EQ(speakers->watchStarts, 1);
-  ASSERT_EQ(Driver().Close(first), mixer::MMSYSERR_NOERROR);
-  ASSERT_EQ(Driver().Close(plain), mixer::MMSYSERR_NOERROR);
-  EXPECT_TRUE(speakers->watching);
-  ASSERT_EQ(Driver().Close(second), mixer::MMSYSERR_NOERROR);
+  OpenDevice(First + 1, true);
   EXPECT_FALSE(speakers->watching);
   EXPECT_EQ(speakers->watchStops, 1);
+  EXPECT_TRUE(headset->watching);
+  Driver().Watch({});
+  EXPECT_FALSE(headset->watching);
 
   OpenDevice(First, true);
   EXPECT_EQ(speakers->watchStarts, 2);
@@ -756,34 +567,29 @@ TEST_F(EndpointMixer, EndpointsAreWatchedWhileSomeHandleWantsNotifications) {
   EXPECT_EQ(speakers->watchStops, 2);
 }
 
-TEST_F(EndpointMixer, AWatchThatCannotStartFailsTheOpen) {
+TEST_F(EndpointsTest, AWatchThatCannotStartTellsNothingUntilItIsAskedAgain) {
   auto speakers = Add("Speakers");
   speakers->failing = {Op::Watch};
-  MixerHandle handle = 77;
-  EXPECT_EQ(Driver().Open(First, true, handle), mixer::MMSYSERR_ERROR);
-  EXPECT_EQ(handle, 77u);
-  const MixerHandle plain = OpenDevice(First, false);
+  const Line line = OpenDevice(First, true);
+  EXPECT_FALSE(speakers->watching);
   Driver().EndpointChanged(0);
-  EXPECT_TRUE(notices.empty());
+  EXPECT_TRUE(news.told.empty());
+  std::vector<std::uint32_t> values;
+  EXPECT_EQ(Get(line, Volume, 2, values), Done) << "the line serves unwatched";
   speakers->failing.clear();
-  const MixerHandle watched = OpenDevice(First, true);
+  OpenDevice(First, true);
+  EXPECT_TRUE(speakers->watching);
   Driver().EndpointChanged(0);
-  EXPECT_EQ(notices, (std::vector<Notice>{{ControlChange, watched, Volume}}));
-  EXPECT_NE(plain, watched);
+  EXPECT_EQ(news.told, std::vector<Told>{ValuesTold});
 }
 
-TEST_F(EndpointMixer, TheSinkMayCloseHandlesWhileBeingTold) {
+TEST_F(EndpointsTest, TheListenerMayEndTheWatchWhileBeingTold) {
   auto speakers = Add("Speakers");
-  const MixerHandle first = OpenDevice(First, true);
-  const MixerHandle second = OpenDevice(First, true);
-  onNotice = [&](MixerHandle told) {
-    if (told == first) {
-      EXPECT_EQ(Driver().Close(first), mixer::MMSYSERR_NOERROR);
-      EXPECT_EQ(Driver().Close(second), mixer::MMSYSERR_NOERROR);
-    }
-  };
+  OpenDevice(First, true);
+  news.onTold = [&] { Driver().Watch({}); };
   Driver().EndpointChanged(0);
-  EXPECT_EQ(notices, (std::vector<Notice>{{ControlChange, first, Volume}}));
+  Driver().EndpointChanged(0);
+  EXPECT_EQ(news.told, std::vector<Told>{ValuesTold});
   EXPECT_FALSE(speakers->watching);
 }
 
@@ -793,7 +599,7 @@ TEST_F(EndpointMixer, TheSinkMayCloseHandlesWhileBeingTold) {
 
 namespace {
 
-TEST_F(EndpointMixer, EveryChangeOfTheListIsToldOnceAndNothingElseIs) {
+TEST_F(EndpointsTest, EveryChangeOfTheListIsToldOnceAndNothingElseIs) {
   auto speakers = Add("Speakers");
   auto headset = Add("Headset");
   system->defaultOutput = speakers->id;
@@ -841,66 +647,64 @@ TEST_F(EndpointMixer, EveryChangeOfTheListIsToldOnceAndNothingElseIs) {
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
-    notices.clear();
+    news.told.clear();
     step.change();
     EXPECT_EQ(Driver().Refresh(), step.told);
-    const std::vector<Notice> told = {{DevicesChanged, 0, 0}};
-    EXPECT_EQ(notices, step.told ? told : std::vector<Notice>{});
+    EXPECT_EQ(news.told, step.told ? std::vector<Told>{DevicesTold} : std::vector<Told>{});
     EXPECT_EQ(DeviceNames(), step.names);
   }
 }
 
-TEST_F(EndpointMixer, EndpointsStillListedKeepTheirObjectsAndWatches) {
+TEST_F(EndpointsTest, EndpointsStillListedKeepTheirObjectsAndWatches) {
   auto speakers = Add("Speakers");
-  const MixerHandle handle = OpenDevice(First, true);
+  const Line handle = OpenDevice(First, true);
   const int opens = system->opens;
   Add("Headset");
   Driver().Refresh();
   EXPECT_EQ(system->opens, opens + 1) << "only the new endpoint is opened";
   EXPECT_EQ(speakers->watchStarts, 1);
   EXPECT_TRUE(speakers->watching);
-  notices.clear();
+  news.told.clear();
   Driver().EndpointChanged(0);
-  EXPECT_EQ(notices, (std::vector<Notice>{{ControlChange, handle, Volume}}));
+  EXPECT_EQ(news.told, std::vector<Told>{ValuesTold});
 }
 
-TEST_F(EndpointMixer, AnOpenDefaultDeviceFollowsTheDefault) {
+TEST_F(EndpointsTest, AWatchedDefaultDeviceFollowsTheDefault) {
   auto speakers = Add("Speakers");
   auto headset = Add("Headset");
   system->defaultOutput = speakers->id;
-  const MixerHandle handle = OpenDevice(DefaultOutput, true);
+  const Line handle = OpenDevice(DefaultOutput, true);
   speakers->master = 0.25f;
   headset->master = 0.75f;
   std::vector<std::uint32_t> values;
-  ASSERT_EQ(Get(handle, Volume, 1, values), mixer::MMSYSERR_NOERROR);
+  ASSERT_EQ(Get(handle, Volume, 1, values), Done);
   EXPECT_EQ(values[0], 16384u);
 
   system->defaultOutput = headset->id;
   Driver().Refresh();
-  ASSERT_EQ(Get(handle, Volume, 1, values), mixer::MMSYSERR_NOERROR);
+  ASSERT_EQ(Get(handle, Volume, 1, values), Done);
   EXPECT_EQ(values[0], 49151u);
   // The watch moved with it.
   EXPECT_FALSE(speakers->watching);
   EXPECT_TRUE(headset->watching);
-  notices.clear();
+  news.told.clear();
   Driver().EndpointChanged(0);  // the speakers: nobody listens to them any more
   Driver().EndpointChanged(1);
-  EXPECT_EQ(notices, (std::vector<Notice>{{ControlChange, handle, Volume}}));
+  EXPECT_EQ(news.told, std::vector<Told>{ValuesTold});
 
   // No default: the line stays and answers no values, until one comes.
   system->defaultOutput.clear();
   Driver().Refresh();
   EXPECT_FALSE(headset->watching);
-  EXPECT_EQ(Get(handle, Volume, 1, values), mixer::MMSYSERR_NODRIVER);
-  MixerLine line;
-  EXPECT_EQ(Driver().GetDestinationInfo(handle, 0, line), mixer::MMSYSERR_NOERROR);
+  EXPECT_EQ(Get(handle, Volume, 1, values), NoDevice);
+  EXPECT_EQ(Driver().Channels(handle), 1u);
   system->defaultOutput = speakers->id;
   Driver().Refresh();
   EXPECT_TRUE(speakers->watching);
-  EXPECT_EQ(Get(handle, Volume, 1, values), mixer::MMSYSERR_NOERROR);
+  EXPECT_EQ(Get(handle, Volume, 1, values), Done);
 }
 
-TEST_F(EndpointMixer, ADefaultOfTheWrongFlowOrUnknownIdStandsForNothing) {
+TEST_F(EndpointsTest, ADefaultOfTheWrongFlowOrUnknownIdStandsForNothing) {
   auto speakers = Add("Speakers");
   auto microphone = Add("Microphone", EndpointFlow::Capture);
   for (const std::string& id : {microphone->id, std::string("{no such endpoint}")}) {
@@ -909,62 +713,60 @@ TEST_F(EndpointMixer, ADefaultOfTheWrongFlowOrUnknownIdStandsForNothing) {
     Driver().Refresh();
     EXPECT_EQ(DeviceNames()[0], "Default output");
     std::vector<std::uint32_t> values;
-    EXPECT_EQ(Get(OpenDevice(DefaultOutput), Volume, 1, values), mixer::MMSYSERR_NODRIVER);
+    EXPECT_EQ(Get(OpenDevice(DefaultOutput), Volume, 1, values), NoDevice);
   }
 }
 
-TEST_F(EndpointMixer, AHandleOfAnEndpointThatLeftFailsUntilClosed) {
+TEST_F(EndpointsTest, TheLinesOfAnEndpointThatLeftAnswerNoDeviceUntilItIsBack) {
   auto speakers = Add("Speakers");
   auto headset = Add("Headset");
-  const MixerHandle handle = OpenDevice(First + 1, true);
+  const Line handle = OpenDevice(First + 1, true);
   Remove(headset);
   Driver().Refresh();
   EXPECT_FALSE(headset->watching) << "the watch of an endpoint that left ends";
   EXPECT_EQ(headset->watchStops, 1);
-  MixerLine line;
   std::vector<std::uint32_t> values;
-  EXPECT_EQ(Driver().GetDestinationInfo(handle, 0, line), mixer::MMSYSERR_NODRIVER);
-  EXPECT_EQ(Get(handle, Volume, 2, values), mixer::MMSYSERR_NODRIVER);
-  EXPECT_EQ(Set(handle, Volume, {1, 1}), mixer::MMSYSERR_NODRIVER);
+  EXPECT_EQ(Driver().Channels(handle), std::nullopt);
+  EXPECT_EQ(Get(handle, Volume, 2, values), NoDevice);
+  EXPECT_EQ(Set(handle, Volume, {1, 1}), NoDevice);
   // A late report of the endpoint that left reaches nobody.
-  notices.clear();
+  news.told.clear();
   Driver().EndpointChanged(1);
-  EXPECT_TRUE(notices.empty());
+  EXPECT_TRUE(news.told.empty());
 
-  // It is back: the handle, which names it by id, works again.
+  // It is back: the line, which names it by id, works again, and is watched again.
   headset = Add("Headset", EndpointFlow::Render, 2, headset->id);
   Driver().Refresh();
   EXPECT_TRUE(headset->watching);
-  EXPECT_EQ(Get(handle, Volume, 2, values), mixer::MMSYSERR_NOERROR);
-  EXPECT_EQ(Driver().Close(handle), mixer::MMSYSERR_NOERROR);
+  EXPECT_EQ(Get(handle, Volume, 2, values), Done);
+  Driver().Watch({});
   EXPECT_FALSE(headset->watching);
 }
 
-TEST_F(EndpointMixer, TheSinkMayReadTheListAgainWhileBeingTold) {
+TEST_F(EndpointsTest, TheListenerMayReadTheListAgainWhileBeingTold) {
   auto speakers = Add("Speakers");
-  const MixerHandle handle = OpenDevice(First, true);
-  onNotice = [&](MixerHandle told) {
-    if (told != handle) return;
+  OpenDevice(First, true);
+  news.onTold = [&] {
+    if (news.told.size() != 1) return;
     Remove(speakers);
     Driver().Refresh();
   };
   Driver().EndpointChanged(0);
-  EXPECT_EQ(notices,
-            (std::vector<Notice>{{ControlChange, handle, Volume}, {DevicesChanged, 0, 0}}));
+  EXPECT_EQ(news.told, (std::vector<Told>{ValuesTold, DevicesTold}));
   EXPECT_FALSE(speakers->watching);
 }
 
-TEST_F(EndpointMixer, SixteenEndpointsComeAndGoWithoutLosingTrack) {
+TEST_F(EndpointsTest, SixteenEndpointsComeAndGoWithoutLosingTrack) {
   std::vector<std::shared_ptr<EndpointState>> endpoints;
   for (int i = 0; i < 16; ++i) {
     endpoints.push_back(
         Add("Endpoint " + std::to_string(i), i % 2 ? EndpointFlow::Capture : EndpointFlow::Render));
   }
-  EXPECT_EQ(Driver().GetNumDevs(), 18u);
+  EXPECT_EQ(Driver().DeviceCount(), 18u);
   // Every other one leaves; the rest keep their order and identities.
   for (int i = 0; i < 16; i += 2) Remove(endpoints[static_cast<std::size_t>(i)]);
   Driver().Refresh();
-  ASSERT_EQ(Driver().GetNumDevs(), 10u);
+  ASSERT_EQ(Driver().DeviceCount(), 10u);
   for (std::uint32_t device = First; device < 10; ++device) {
     const std::string id = Driver().DeviceIdentity(device);
     EXPECT_EQ(id.rfind("{0.0.1", 0), 0u) << "only capture endpoints remain: " << id;
@@ -984,7 +786,7 @@ std::shared_ptr<EndpointState> Program(std::string path, std::string name,
   return state;
 }
 
-TEST_F(EndpointMixer, ProgramsPlayingThroughARenderEndpointAreItsSourceLines) {
+TEST_F(EndpointsTest, ProgramsPlayingThroughARenderEndpointHaveLinesOnIt) {
   auto speakers = Add("Speakers");
   auto microphone = Add("Microphone", EndpointFlow::Capture);
   system->defaultOutput = speakers->id;
@@ -996,62 +798,39 @@ TEST_F(EndpointMixer, ProgramsPlayingThroughARenderEndpointAreItsSourceLines) {
 
   for (const std::uint32_t device : {DefaultOutput, First}) {
     SCOPED_TRACE(device);
-    const MixerHandle handle = OpenDevice(device);
-    MixerLine line;
-    ASSERT_EQ(Driver().GetDestinationInfo(handle, 0, line), mixer::MMSYSERR_NOERROR);
-    ASSERT_EQ(line.cConnections, 3u);
     // In the order of the programs' ids.
-    const std::vector<std::pair<std::string, std::uint32_t>> expected = {
-        {"browser", 6}, {"Music Player", 2}, {"System Sounds", 2}};
-    for (std::uint32_t j = 0; j < 3; ++j) {
-      MixerLine source;
-      ASSERT_EQ(Driver().GetSourceInfo(handle, 0, j, source), mixer::MMSYSERR_NOERROR);
-      EXPECT_EQ(mixer::GetText(source.szName), expected[j].first);
-      EXPECT_EQ(source.cChannels, expected[j].second);
-      EXPECT_EQ(source.dwLineID, j);
-      EXPECT_EQ(source.dwSource, j);
-      EXPECT_EQ(source.cControls, 2u);
-      MixerControl controls[2];
-      ASSERT_EQ(Driver().GetLineControls(handle, j, 2, controls), mixer::MMSYSERR_NOERROR);
-      EXPECT_EQ(controls[0].dwControlType, mixer::MIXERCONTROL_CONTROLTYPE_VOLUME);
-      EXPECT_EQ(controls[1].dwControlType, mixer::MIXERCONTROL_CONTROLTYPE_MUTE);
-      EXPECT_EQ(controls[0].dwControlID, 2 + 2 * j);
-      EXPECT_EQ(controls[1].dwControlID, 3 + 2 * j);
-    }
-    MixerLine none;
-    EXPECT_EQ(Driver().GetSourceInfo(handle, 0, 3, none), mixer::MIXERR_INVALLINE);
-    EXPECT_EQ(Driver().GetLineControls(handle, 3, 2, nullptr), mixer::MIXERR_INVALLINE);
-    EXPECT_EQ(Driver().LineIdentity(device, 0, 1), player->id);
-    EXPECT_EQ(Driver().LineIdentity(device, 0, -1), "");
-    EXPECT_EQ(Driver().LineIdentity(device, 0, 3), "");
+    const std::vector<mixer::SessionListing> expected = {
+        {browser->id, "browser"}, {player->id, "Music Player"}, {sounds->id, "System Sounds"}};
+    EXPECT_EQ(Driver().Programs(Driver().DeviceIdentity(device)), expected);
+    const std::vector<std::uint32_t> channels = {6, 2, 2};
+    for (std::size_t j = 0; j < 3; ++j)
+      EXPECT_EQ(Driver().Channels(ProgramOf(device, j)), channels[j]) << j;
   }
   // A capture endpoint lists none.
-  MixerLine line;
-  ASSERT_EQ(Driver().GetDestinationInfo(OpenDevice(First + 1), 0, line), mixer::MMSYSERR_NOERROR);
-  EXPECT_EQ(line.cConnections, 0u);
+  EXPECT_TRUE(Driver().Programs(Driver().DeviceIdentity(First + 1)).empty());
 }
 
-TEST_F(EndpointMixer, AProgramsControlsReachItsVolume) {
+TEST_F(EndpointsTest, AProgramsLineReachesItsVolume) {
   auto speakers = Add("Speakers");
   auto player = Program("c:\\player.exe", "Player");
   speakers->sessions = {player};
-  const MixerHandle handle = OpenDevice(First);
+  const Line line = ProgramOf(First, 0);
   std::vector<std::uint32_t> values;
   player->levels = {0.25f, 0.25f};
   player->master = 0.25f;
-  ASSERT_EQ(Get(handle, 2, 2, values), mixer::MMSYSERR_NOERROR);
+  ASSERT_EQ(Get(line, Volume, 2, values), Done);
   EXPECT_EQ(values[0], 16384u);
-  ASSERT_EQ(Set(handle, 2, {65535, 65535}), mixer::MMSYSERR_NOERROR);
+  ASSERT_EQ(Set(line, Volume, {65535, 65535}), Done);
   EXPECT_FLOAT_EQ(player->master, 1.0f);
   EXPECT_FLOAT_EQ(speakers->master, 0.5f) << "the endpoint's own level is left alone";
-  ASSERT_EQ(Set(handle, 3, {1}), mixer::MMSYSERR_NOERROR);
+  ASSERT_EQ(Set(line, Mute, {1}), Done);
   EXPECT_TRUE(player->muted);
   EXPECT_FALSE(speakers->muted);
-  EXPECT_EQ(Get(handle, 4, 1, values), mixer::MIXERR_INVALCONTROL);
-  EXPECT_EQ(Set(handle, 5, {1}), mixer::MIXERR_INVALCONTROL);
+  EXPECT_EQ(Get(ProgramOf(First, 1), Volume, 1, values), NoLine);
+  EXPECT_EQ(Set(ProgramOf(First, 1), Mute, {1}), NoLine);
 }
 
-TEST_F(EndpointMixer, ProgramsThatStartEndOrAreRenamedRebuildAndStateAloneDoesNot) {
+TEST_F(EndpointsTest, ProgramsThatStartEndOrAreRenamedRebuildAndStateAloneDoesNot) {
   auto speakers = Add("Speakers");
   auto player = Program("c:\\player.exe", "Player");
   auto browser = Program("c:\\browser.exe", "Browser");
@@ -1102,23 +881,20 @@ TEST_F(EndpointMixer, ProgramsThatStartEndOrAreRenamedRebuildAndStateAloneDoesNo
     step.change();
     EXPECT_EQ(Driver().Refresh(), step.told);
     std::vector<std::string> lines;
-    for (std::int32_t j = 0;; ++j) {
-      const std::string id = Driver().LineIdentity(First, 0, j);
-      if (id.empty()) break;
-      lines.push_back(id);
-    }
+    for (const mixer::SessionListing& program : Driver().Programs(speakers->id))
+      lines.push_back(program.Id);
     EXPECT_EQ(lines, step.lines);
   }
   EXPECT_EQ(system->opens, opens) << "the endpoint itself is never opened again";
 }
 
-TEST_F(EndpointMixer, ProgramsAreWatchedWithTheirDevice) {
+TEST_F(EndpointsTest, ProgramsAreWatchedWithTheirDevice) {
   auto speakers = Add("Speakers");
   auto player = Program("c:\\player.exe", "Player");
   speakers->sessions = {player};
-  const MixerHandle plain = OpenDevice(First);
+  OpenDevice(First);
   EXPECT_FALSE(player->watching);
-  const MixerHandle watched = OpenDevice(First, true);
+  OpenDevice(First, true);
   EXPECT_TRUE(player->watching);
   auto browser = Program("c:\\browser.exe", "Browser");
   speakers->sessions.push_back(browser);
@@ -1128,14 +904,13 @@ TEST_F(EndpointMixer, ProgramsAreWatchedWithTheirDevice) {
   Driver().Refresh();
   EXPECT_FALSE(player->watching) << "a program that ended";
   EXPECT_EQ(player->watchStops, 1);
-  ASSERT_EQ(Driver().Close(watched), mixer::MMSYSERR_NOERROR);
+  Driver().Watch({});
   EXPECT_FALSE(browser->watching);
-  ASSERT_EQ(Driver().Close(plain), mixer::MMSYSERR_NOERROR);
 }
 
 // News of programs names their endpoint: only its programs are read again, and the list itself
 // only for news of the devices or of an endpoint the driver does not know.
-TEST_F(EndpointMixer, NewsOfProgramsReadsOnlyTheirEndpoint) {
+TEST_F(EndpointsTest, NewsOfProgramsReadsOnlyTheirEndpoint) {
   auto speakers = Add("Speakers");
   auto headset = Add("Headset");
   Add("Microphone", EndpointFlow::Capture);
@@ -1143,8 +918,8 @@ TEST_F(EndpointMixer, NewsOfProgramsReadsOnlyTheirEndpoint) {
   auto player = Program("c:\\player.exe", "Player");
   auto browser = Program("c:\\browser.exe", "Browser");
   speakers->sessions = {player};
-  const MixerHandle watched = OpenDevice(First, true);
-  using News = EndpointMixerDriver::News;
+  OpenDevice(First, true);
+  using News = Endpoints::News;
   struct Case {
     const char* what;
     std::function<void()> change;
@@ -1174,23 +949,27 @@ TEST_F(EndpointMixer, NewsOfProgramsReadsOnlyTheirEndpoint) {
     const int lists = system->lists;
     const int speakersReads = speakers->sessionReads;
     const int headsetReads = headset->sessionReads;
-    notices.clear();
+    news.told.clear();
     EXPECT_EQ(Driver().Refresh(c.news), c.told);
     EXPECT_EQ(system->lists - lists, c.wholeList ? 1 : 0);
     EXPECT_EQ(speakers->sessionReads - speakersReads, c.speakersReads);
     EXPECT_EQ(headset->sessionReads - headsetReads, c.headsetReads);
-    EXPECT_EQ(notices.size(), c.told ? 1u : 0u);
+    EXPECT_EQ(news.told.size(), c.told ? 1u : 0u);
   }
   // What was read is what the devices show, the default output's included, and watched as its
   // device is.
-  EXPECT_EQ(Driver().LineIdentity(First, 0, 0), browser->id);
-  EXPECT_EQ(Driver().LineIdentity(First, 0, 1), "");
-  EXPECT_EQ(Driver().LineIdentity(DefaultOutput, 0, 0), browser->id);
-  EXPECT_EQ(Driver().LineIdentity(First + 1, 0, 0), "c:\\game.exe");
+  const auto ids = [&](std::uint32_t device) {
+    std::vector<std::string> found;
+    for (const auto& program : Driver().Programs(Driver().DeviceIdentity(device)))
+      found.push_back(program.Id);
+    return found;
+  };
+  EXPECT_EQ(ids(First), std::vector<std::string>{browser->id});
+  EXPECT_EQ(ids(DefaultOutput), std::vector<std::string>{browser->id});
+  EXPECT_EQ(ids(First + 1), std::vector<std::string>{"c:\\game.exe"});
   EXPECT_TRUE(browser->watching);
   EXPECT_FALSE(player->watching);
   EXPECT_EQ(player->watchStops, 1);
-  ASSERT_EQ(Driver().Close(watched), mixer::MMSYSERR_NOERROR);
 }
 
 // --- A change of format ----------------------------------------------------------------------
@@ -1199,7 +978,7 @@ TEST_F(EndpointMixer, NewsOfProgramsReadsOnlyTheirEndpoint) {
 // than it was described with, and may leave the objects taken before answering nothing. Until
 // the list is read again the line answers in its old shape: the objects are taken afresh, the
 // channels it no longer has read as its level, and the user's level goes through.
-TEST_F(EndpointMixer, ALineWhoseChannelsChangedKeepsServingAndIsDescribedAnew) {
+TEST_F(EndpointsTest, ALineWhoseChannelsChangedKeepsServingAndIsDescribedAnew) {
   struct Case {
     const char* what;
     bool program;
@@ -1228,15 +1007,9 @@ TEST_F(EndpointMixer, ALineWhoseChannelsChangedKeepsServingAndIsDescribedAnew) {
       line = Program("c:\\player.exe", "Player", c.before);
       speakers->sessions = {line};
     }
-    const std::uint32_t control = c.program ? EndpointMixerDriver::SessionControlBase : Volume;
-    const MixerHandle handle = OpenDevice(First, true);
-    const auto describedChannels = [&] {
-      MixerLine described;
-      const MMResult result = c.program ? Driver().GetSourceInfo(handle, 0, 0, described)
-                                        : Driver().GetDestinationInfo(handle, 0, described);
-      EXPECT_EQ(result, mixer::MMSYSERR_NOERROR);
-      return described.cChannels;
-    };
+    OpenDevice(First, true);
+    const Line handle = c.program ? ProgramOf(First, 0) : OpenDevice(First);
+    const auto describedChannels = [&] { return Driver().Channels(handle).value_or(0); };
     ASSERT_EQ(describedChannels(), c.before);
 
     line->channels = c.after;
@@ -1244,62 +1017,60 @@ TEST_F(EndpointMixer, ALineWhoseChannelsChangedKeepsServingAndIsDescribedAnew) {
     line->master = 0.25f;
     if (c.staleObjects) ++line->format;
     std::vector<std::uint32_t> values;
-    ASSERT_EQ(Get(handle, control, c.before, values), mixer::MMSYSERR_NOERROR);
+    ASSERT_EQ(Get(handle, Volume, c.before, values), Done);
     EXPECT_EQ(std::vector<std::uint32_t>(values.begin(), values.begin() + c.before),
               std::vector<std::uint32_t>(c.before, 16384));
     EXPECT_EQ(values[c.before], Untouched);
     const std::vector<std::uint32_t> written =
         c.written.empty() ? std::vector<std::uint32_t>(c.before, 49151) : c.written;
     const std::uint32_t loudest = *std::max_element(written.begin(), written.end());
-    ASSERT_EQ(Set(handle, control, written), mixer::MMSYSERR_NOERROR);
+    ASSERT_EQ(Set(handle, Volume, written), Done);
     EXPECT_NEAR(line->master, loudest / 65535.0f, 1e-4);
     ASSERT_EQ(line->levels.size(), c.after);
     for (const float level : line->levels) EXPECT_NEAR(level, line->master, 1e-6);
     EXPECT_EQ(line->reopens, 1) << "taken afresh once, not at every request";
     const bool reshaped = c.before != c.after;
     EXPECT_EQ(RefreshesAsked(), reshaped ? 1 : 0);
-    EXPECT_TRUE(notices.empty()) << "told within the request";
+    EXPECT_TRUE(news.told.empty()) << "told within the request";
 
     // The reading asked for describes the line anew, and the sink rebuilds.
     EXPECT_EQ(Driver().Refresh(), reshaped);
     EXPECT_EQ(describedChannels(), c.after);
-    ASSERT_EQ(Get(handle, control, c.after, values), mixer::MMSYSERR_NOERROR);
+    ASSERT_EQ(Get(handle, Volume, c.after, values), Done);
     EXPECT_EQ(std::vector<std::uint32_t>(values.begin(), values.begin() + c.after),
               std::vector<std::uint32_t>(c.after, loudest));
     if (c.before > c.after) {
-      EXPECT_EQ(Get(handle, control, c.before, values), mixer::MMSYSERR_INVALPARAM);
+      EXPECT_EQ(Get(handle, Volume, c.before, values), BadRequest);
     }
     EXPECT_TRUE(line->watching);
   }
 }
 
-TEST_F(EndpointMixer, AReadingOfTheListFindsChangedChannelsByItself) {
+TEST_F(EndpointsTest, AReadingOfTheListFindsChangedChannelsByItself) {
   auto speakers = Add("Speakers", EndpointFlow::Render, 6);
-  const MixerHandle handle = OpenDevice(First);
+  const Line handle = OpenDevice(First);
   speakers->channels = 2;
   speakers->levels.assign(2, 0.5f);
   ++speakers->format;
   EXPECT_TRUE(Driver().Refresh());
-  EXPECT_EQ(notices, (std::vector<Notice>{{DevicesChanged, 0, 0}}));
-  MixerLine line;
-  ASSERT_EQ(Driver().GetDestinationInfo(handle, 0, line), mixer::MMSYSERR_NOERROR);
-  EXPECT_EQ(line.cChannels, 2u);
+  EXPECT_EQ(news.told, std::vector<Told>{DevicesTold});
+  EXPECT_EQ(Driver().Channels(handle), 2u);
   EXPECT_EQ(speakers->reopens, 1);
   EXPECT_FALSE(Driver().Refresh()) << "once described, the same channels are no change";
 }
 
-TEST_F(EndpointMixer, ObjectsThatCannotBeTakenAfreshLeaveTheLineFailingAndUntouched) {
+TEST_F(EndpointsTest, ObjectsThatCannotBeTakenAfreshLeaveTheLineFailingAndUntouched) {
   auto speakers = Add("Speakers", EndpointFlow::Render, 6);
-  const MixerHandle handle = OpenDevice(First);
+  const Line handle = OpenDevice(First);
   speakers->channels = 2;
   speakers->levels.assign(2, 0.25f);
   ++speakers->format;
   speakers->failing = {Op::Reopen};
   std::vector<std::uint32_t> values;
-  EXPECT_EQ(Get(handle, Volume, 6, values), mixer::MMSYSERR_ERROR);
-  EXPECT_EQ(Get(handle, Volume, 1, values), mixer::MMSYSERR_ERROR);
-  EXPECT_EQ(Set(handle, Volume, std::vector<std::uint32_t>(6, 65535)), mixer::MMSYSERR_ERROR);
-  EXPECT_EQ(Set(handle, Mute, {1}), mixer::MMSYSERR_ERROR);
+  EXPECT_EQ(Get(handle, Volume, 6, values), Failed);
+  EXPECT_EQ(Get(handle, Volume, 1, values), Failed);
+  EXPECT_EQ(Set(handle, Volume, std::vector<std::uint32_t>(6, 65535)), Failed);
+  EXPECT_EQ(Set(handle, Mute, {1}), Failed);
   EXPECT_EQ(speakers->writes, 0);
   EXPECT_FALSE(speakers->muted);
   EXPECT_EQ(RefreshesAsked(), 0);
@@ -1307,18 +1078,18 @@ TEST_F(EndpointMixer, ObjectsThatCannotBeTakenAfreshLeaveTheLineFailingAndUntouc
 
   // Once they can be had, the line answers again.
   speakers->failing.clear();
-  ASSERT_EQ(Get(handle, Volume, 6, values), mixer::MMSYSERR_NOERROR);
+  ASSERT_EQ(Get(handle, Volume, 6, values), Done);
   EXPECT_EQ(values[0], 16384u);
 }
 
-TEST_F(EndpointMixer, ProgramNamesAreCutToTheLineNameFields) {
+TEST_F(EndpointsTest, ProgramNamesAreListedCutToTheTreesField) {
   auto speakers = Add("Speakers");
   speakers->sessions = {Program("c:\\long.exe", std::string(100, 'n'))};
-  const MixerHandle handle = OpenDevice(First);
-  MixerLine source;
-  ASSERT_EQ(Driver().GetSourceInfo(handle, 0, 0, source), mixer::MMSYSERR_NOERROR);
-  EXPECT_EQ(mixer::GetText(source.szShortName), std::string(15, 'n'));
-  EXPECT_EQ(mixer::GetText(source.szName), std::string(63, 'n'));
+  EXPECT_EQ(Driver().Programs(speakers->id).at(0).Name, std::string(100, 'n')) << "kept whole";
+  mixer::EndpointLines lines(Driver(), nullptr);
+  const std::vector<sound::ListedDevice> listed = lines.List();
+  ASSERT_EQ(listed.at(First).Destinations.at(0).Lines.size(), 2u);
+  EXPECT_EQ(listed[First].Destinations[0].Lines[1].ConnectionName, std::string(63, 'n'));
 }
 
 // --- Objects gone: an invalidated device, the audio service restarted, sleep -----------------
@@ -1327,7 +1098,7 @@ TEST_F(EndpointMixer, ProgramNamesAreCutToTheLineNameFields) {
 // endpoint answering nothing, for good. The request that found it so takes the endpoint afresh
 // from the system, with its programs, and goes through on the new objects; the handle, the line
 // and the watch stay.
-TEST_F(EndpointMixer, ARequestThatFindsTheObjectsGoneGoesThroughOnNewOnes) {
+TEST_F(EndpointsTest, ARequestThatFindsTheObjectsGoneGoesThroughOnNewOnes) {
   struct Case {
     const char* what;
     bool program;
@@ -1350,9 +1121,9 @@ TEST_F(EndpointMixer, ARequestThatFindsTheObjectsGoneGoesThroughOnNewOnes) {
     auto player = Program("c:\\player.exe", "Player");
     speakers->sessions = {player};
     auto line = c.program ? player : speakers;
-    const std::uint32_t control =
-        (c.program ? EndpointMixerDriver::SessionControlBase : Volume) + (c.mute ? 1 : 0);
-    const MixerHandle handle = OpenDevice(First, true);
+    const What what = c.mute ? Mute : Volume;
+    const Line handle = c.program ? ProgramOf(First, 0) : OpenDevice(First);
+    OpenDevice(First, true);
     ASSERT_TRUE(player->watching);
 
     Invalidate(*speakers);
@@ -1363,61 +1134,57 @@ TEST_F(EndpointMixer, ARequestThatFindsTheObjectsGoneGoesThroughOnNewOnes) {
     if (c.write) {
       const std::vector<std::uint32_t> wanted =
           c.mute ? std::vector<std::uint32_t>{0} : std::vector<std::uint32_t>{49151, 49151};
-      ASSERT_EQ(Set(handle, control, wanted), mixer::MMSYSERR_NOERROR);
+      ASSERT_EQ(Set(handle, what, wanted), Done);
       if (c.mute) {
         EXPECT_FALSE(line->muted);
       } else {
         EXPECT_NEAR(line->master, 0.75f, 1e-4);
       }
     } else {
-      ASSERT_EQ(Get(handle, control, c.mute ? 1 : 2, values), mixer::MMSYSERR_NOERROR);
+      ASSERT_EQ(Get(handle, what, c.mute ? 1 : 2, values), Done);
       EXPECT_EQ(values[0], c.mute ? 1u : 16384u);
     }
     EXPECT_EQ(speakers->recovers, 1);
     // The other kind of line of the endpoint serves too, without taking it afresh again.
-    const std::uint32_t other = c.program ? Volume : EndpointMixerDriver::SessionControlBase;
-    EXPECT_EQ(Get(handle, other, 2, values), mixer::MMSYSERR_NOERROR);
+    const Line other = c.program ? OpenDevice(First) : ProgramOf(First, 0);
+    EXPECT_EQ(Get(other, Volume, 2, values), Done);
     EXPECT_EQ(speakers->recovers, 1);
     EXPECT_TRUE(speakers->watching);
     EXPECT_TRUE(player->watching) << "the program's watch moved to its new volume";
     EXPECT_EQ(player->watchStarts, 2);
-    EXPECT_EQ(std::count(notices.begin(), notices.end(), Notice{DevicesChanged, 0, 0}), 0)
-        << "the line stays where it is";
-    // Still watched: a change is told on the handle.
-    notices.clear();
+    EXPECT_EQ(news.Devices(), 0) << "the line stays where it is";
+    // Still watched: a change is told.
+    news.told.clear();
     Driver().EndpointChanged(0);
-    ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0].message, ControlChange);
-    EXPECT_EQ(notices[0].handle, handle);
+    EXPECT_EQ(news.told, std::vector<Told>{ValuesTold});
   }
 }
 
 // Objects that cannot be had anew leave the request failing, after one attempt per request:
 // never a loop. Once the system serves again, the next request goes through.
-TEST_F(EndpointMixer, ObjectsGoneAndNotToBeHadAreAskedForOncePerRequest) {
+TEST_F(EndpointsTest, ObjectsGoneAndNotToBeHadAreAskedForOncePerRequest) {
   auto speakers = Add("Speakers");
   auto player = Program("c:\\player.exe", "Player");
   speakers->sessions = {player};
-  const MixerHandle handle = OpenDevice(First, true);
+  const Line handle = OpenDevice(First, true);
   Invalidate(*speakers);
   speakers->recoverFails = true;
   std::vector<std::uint32_t> values;
-  EXPECT_EQ(Get(handle, Volume, 2, values), mixer::MMSYSERR_ERROR);
+  EXPECT_EQ(Get(handle, Volume, 2, values), Failed);
   EXPECT_EQ(speakers->recovers, 1);
-  EXPECT_EQ(Set(handle, Volume, {0, 0}), mixer::MMSYSERR_ERROR);
+  EXPECT_EQ(Set(handle, Volume, {0, 0}), Failed);
   EXPECT_EQ(speakers->recovers, 2);
-  EXPECT_EQ(Set(handle, EndpointMixerDriver::SessionControlBase + 1, {1}), mixer::MMSYSERR_ERROR);
+  EXPECT_EQ(Set(ProgramOf(First, 0), Mute, {1}), Failed);
   EXPECT_EQ(speakers->recovers, 3);
-  MixerLine line;
-  EXPECT_EQ(Driver().GetDestinationInfo(handle, 0, line), mixer::MMSYSERR_ERROR);
+  EXPECT_EQ(Get(handle, Mute, 1, values), Failed);
   EXPECT_EQ(speakers->recovers, 4);
   EXPECT_EQ(speakers->writes + player->writes, 0);
   EXPECT_FALSE(player->muted);
 
   speakers->recoverFails = false;
-  ASSERT_EQ(Driver().GetDestinationInfo(handle, 0, line), mixer::MMSYSERR_NOERROR);
-  EXPECT_EQ(line.cConnections, 1u);
-  ASSERT_EQ(Set(handle, EndpointMixerDriver::SessionControlBase + 1, {1}), mixer::MMSYSERR_NOERROR);
+  ASSERT_EQ(Get(handle, Volume, 2, values), Done);
+  EXPECT_EQ(Driver().Programs(speakers->id).size(), 1u);
+  ASSERT_EQ(Set(ProgramOf(First, 0), Mute, {1}), Done);
   EXPECT_TRUE(player->muted);
   EXPECT_EQ(speakers->recovers, 5);
 }
@@ -1425,34 +1192,33 @@ TEST_F(EndpointMixer, ObjectsGoneAndNotToBeHadAreAskedForOncePerRequest) {
 // An endpoint that left and came back within the settle time is listed as before, but its old
 // objects are gone: the reading takes it afresh with its programs, and the watched line reads
 // what it holds now, without a rebuild of the devices.
-TEST_F(EndpointMixer, AnEndpointBackWithinTheSettleTimeIsTakenAfreshAtTheReading) {
+TEST_F(EndpointsTest, AnEndpointBackWithinTheSettleTimeIsTakenAfreshAtTheReading) {
   auto speakers = Add("Speakers");
   auto player = Program("c:\\player.exe", "Player");
   speakers->sessions = {player};
-  const MixerHandle handle = OpenDevice(First, true);
+  const Line handle = OpenDevice(First, true);
   Invalidate(*speakers);
   speakers->master = 0.25f;
   speakers->levels = {0.25f, 0.25f};
 
   EXPECT_FALSE(Driver().Refresh());
   EXPECT_EQ(speakers->recovers, 1);
-  EXPECT_EQ(notices, (std::vector<Notice>{{ControlChange, handle, Volume}}));
+  EXPECT_EQ(news.told, std::vector<Told>{ValuesTold});
   std::vector<std::uint32_t> values;
-  ASSERT_EQ(Get(handle, Volume, 2, values), mixer::MMSYSERR_NOERROR);
+  ASSERT_EQ(Get(handle, Volume, 2, values), Done);
   EXPECT_EQ(values[0], 16384u);
-  ASSERT_EQ(Get(handle, EndpointMixerDriver::SessionControlBase, 2, values),
-            mixer::MMSYSERR_NOERROR);
+  ASSERT_EQ(Get(ProgramOf(First, 0), Volume, 2, values), Done);
   EXPECT_TRUE(player->watching);
-  notices.clear();
+  news.told.clear();
   EXPECT_FALSE(Driver().Refresh()) << "objects that serve are kept";
   EXPECT_EQ(speakers->recovers, 1);
-  EXPECT_TRUE(notices.empty());
+  EXPECT_TRUE(news.told.empty());
 }
 
-// After sleep the world is read again: every endpoint taken afresh. A handle keeps what it
-// stands for (an endpoint by its id, a default device the default of now); when the devices are
-// the same, the watched lines are told to read, otherwise the devices are rebuilt.
-TEST_F(EndpointMixer, AResumeTakesEveryEndpointAfreshAndKeepsTheChosenLine) {
+// After sleep the world is read again: every endpoint taken afresh. A line keeps what it stands
+// for (an endpoint by its id, a default device the default of now); when the devices are the
+// same, the watched device's values are told, otherwise the devices.
+TEST_F(EndpointsTest, AResumeTakesEveryEndpointAfreshAndKeepsTheChosenLine) {
   struct Case {
     const char* what;
     bool newDefault;
@@ -1469,8 +1235,8 @@ TEST_F(EndpointMixer, AResumeTakesEveryEndpointAfreshAndKeepsTheChosenLine) {
     auto speakers = Add("Speakers");
     auto headset = Add("Headset");
     system->defaultOutput = speakers->id;
-    const MixerHandle chosen = OpenDevice(First + 1, true);
-    const MixerHandle byDefault = OpenDevice(DefaultOutput, true);
+    const Line byDefault = OpenDevice(DefaultOutput);
+    const Line chosen = OpenDevice(First + 1, true);
     Invalidate(*speakers);
     Invalidate(*headset);
     headset->master = 0.25f;
@@ -1483,28 +1249,65 @@ TEST_F(EndpointMixer, AResumeTakesEveryEndpointAfreshAndKeepsTheChosenLine) {
     std::vector<std::uint32_t> values;
     if (c.listFails) {
       EXPECT_EQ(system->opens, opens);
-      EXPECT_TRUE(notices.empty());
+      EXPECT_TRUE(news.told.empty());
       system->listFails = false;
       Driver().SystemResumed();
     }
     EXPECT_EQ(system->opens, opens + 2) << "every endpoint taken afresh";
     EXPECT_EQ(speakers->recovers + headset->recovers, 0);
-    const std::vector<Notice> told = c.newDefault
-                                         ? std::vector<Notice>{{DevicesChanged, 0, 0}}
-                                         : std::vector<Notice>{{ControlChange, byDefault, Volume},
-                                                               {ControlChange, chosen, Volume}};
-    EXPECT_EQ(notices, told);
+    EXPECT_EQ(news.told, std::vector<Told>{c.newDefault ? DevicesTold : ValuesTold});
     EXPECT_EQ(Driver().DeviceIdentity(First + 1), headset->id);
-    ASSERT_EQ(Get(chosen, Volume, 2, values), mixer::MMSYSERR_NOERROR);
+    ASSERT_EQ(Get(chosen, Volume, 2, values), Done);
     EXPECT_EQ(values[0], 16384u);
-    ASSERT_EQ(Get(byDefault, Volume, 2, values), mixer::MMSYSERR_NOERROR);
+    ASSERT_EQ(Get(byDefault, Volume, 2, values), Done);
     EXPECT_EQ(values[0], c.newDefault ? 16384u : 32768u);
-    // The watches are on the new objects, and only where a handle wants them.
+    // The watch is on the new objects, and only on the watched device.
     EXPECT_TRUE(headset->watching);
     EXPECT_EQ(headset->watchStarts, 2);
-    EXPECT_EQ(speakers->watching, !c.newDefault);
-    EXPECT_EQ(speakers->watchStarts, c.newDefault ? 1 : 2);
+    EXPECT_FALSE(speakers->watching);
+    EXPECT_EQ(speakers->watchStarts, 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The audio service restarting: the list still reads, but no endpoint can be opened until the
+// service is back. Taken afresh meanwhile, each endpoint keeps its line, and the renewal says
+// that the system did not answer, so that it is asked again; once it answers, the lines are
+// served by new objects. Each time the watched device's values are told, to be read again.
+TEST_F(EndpointsTest, ARenewalWhileTheServiceIsAwayKeepsTheLinesAndSaysSo) {
+  auto speakers = Add("Speakers");
+  auto headset = Add("Headset");
+  system->defaultOutput = speakers->id;
+  const Line line = OpenDevice(First, true);
+  for (const auto& endpoint : {speakers, headset}) {
+    Invalidate(*endpoint);
+    endpoint->recoverFails = true;
+    system->unreachable.insert(endpoint->id);
+  }
+  const std::vector<std::string> names = DeviceNames();
+
+  EXPECT_FALSE(Driver().Renew());
+  EXPECT_EQ(DeviceNames(), names) << "the lines stay";
+  EXPECT_EQ(news.told, std::vector<Told>{ValuesTold}) << "read again, to show what answers";
+  std::vector<std::uint32_t> values;
+  EXPECT_EQ(Get(line, Volume, 2, values), Failed);
+  news.told.clear();
+
+  system->unreachable.clear();
+  speakers->master = 0.25f;
+  speakers->levels = {0.25f, 0.25f};
+  EXPECT_TRUE(Driver().Renew());
+  EXPECT_EQ(news.told, std::vector<Told>{ValuesTold});
+  ASSERT_EQ(Get(line, Volume, 2, values), Done);
+  EXPECT_EQ(values[0], 16384u);
+  EXPECT_EQ(speakers->watchStarts, 2) << "watched on the new objects";
+
+  // A list that cannot be read is no answer either.
+  system->listFails = true;
+  EXPECT_FALSE(Driver().Renew());
 }
 
 }  // namespace

@@ -1,15 +1,16 @@
 #pragma once
-// The system's audio endpoints seen through the mixer interface. Device 0 stands for the default
-// output and device 1 for the default input, whichever endpoints those are at the moment; then
-// every usable render endpoint, then every usable capture endpoint, each flow in the order of the
-// endpoints' ids, so the numbers stay put while the set of endpoints does. Each device has one
-// destination line holding a per-channel volume and a mute. The system is reached through
-// EndpointSource and AudioEndpoint, so this mapping runs (and is tested) without it.
+// The system's audio endpoints as the program keeps them: devices numbered with device 0 standing
+// for the default output and device 1 for the default input, whichever endpoints those are at the
+// moment; then every usable render endpoint, then every usable capture endpoint, each flow in the
+// order of the endpoints' ids, so the numbers stay put while the set of endpoints does. Each has
+// its own line, a per-channel volume and a mute, and a render endpoint a line for each program
+// playing through it. Lines are reached by identity. The system is reached through EndpointSource
+// and AudioEndpoint, so all this runs (and is tested) without it.
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,18 +91,43 @@ class EndpointSource {
   virtual std::unique_ptr<AudioEndpoint> Open(const EndpointListing& endpoint) = 0;
 };
 
-class EndpointMixerDriver : public MixerDriver {
+// A line of the endpoints by what it stands for: an endpoint's own (no program), or one program's
+// sound on it. Device is an endpoint's id or the identity of a default device.
+struct EndpointLine {
+  std::string Device;
+  std::string Program;
+  bool operator==(const EndpointLine&) const = default;
+};
+
+// What the system made of a request for a line's values.
+enum class EndpointAnswer {
+  Done,
+  // The system failed or refused it.
+  Failed,
+  // The device is not there (now): an endpoint that left, a default with no endpoint.
+  NoDevice,
+  // The device has no such program's line.
+  NoLine,
+  // More channels than the line has, or none.
+  BadRequest,
+};
+
+// Told, on the user-interface thread, of the news of the endpoints.
+class EndpointListener {
  public:
-  static constexpr std::uint32_t DestinationLineId = 0xFFFF0000;
-  static constexpr std::uint32_t VolumeControlId = 0;
-  static constexpr std::uint32_t MuteControlId = 1;
-  static constexpr std::uint32_t ComponentTypeSpeakers = 4;
-  static constexpr std::uint32_t ComponentTypeWaveIn = 7;
-  // A program's line: a wave output source of the speakers.
-  static constexpr std::uint32_t ComponentTypeProgram = 0x1008;
-  static constexpr std::uint32_t SourceLineFlags = 0x80000001;  // a source, active
-  // The controls of program line j are SessionControlBase + 2j (volume) and the one after (mute).
-  static constexpr std::uint32_t SessionControlBase = 2;
+  // The watched device's volume or mute, or a program's on it, changed.
+  virtual void EndpointValuesChanged(ChangeOrigin origin) = 0;
+  // The endpoints, the defaults or the programs on them changed.
+  virtual void EndpointDevicesChanged() = 0;
+
+ protected:
+  ~EndpointListener() = default;
+};
+
+class Endpoints {
+ public:
+  // The largest value of a channel's level.
+  static constexpr std::uint32_t MaxValue = 65535;
   // More programs than this on one endpoint are not believed.
   static constexpr std::size_t MaxSessions = 256;
   // Channels beyond this are neither shown nor controlled, whatever an endpoint claims.
@@ -117,21 +143,21 @@ class EndpointMixerDriver : public MixerDriver {
   static constexpr const char* DefaultInputName = "Default input";
 
   // Reads the system's list now.
-  explicit EndpointMixerDriver(std::unique_ptr<EndpointSource> source);
-  ~EndpointMixerDriver() override;
+  explicit Endpoints(std::unique_ptr<EndpointSource> source);
+  virtual ~Endpoints();
 
-  EndpointMixerDriver(const EndpointMixerDriver&) = delete;
-  EndpointMixerDriver& operator=(const EndpointMixerDriver&) = delete;
+  Endpoints(const Endpoints&) = delete;
+  Endpoints& operator=(const Endpoints&) = delete;
 
-  // Whether the driver would keep this endpoint or program: it answers a channel count of at least
-  // one and a master level.
+  // Whether the endpoints would keep this endpoint or program: it answers a channel count of at
+  // least one and a master level.
   static bool IsUsable(AudioVolume& volume);
 
-  // Reads the system's list again. Endpoints still there keep their objects and watches; an open
-  // default device follows the new default; a device whose endpoint left stays open but fails
-  // every call but Close with MMSYSERR_NODRIVER. When what the devices stand for changed (an
-  // endpoint came or went or was renamed, another default was chosen), the sink is told
-  // MixerDevicesChanged and the answer is true. A list that cannot be read changes nothing.
+  // Reads the system's list again. Endpoints still there keep their objects and watches; a
+  // default device follows the new default; the lines of an endpoint that left answer NoDevice.
+  // When what the devices stand for changed (an endpoint came or went or was renamed, another
+  // default was chosen, programs started or ended), the listener is told and the answer is true.
+  // A list that cannot be read changes nothing.
   bool Refresh();
 
   // What asks for a reading: news of the devices (an endpoint came, went or changed, another
@@ -143,53 +169,64 @@ class EndpointMixerDriver : public MixerDriver {
     std::vector<std::string> Sessions;
   };
   // Reads what the news calls for; an endpoint that is not listed (or has no id) reads the
-  // whole list. True when the sink was told MixerDevicesChanged, as for Refresh.
+  // whole list. True when the listener was told, as for Refresh.
   bool Refresh(const News& news);
   // Every endpoint taken afresh from the system and the list read as Refresh reads it (after
-  // sleep: objects held from before may no longer be served). Open handles keep what they stand
-  // for; when the devices are the same, each handle open with notifications is told of a change
-  // of its volume, so that what changed meanwhile is read.
-  void Renew();
+  // sleep: objects held from before may no longer be served). When the devices are the same, the
+  // watched device's values are told as changed, so that what changed meanwhile is read. An
+  // endpoint that served and cannot be opened anew keeps its line and its old objects. True when
+  // the system answered: the list was read and every endpoint that served was opened anew.
+  bool Renew();
 
-  // Renews at once; a derived driver may wait for the device news of the wake-up to settle.
-  void SystemResumed() override { Renew(); }
+  // Renews at once; the system's own endpoints wait for the device news of the wake-up to settle.
+  virtual void SystemResumed() { Renew(); }
 
   // The usable endpoints, in device order (device FirstEndpointDevice + index).
   std::size_t EndpointCount() const { return entries_.size(); }
   AudioEndpoint& Endpoint(std::size_t index) const { return *entries_[index]->Endpoint; }
 
   // Called on the user-interface thread when a watched endpoint, or a watched program's volume on
-  // it, reported a change: tells every handle open with notifications on the endpoint, naming the
-  // mute control if the endpoint's mute state changed, and passing on who made the change.
+  // it, reported a change: tells the listener when it is the watched device's, passing on who made
+  // the change.
   void EndpointChanged(std::size_t endpointIndex, ChangeOrigin origin = ChangeOrigin::Unknown);
 
-  std::uint32_t GetNumDevs() override;
-  MMResult Open(std::uint32_t device, bool notify, MixerHandle& handle) override;
-  MMResult Close(MixerHandle handle) override;
-  MMResult GetDevCaps(std::uint32_t device, MixerCaps& caps) override;
-  MMResult GetDestinationInfo(MixerHandle handle, std::uint32_t destination,
-                              MixerLine& line) override;
-  MMResult GetSourceInfo(MixerHandle handle, std::uint32_t destination, std::uint32_t source,
-                         MixerLine& line) override;
-  MMResult GetLineControls(MixerHandle handle, std::uint32_t lineId, std::uint32_t count,
-                           MixerControl* controls) override;
-  MMResult GetValues(MixerHandle handle, const ControlDetails& details,
-                     std::uint32_t* values) override;
-  MMResult GetListTexts(MixerHandle handle, const ControlDetails& details,
-                        MixerListText* texts) override;
-  MMResult SetValues(MixerHandle handle, const ControlDetails& details,
-                     const std::uint32_t* values) override;
-  std::string DeviceIdentity(std::uint32_t device) override;
-  void SetDefaultDeviceNames(const std::string& output, const std::string& input) override;
-  std::string LineIdentity(std::uint32_t device, std::uint32_t destination,
-                           std::int32_t connection) override;
-  bool ListEndpoints(EndpointChoices& choices) override;
+  // The devices by number: the two defaults, then the endpoints.
+  std::uint32_t DeviceCount() const {
+    return FirstEndpointDevice + static_cast<std::uint32_t>(entries_.size());
+  }
+  // The name the user sees; a default device names the endpoint it stands for.
+  std::string DeviceName(std::uint32_t device) const;
+  // The programs playing through the endpoint the device identity names now, in list order.
+  std::vector<SessionListing> Programs(const std::string& device) const;
+  // The channels of the line as the list was last read (1 to MaxChannels); none when the line is
+  // not there. A default device without an endpoint keeps a line of one channel that answers
+  // no values, so that it stays chosen until an endpoint arrives.
+  std::optional<std::uint32_t> Channels(const EndpointLine& line) const;
+  // A line's values, per channel 0..65535, and its mute. A request names up to the line's
+  // channels; a line's objects that stopped answering are taken afresh once and asked again.
+  EndpointAnswer ReadVolume(const EndpointLine& line, std::uint32_t channels,
+                            std::uint32_t* values);
+  EndpointAnswer ReadMute(const EndpointLine& line, bool& muted);
+  EndpointAnswer WriteVolume(const EndpointLine& line, std::uint32_t channels,
+                             const std::uint32_t* values);
+  EndpointAnswer WriteMute(const EndpointLine& line, bool muted);
+  // The device (by identity; empty: none) whose changes are told to the listener; a default
+  // device's follow the default.
+  void Watch(const std::string& device);
+  void SetListener(EndpointListener* listener) { listener_ = listener; }
+
+  // What the device stands for: an endpoint's id, or the identity of a default; empty for none.
+  std::string DeviceIdentity(std::uint32_t device) const;
+  // The names the two default devices are given, in the language in use.
+  void SetDefaultDeviceNames(const std::string& output, const std::string& input);
+  // The endpoints behind the devices, and Windows' defaults asked now.
+  bool ListEndpoints(EndpointChoices& choices);
 
  protected:
   // Ends every watch; a derived driver calls it before taking away what the watches report to.
   void StopWatchingAll();
   EndpointSource& Source() const { return *source_; }
-  // A line's channels no longer match its description: the derived driver arranges for Refresh
+  // A line's channels no longer match its description: the system's endpoints arrange for Refresh
   // on the user-interface thread soon, never within the request under way (its caller holds the
   // description). Refresh then describes the line anew.
   virtual void RefreshSoon() {}
@@ -198,9 +235,8 @@ class EndpointMixerDriver : public MixerDriver {
   std::string defaultOutputName_ = DefaultOutputName;
   std::string defaultInputName_ = DefaultInputName;
   static constexpr std::size_t NoSession = static_cast<std::size_t>(-1);
-  // The mute state last reported on, per endpoint.
   enum class MuteState { Unknown, Off, On };
-  // A line's channels as the list was last read, which is how the sink last saw the line.
+  // A line's channels as the list was last read, which is how the program last saw the line.
   struct Shape {
     std::uint32_t Channels = 1;
     // Found otherwise since; a reading of the list was asked for.
@@ -216,17 +252,9 @@ class EndpointMixerDriver : public MixerDriver {
     EndpointListing Listing;
     std::unique_ptr<AudioEndpoint> Endpoint;
     bool Watched = false;
-    MuteState LastMute = MuteState::Unknown;
     Shape LineShape;
     // The programs playing through a render endpoint, in the order of their ids.
     std::vector<SessionEntry> Sessions;
-  };
-  struct OpenDevice {
-    std::string Identity;
-    EndpointFlow Flow;
-    bool Notify;
-    // The endpoint the identity names now; null while it names none.
-    Entry* Target;
   };
   // What the devices stood for at the last reading, to tell whether a new one changed anything.
   struct Snapshot {
@@ -241,13 +269,13 @@ class EndpointMixerDriver : public MixerDriver {
 
   Entry* Resolve(const std::string& identity) const;
   Entry* FindEntry(const std::string& id) const;
-  // Starts the watches some handle wants and ends the others. An endpoint whose watch cannot
+  // Starts the watch of the watched device and ends the others. An endpoint whose watch cannot
   // start is left unwatched.
   void SyncWatches();
   bool StartWatch(Entry& entry);
-  const OpenDevice* Find(MixerHandle handle) const;
-  // Refresh, or Renew when anew.
-  bool Read(bool anew);
+  // Refresh, or Renew when anew; answered, when given, tells whether the system answered as Renew
+  // says. True when the listener was told of the devices.
+  bool Read(bool anew, bool* answered = nullptr);
   // The sessions of a render endpoint read again, those still there kept.
   void ListSessions(Entry& entry);
   // The programs of the entry read again and described; what they are now, for the snapshot.
@@ -260,7 +288,7 @@ class EndpointMixerDriver : public MixerDriver {
   bool Recovered(Entry& entry);
   // Ends the watches of the endpoint's programs and forgets them, so they are opened anew.
   static void DropSessions(Entry& entry);
-  // Tells the handles open with notifications on each endpoint named of a change.
+  // Tells the listener of a change of each endpoint named that is watched.
   void TellChanged(const std::vector<std::string>& ids);
   // The line a value request names, and what is known of it so far.
   struct Request {
@@ -274,33 +302,38 @@ class EndpointMixerDriver : public MixerDriver {
     std::uint32_t Channels = 1;
     bool Reopened = false;
   };
-  // The line a control of the device names; false when none.
-  static bool Control(Entry& entry, std::uint32_t controlId, Request& request);
-  // The line a value request names on an open device, checked as every request is.
-  MMResult FindRequest(MixerHandle handle, const ControlDetails& details, bool hasValues,
-                       Request& request);
+  // The line by identity, checked as every request is.
+  EndpointAnswer FindRequest(const EndpointLine& line, bool mute, std::uint32_t channels,
+                             Request& request);
+  // The channels asked for against the line's.
+  EndpointAnswer CheckChannels(Request& request, std::uint32_t channels);
+  EndpointAnswer Get(Request& request, std::uint32_t channels, std::uint32_t* values);
+  EndpointAnswer Set(Request& request, std::uint32_t channels, const std::uint32_t* values);
+  // Whether the entry is the watched device's endpoint.
+  bool IsWatched(const Entry* entry) const;
+  void TellDevicesChanged();
   // The line's channels now (see Count in the source); false when they cannot be read.
   bool Count(Request& request);
   // The line's objects taken afresh, once per request, and counted again.
-  bool Reopen(Request& request, const ControlDetails& details);
+  bool Reopen(Request& request, std::uint32_t channels);
   // The line's objects taken afresh (from the system when they are gone), once per request.
   bool TakeAfresh(Request& request);
   static bool ReadChannels(AudioVolume& volume, std::uint32_t& channels);
   // The channels read again as the list is read; a volume that does not tell is opened afresh.
   static void Describe(AudioVolume& volume, Shape& shape);
-  static MMResult ReadValues(const Request& request, const ControlDetails& details,
-                             std::uint32_t* values);
-  static MMResult WriteValues(const Request& request, const ControlDetails& details,
-                              const std::uint32_t* values);
+  static EndpointAnswer ReadValues(const Request& request, std::uint32_t channels,
+                                   std::uint32_t* values);
+  static EndpointAnswer WriteValues(const Request& request, std::uint32_t channels,
+                                    const std::uint32_t* values);
   static MuteState ReadMute(AudioVolume& volume);
-  static MMResult SetVolume(AudioVolume& volume, const ControlDetails& details,
-                            const std::uint32_t* values);
+  static EndpointAnswer SetVolume(AudioVolume& volume, std::uint32_t channels,
+                                  const std::uint32_t* values);
 
   std::unique_ptr<EndpointSource> source_;
   std::vector<std::unique_ptr<Entry>> entries_;
   Snapshot snapshot_;
-  std::map<MixerHandle, OpenDevice> open_;
-  MixerHandle nextHandle_ = 1;
+  std::optional<std::string> watched_;
+  EndpointListener* listener_ = nullptr;
 };
 
 }  // namespace mixer

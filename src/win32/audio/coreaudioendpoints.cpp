@@ -1,4 +1,4 @@
-#include "win32/audio/coreaudiodriver.h"
+#include "win32/audio/coreaudioendpoints.h"
 
 #include <new>
 #include <string>
@@ -21,13 +21,13 @@ constexpr UINT_PTR SettleTimer = 1;
 
 }  // namespace
 
-const GUID& CoreAudioMixerDriver::EventContext() {
+const GUID& CoreAudioEndpoints::EventContext() {
   return CoreAudioEventContext();
 }
 
-std::unique_ptr<CoreAudioMixerDriver> CoreAudioMixerDriver::Create(IMMDeviceEnumerator* enumerator,
-                                                                   EnumeratorFactory renew,
-                                                                   HRESULT* failure) {
+std::unique_ptr<CoreAudioEndpoints> CoreAudioEndpoints::Create(IMMDeviceEnumerator* enumerator,
+                                                               EnumeratorFactory renew,
+                                                               HRESULT* failure) {
   if (failure) *failure = S_OK;
   if (!enumerator) return nullptr;
   auto target = std::make_shared<CoreAudioNotifyTarget>();
@@ -35,8 +35,8 @@ std::unique_ptr<CoreAudioMixerDriver> CoreAudioMixerDriver::Create(IMMDeviceEnum
   auto source = std::make_unique<CoreAudioEndpointSource>(shared, target);
   const CoreAudioEndpointSource& reading = *source;
   // The driver reads the list as it is made; what that reading found decides.
-  std::unique_ptr<CoreAudioMixerDriver> driver(
-      new CoreAudioMixerDriver(std::move(source), std::move(target), std::move(shared)));
+  std::unique_ptr<CoreAudioEndpoints> driver(
+      new CoreAudioEndpoints(std::move(source), std::move(target), std::move(shared)));
   if (!reading.LastRead()) {
     const HRESULT answer = reading.LastAnswer();
     if (failure) *failure = answer;
@@ -64,14 +64,14 @@ std::unique_ptr<CoreAudioMixerDriver> CoreAudioMixerDriver::Create(IMMDeviceEnum
   }
   return driver;
 }
-CoreAudioMixerDriver::CoreAudioMixerDriver(std::unique_ptr<mixer::EndpointSource> source,
-                                           std::shared_ptr<CoreAudioNotifyTarget> target,
-                                           std::shared_ptr<CoreAudioEnumerator> enumerator)
-    : EndpointMixerDriver(std::move(source)),
+CoreAudioEndpoints::CoreAudioEndpoints(std::unique_ptr<mixer::EndpointSource> source,
+                                       std::shared_ptr<CoreAudioNotifyTarget> target,
+                                       std::shared_ptr<CoreAudioEnumerator> enumerator)
+    : Endpoints(std::move(source)),
       target_(std::move(target)),
       enumerator_(std::move(enumerator)) {}
 
-bool CoreAudioMixerDriver::Listen() {
+bool CoreAudioEndpoints::Listen() {
   window_ = MakeMessageWindow(WindowClassName, WindowProc, this);
   if (!window_) return false;
   target_->Attach(window_);
@@ -90,7 +90,7 @@ bool CoreAudioMixerDriver::Listen() {
   return true;
 }
 
-CoreAudioMixerDriver::~CoreAudioMixerDriver() {
+CoreAudioEndpoints::~CoreAudioEndpoints() {
   enumerator_->StopListening();
   StopWatchingAll();
   target_->Detach();
@@ -100,9 +100,9 @@ CoreAudioMixerDriver::~CoreAudioMixerDriver() {
   }
 }
 
-LRESULT CALLBACK CoreAudioMixerDriver::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                                  LPARAM lParam) {
-  auto* driver = reinterpret_cast<CoreAudioMixerDriver*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+LRESULT CALLBACK CoreAudioEndpoints::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                                LPARAM lParam) {
+  auto* driver = reinterpret_cast<CoreAudioEndpoints*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   switch (message) {
     case ChangedMessage:
       if (driver) driver->Reported(wParam);
@@ -111,6 +111,15 @@ LRESULT CALLBACK CoreAudioMixerDriver::WindowProc(HWND window, UINT message, WPA
       if (driver) driver->DevicesReported();
       return 0;
     case WM_TIMER:
+      if (wParam == RenewalTimer) {
+        // One-shot: the renewal asks for the next one if the service still does not answer.
+        KillTimer(window, RenewalTimer);
+        if (driver) {
+          driver->renewalWaiting_ = false;
+          driver->target_->PostRenewal();
+        }
+        return 0;
+      }
       if (wParam != SettleTimer) break;
       KillTimer(window, SettleTimer);
       if (driver) driver->Settled();
@@ -121,7 +130,7 @@ LRESULT CALLBACK CoreAudioMixerDriver::WindowProc(HWND window, UINT message, WPA
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void CoreAudioMixerDriver::Reported(WPARAM watch) {
+void CoreAudioEndpoints::Reported(WPARAM watch) {
   if (watch == 0) return;
   for (std::size_t i = 0; i < EndpointCount(); ++i) {
     auto& endpoint = static_cast<CoreAudioEndpoint&>(Endpoint(i));
@@ -146,30 +155,42 @@ void CoreAudioMixerDriver::Reported(WPARAM watch) {
   }
 }
 
-void CoreAudioMixerDriver::DevicesReported() {
+void CoreAudioEndpoints::DevicesReported() {
   // A timer already set is set again: the list is read once the notifications have settled.
   SetTimer(window_, SettleTimer, DeviceSettleMilliseconds, nullptr);
 }
 
-void CoreAudioMixerDriver::RefreshSoon() {
+void CoreAudioEndpoints::RefreshSoon() {
   // As a device notification would: read after the settle time, from the message loop.
   target_->PostDevicesChanged();
 }
 
-void CoreAudioMixerDriver::SystemResumed() {
+void CoreAudioEndpoints::SystemResumed() {
   diag::Log([] { return std::string("Core Audio: the system resumed"); });
-  // The service may have restarted while the machine slept.
-  enumerator_->AllowRenewal();
+  // The service may have restarted while the machine slept: a fresh round of renewals.
+  renewals_.Reset();
   target_->PostRenewal();
 }
 
-void CoreAudioMixerDriver::Settled() {
+void CoreAudioEndpoints::Settled() {
   const News news = target_->DevicesTaken();
   if (target_->TakeRenewal()) {
-    Renew();
+    // Asked because the service may have restarted: the enumerator may be replaced once more.
+    enumerator_->AllowRenewal();
+    const bool answered = Renew();
+    unsigned later = 0;
+    if (answered) {
+      renewals_.Reset();
+    } else if ((later = renewals_.Refused()) != 0 && window_) {
+      renewalWaiting_ = SetTimer(window_, RenewalTimer, later, nullptr) != 0;
+    }
     diag::Log([&] {
-      return "Core Audio: every endpoint taken afresh, " + std::to_string(GetNumDevs()) +
-             " devices";
+      return "Core Audio: every endpoint taken afresh, " + std::to_string(DeviceCount()) +
+             " devices" +
+             (answered ? std::string()
+                       : ", the audio service does not answer yet" +
+                             (later ? ", asked again in " + std::to_string(later) + " ms"
+                                    : std::string(", no more attempts")));
     });
     return;
   }
@@ -180,11 +201,11 @@ void CoreAudioMixerDriver::Settled() {
     return std::string(whole ? "Core Audio: device list read again, "
                              : "Core Audio: programs of " + std::to_string(news.Sessions.size()) +
                                    " endpoints read again, ") +
-           (changed ? std::to_string(GetNumDevs()) + " devices" : "nothing changed");
+           (changed ? std::to_string(DeviceCount()) + " devices" : "nothing changed");
   });
 }
 
-std::unique_ptr<CoreAudioMixerDriver> CreateSystemCoreAudioMixerDriver() {
+std::unique_ptr<CoreAudioEndpoints> CreateSystemCoreAudioEndpoints() {
   return StartCoreAudio(SystemEnumeratorFactory(), [] { return false; }).Driver;
 }
 
@@ -203,7 +224,7 @@ CoreAudioStart StartCoreAudio(const EnumeratorFactory& make,
     return start;
   }
   HRESULT failure = S_OK;
-  start.Driver = CoreAudioMixerDriver::Create(enumerator.Get(), make, &failure);
+  start.Driver = CoreAudioEndpoints::Create(enumerator.Get(), make, &failure);
   if (!start.Driver) {
     start.Later = IsGoneAnswer(failure) || (FAILED(failure) && serviceStarting());
   } else if (start.Driver->EndpointCount() == 0 && serviceStarting()) {
