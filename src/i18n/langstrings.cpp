@@ -114,6 +114,9 @@ constexpr const char* BuiltIn[LangStringCount] = {
     "Lorvanquil - Windows does not let the default device be changed here",
     "Lorvanquil - Windows refused to make this the default device:",
     "Keep the communications device (calls) when switching devices",
+    "Centre",
+    "Left",
+    "Right",
 };
 
 }  // namespace

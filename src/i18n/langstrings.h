@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-inline constexpr int LangStringCount = 107;
+inline constexpr int LangStringCount = 110;
 
 // The texts in the order of their numbers in a language file.
 enum class TextId : int {
@@ -116,8 +116,12 @@ enum class TextId : int {
   CanNotSwitchDevices,
   DeviceNotSwitched,
   KeepCommunicationsDevice,
+  // The balance slider's position in words, for screen readers.
+  BalanceCentred,
+  LeftChannel,
+  RightChannel,
 };
-static_assert(static_cast<int>(TextId::KeepCommunicationsDevice) == LangStringCount);
+static_assert(static_cast<int>(TextId::RightChannel) == LangStringCount);
 
 // Entry i is LangStrings[i]; index 0 is unused so that the numbers read as written. The table is
 // process-wide: one language is in use at a time, and every form reads its texts from here.

@@ -9,6 +9,10 @@ void TMainWindow::ApplyMainCaptions() {
   LinesLabel.SetCaption(LangStrings[TextId::SelectLine]);
   VolumeLabel.SetCaption(LangStrings[TextId::Volume]);
   BalanceLabel.SetCaption(LangStrings[TextId::Balance]);
+  // The sliders' names and the words of the balance, for screen readers.
+  VolumeSlider.SetCaption(Trimmed(LangStrings[TextId::Volume]));
+  BalanceSlider.SetCaption(Trimmed(LangStrings[TextId::Balance]));
+  BalanceSlider.ValueTextsChanged();
   TestSoundButton.SetCaption(LangStrings[TextId::TestSound]);
   pmnTestSound.SetCaption(LangStrings[TextId::TestSound]);
   HideButton.SetCaption(LangStrings[TextId::Hide]);

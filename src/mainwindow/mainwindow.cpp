@@ -108,6 +108,8 @@ TMainWindow::TMainWindow(platform::Services& services, sound::Lines& lines)
   LinesLabel.SetAutoSize(false);
   VolumeLabel.SetCaption("Volume");
   BalanceLabel.SetCaption("Balance");
+  VolumeSlider.SetCaption("Volume");
+  BalanceSlider.SetCaption("Balance");
   SetDefaultButton(&HideButton);
   SetCancelButton(&HideButton);
 

@@ -1,11 +1,30 @@
 // The volume, balance and mute panel, kept in step with the line under control both ways.
 #include "mainwindow/panel.h"
 
+#include <algorithm>
+
+#include "base/trim.h"
 #include "i18n/langstrings.h"
+#include "osd/leveldisplay.h"
+#include "sound/lines.h"
+
+std::string VolumeInWords(int volume) {
+  return LevelText(volume);
+}
+
+std::string BalanceInWords(int balance) {
+  if (std::clamp(balance, 0, sound::MaxBalance) == sound::CentreBalance)
+    return Trimmed(LangStrings[TextId::BalanceCentred]);
+  const ChannelShares shares = SharesAt(balance);
+  return Trimmed(LangStrings[TextId::LeftChannel]) + " " + std::to_string(shares.Left) + ", " +
+         Trimmed(LangStrings[TextId::RightChannel]) + " " + std::to_string(shares.Right);
+}
 
 TLinePanel::TLinePanel(TLineModel& line, ui::Slider& volume, ui::Slider& balance,
                        ui::CheckBox& mute, ui::MenuItem& muteItem)
     : line_(line), volume_(volume), balance_(balance), mute_(mute), muteItem_(muteItem) {
+  volume_.ValueText = &VolumeInWords;
+  balance_.ValueText = &BalanceInWords;
   volume_.OnChange = [this] { VolumeSliderChange(); };
   balance_.OnChange = [this] { BalanceSliderChange(); };
   mute_.OnClick = [this] { MuteBoxClick(); };

@@ -3,10 +3,18 @@
 // a view of the line under control. The user's moves go to the line; what the line tells is shown
 // and never sent back.
 
+#include <string>
+
 #include "line/linemodel.h"
 #include "ui/checkbox.h"
 #include "ui/menu.h"
 #include "ui/slider.h"
+
+// What a screen reader says of the sliders' positions, in the language in use: the level as the
+// title gives it ("60%"), and the balance as the channels' shares ("Left 100, Right 67") or
+// "Centre".
+std::string VolumeInWords(int volume);
+std::string BalanceInWords(int balance);
 
 class TLinePanel : public LineObserver {
  public:

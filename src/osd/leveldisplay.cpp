@@ -21,14 +21,17 @@ std::string LevelText(int volume) {
   return std::to_string(std::clamp(volume, 0, sound::MaxVolume)) + "%";
 }
 
-std::string BalanceText(int balance) {
+ChannelShares SharesAt(int balance) {
   const int held = std::clamp(balance, 0, MaxBalance);
   // The softer channel sounds at (30 - k) / 30 of the louder, as the level arithmetic writes it.
   const int k = held <= Centre ? Centre - held : held - Centre;
   const int softer = Divide(100 * (Centre - k), Centre);
-  const int left = held <= Centre ? 100 : softer;
-  const int right = held >= Centre ? 100 : softer;
-  return "L " + std::to_string(left) + " | R " + std::to_string(right);
+  return {held <= Centre ? 100 : softer, held >= Centre ? 100 : softer};
+}
+
+std::string BalanceText(int balance) {
+  const ChannelShares shares = SharesAt(balance);
+  return "L " + std::to_string(shares.Left) + " | R " + std::to_string(shares.Right);
 }
 
 int BalanceOffset(int balance) {

@@ -23,8 +23,15 @@ struct TOsdSettings {
 
 // The level as the title shows it: "50%".
 std::string LevelText(int volume);
-// The balance position (0..60, 30 the centre) as the two channels' shares of the louder one:
-// "L 100 | R 67".
+// The two channels' shares of the louder one, in percent, at a balance position (0..60, 30 the
+// centre).
+struct ChannelShares {
+  int Left = 100;
+  int Right = 100;
+  bool operator==(const ChannelShares&) const = default;
+};
+ChannelShares SharesAt(int balance);
+// The balance position as those shares: "L 100 | R 67".
 std::string BalanceText(int balance);
 // The balance position as -100 (all left) .. 100 (all right).
 int BalanceOffset(int balance);

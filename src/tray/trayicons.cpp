@@ -40,6 +40,7 @@ TTrayIcons::TTrayIcons(ui::Form& owner, TrayHost& host, TLineModel& line, const 
   AdjustIcon.SetHint("Adjust volume - Left/Right mouse button");
   AdjustIcon.OnMouseDown = [this](ui::MouseButton button) { AdjustIconMouseDown(button); };
   AdjustIcon.OnMouseUp = [this](ui::MouseButton button) { AdjustIconMouseUp(button); };
+  AdjustIcon.OnKeyClick = [this](ui::MouseButton button) { AdjustIconKeyClick(button); };
   for (ui::TrayIcon* tray : {&OptionsIcon, &AdjustIcon}) {
     tray->OnWheel = [this](int delta) { TrayWheel(delta); };
     tray->OnMouseLeave = [this] { TrayMouseLeave(); };
@@ -106,6 +107,15 @@ void TTrayIcons::AdjustIconMouseUp(ui::MouseButton) {
   MouseStep = 0;
   Timer.SetResting(true);
   if (Settings.PlaySound) host_.TestSound();
+}
+
+void TTrayIcons::AdjustIconKeyClick(ui::MouseButton button) {
+  // A ramp of the mouse's runs: the key adds nothing to it.
+  if (MouseStep != 0) return;
+  AdjustIconMouseDown(button);
+  // Zero when the press opened the window or ran the double-click action instead.
+  if (MouseStep != 0) line_.SetVolume(line_.Volume() + MouseStep, LineSource::Ramp);
+  AdjustIconMouseUp(button);
 }
 
 void TTrayIcons::RampTick() {

@@ -59,6 +59,9 @@ class TTrayIcons : public LineObserver {
   void LineChanged(const TLineState& state, LineSource source) override;
   void AdjustIconMouseDown(ui::MouseButton button);
   void AdjustIconMouseUp(ui::MouseButton button);
+  // A click of button made with the keyboard (Enter or Space the left, the context-menu key the
+  // right): what a short click does, the press, one step of the ramp it starts, the release.
+  void AdjustIconKeyClick(ui::MouseButton button);
   // One step of the ramp; a button no longer held ends it as its release would.
   void RampTick();
   // The wheel over either icon: the volume hot keys' step per whole notch, up for a turn away from

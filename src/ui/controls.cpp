@@ -157,6 +157,10 @@ void Slider::SetValue(int value) {
   if (OnChange) OnChange();
 }
 
+std::string Slider::ValueInWords() const {
+  return ValueText ? ValueText(value_) : std::to_string(value_);
+}
+
 void Slider::SetRange(int minValue, int maxValue) {
   min_ = minValue;
   max_ = std::max(minValue, maxValue);

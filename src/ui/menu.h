@@ -117,6 +117,9 @@ class PopupMenu : public Menu {
 
   // Called before the menu shows, to bring items that change with the system up to date.
   std::function<void()> OnPopup;
+  // Called when the menu closes without a choice (Escape, a click elsewhere); whoever opens the
+  // menu sets it for that opening.
+  std::function<void()> OnDismiss;
 
   // The native side that shows the menu; set by the backend.
   std::function<void(PopupMenu&, int, int)> Show;

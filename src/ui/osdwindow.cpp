@@ -2,6 +2,22 @@
 
 namespace ui {
 
+bool OsdMayAppear(ScreenState state) {
+  switch (state) {
+    case ScreenState::Direct3DFullScreen:
+    case ScreenState::PresentationMode:
+      return false;
+    case ScreenState::Unknown:
+    case ScreenState::NotPresent:
+    case ScreenState::Busy:
+    case ScreenState::AcceptsNotifications:
+    case ScreenState::QuietTime:
+    case ScreenState::App:
+      break;
+  }
+  return true;
+}
+
 void OsdWindow::SetPlace(OsdPlace place) {
   place_ = place;
 }

@@ -31,6 +31,30 @@ struct OsdContent {
   bool operator==(const OsdContent&) const = default;
 };
 
+// What the shell says the user is doing with the screen (its notification state), or Unknown
+// when it does not say.
+enum class ScreenState {
+  Unknown,
+  // A screen saver runs, the session is locked, or another user's session is in front.
+  NotPresent,
+  // A program fills the screen: a video, a borderless game, a browser at F11.
+  Busy,
+  // A Direct3D program holds the screen exclusively: a window on top of it minimises it.
+  Direct3DFullScreen,
+  // The user switched presentation mode on.
+  PresentationMode,
+  AcceptsNotifications,
+  // The first hour of a new user's session, when Windows holds its own notifications back.
+  QuietTime,
+  // A store app is in front.
+  App,
+};
+
+// Whether the display may come up now: not over an exclusive full-screen game, which would
+// minimise, nor during a presentation; anywhere else (a full-screen video included) it answers
+// the user's own hot key or wheel, which the user wants to see.
+bool OsdMayAppear(ScreenState state);
+
 class OsdWindow : public Component {
  public:
   OsdWindow(Form& owner, std::string name) : Component(&owner, std::move(name)) {}

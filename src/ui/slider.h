@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "ui/control.h"
 
@@ -8,7 +9,7 @@ namespace ui {
 
 // A horizontal slider. Assigning a value clamps it to the range and fires OnChange only when
 // the position really changes; the user's drags and keys arrive the same way, one change at a
-// time.
+// time. Its caption is not drawn: it is the name a screen reader gives the slider.
 class Slider : public Control {
  public:
   Slider(Form& owner, std::string name, Rect bounds, int minValue = 0, int maxValue = 100,
@@ -21,6 +22,12 @@ class Slider : public Control {
   void SetRange(int minValue, int maxValue);
 
   std::function<void()> OnChange;
+
+  // The position in words for a screen reader ("60%", "Centre"); without it, the number.
+  std::function<std::string(int value)> ValueText;
+  std::string ValueInWords() const;
+  // The words of ValueText are new (another language): the native side takes them again.
+  void ValueTextsChanged() { Changed(); }
 
  private:
   int min_;

@@ -38,19 +38,45 @@ void TrayIcon::MouseDown(MouseButton button) {
 
 void TrayIcon::MouseUp(MouseButton button, int screenX, int screenY) {
   if (OnMouseUp) OnMouseUp(button);
-  if (button == MouseButton::Right && Menu) Menu->Popup(screenX, screenY);
+  if (button == MouseButton::Right && Menu) {
+    Menu->OnDismiss = nullptr;
+    Menu->Popup(screenX, screenY);
+  }
+}
+
+void TrayIcon::RunDefaultItem() {
+  if (!Menu) return;
+  for (MenuItem* item : Menu->Items()) {
+    if (item->Default() && item->Enabled()) {
+      item->Click();
+      return;
+    }
+  }
 }
 
 void TrayIcon::LeftDoubleClick() {
-  if (Menu) {
-    for (MenuItem* item : Menu->Items()) {
-      if (item->Default() && item->Enabled()) {
-        item->Click();
-        break;
-      }
-    }
-  }
+  RunDefaultItem();
   MouseDown(MouseButton::Left);
+}
+
+void TrayIcon::KeySelect() {
+  if (OnKeyClick) {
+    OnKeyClick(MouseButton::Left);
+    return;
+  }
+  RunDefaultItem();
+}
+
+void TrayIcon::KeyContextMenu(int screenX, int screenY) {
+  if (Menu) {
+    Menu->OnDismiss = [this] {
+      ++focusReturns_;
+      Changed();
+    };
+    Menu->Popup(screenX, screenY);
+    return;
+  }
+  if (OnKeyClick) OnKeyClick(MouseButton::Right);
 }
 
 void TrayIcon::Wheel(int delta) {

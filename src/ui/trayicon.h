@@ -48,6 +48,9 @@ class TrayIcon : public Component {
   const std::string& Hint() const { return hint_; }
   void SetHint(const std::string& hint);
   std::uint64_t Generation() const { return generation_; }
+  // How often the menu the keyboard opened was closed without a choice: the native side then
+  // hands the keyboard back to the notification area, where the user was.
+  std::uint64_t FocusReturns() const { return focusReturns_; }
 
   // Opened when the right button is released over the icon.
   PopupMenu* Menu = nullptr;
@@ -58,6 +61,10 @@ class TrayIcon : public Component {
   std::function<void(int delta)> OnWheel;
   // The pointer has left the icon (or the icon the notification area).
   std::function<void()> OnMouseLeave;
+  // A click made with the keyboard on an icon that does something of its own with a click: Enter
+  // or Space as the left button, the context-menu key or Shift+F10 as the right one where the
+  // icon has no menu.
+  std::function<void(MouseButton)> OnKeyClick;
 
   // What the user does, from the native side or a test.
   void MouseDown(MouseButton button);
@@ -68,12 +75,20 @@ class TrayIcon : public Component {
   void LeftDoubleClick();
   void Wheel(int delta);
   void MouseLeave();
+  // The keyboard on the icon (Win+B, then the arrows): Enter or Space, which without OnKeyClick
+  // runs the menu's enabled default item, as a double click does (a single click does nothing
+  // there); and the context-menu key or Shift+F10, which opens the menu at the icon's point.
+  void KeySelect();
+  void KeyContextMenu(int screenX, int screenY);
 
  private:
+  void RunDefaultItem();
+
   bool active_ = false;
   Icon icon_;
   std::string hint_;
   std::uint64_t generation_ = 0;
+  std::uint64_t focusReturns_ = 0;
 };
 
 }  // namespace ui

@@ -56,8 +56,9 @@ TEST(LanguageLine, Rules) {
       {"#    x", 0, ""},  // no digit
       {"#  - x", 0, ""},
       {"#000 x", 0, ""},
-      {"#107 x", 107, "x"},  // the last
-      {"#108 x", 0, ""},     // beyond the table
+      {"#107 x", 107, "x"},
+      {"#110 x", 110, "x"},  // the last
+      {"#111 x", 0, ""},     // beyond the table
       {"#999 x", 0, ""},
       {"#-01 x", 0, ""},
       {"#-$1 x", 0, ""},
@@ -266,6 +267,8 @@ TEST_F(Languages, SwitchingRecaptionsEverythingAndAPartialFileFallsBackToEnglish
       {f.LinesLabel.Caption(), "Select volume control to adjust (double click)"},
       {f.VolumeLabel.Caption(), "Lautst\xE4rke"},
       {f.BalanceLabel.Caption(), "Balance"},
+      {f.VolumeSlider.Caption(), "Lautst\xE4rke"},
+      {f.BalanceSlider.Caption(), "Balance"},
       {f.TestSoundButton.Caption(), "Test Sound"},
       {f.pmnTestSound.Caption(), "Test Sound"},
       {f.HideButton.Caption(), "Hide"},
@@ -299,6 +302,23 @@ TEST_F(Languages, SwitchingRecaptionsEverythingAndAPartialFileFallsBackToEnglish
   // The controlled line stays marked in the rebuilt tree, and the skin stays checked.
   EXPECT_EQ(MarkedNodes(), 1);
   EXPECT_TRUE(f.mnSkins.Items()[2]->Checked());  // "Default"
+}
+
+// A screen reader hears the sliders' names and the balance's position in the language in use; a
+// new language words the same position anew.
+TEST_F(Languages, TheSlidersAreNamedAndTheBalanceWordedInTheLanguageInUse) {
+  Settings.LanguageName = std::string("Full");
+  TMainWindow& f = Open();
+  f.BalanceSlider.SetValue(20);
+  EXPECT_EQ(f.VolumeSlider.Caption(), "Full 2");
+  EXPECT_EQ(f.BalanceSlider.Caption(), "Full 3");
+  EXPECT_EQ(f.BalanceSlider.ValueInWords(), "Full 109 100, Full 110 67");
+  LanguageItem("Part")->Click();
+  EXPECT_EQ(f.BalanceSlider.Value(), 20);
+  EXPECT_EQ(f.BalanceSlider.ValueInWords(), "Left 100, Right 67");
+  f.BalanceSlider.SetValue(30);
+  EXPECT_EQ(f.BalanceSlider.ValueInWords(), "Centre");
+  EXPECT_EQ(f.VolumeSlider.ValueInWords(), std::to_string(f.VolumeSlider.Value()) + "%");
 }
 
 TEST_F(Languages, NamesAreMatchedIgnoringTheCaseOfLettersOnly) {

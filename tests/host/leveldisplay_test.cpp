@@ -305,6 +305,24 @@ TEST(LevelDisplayTexts, LevelAndBalance) {
   EXPECT_EQ(LevelText(-3), "0%");
 }
 
+// What the shell says of the screen decides whether the display may come up: never over an
+// exclusive full-screen game (it would minimise) nor during a presentation; over anything else,
+// a full-screen video included, and when the shell does not say, it answers the user's input.
+TEST(LevelDisplayScreen, StaysAwayOnlyOverExclusiveFullScreenAndPresentations) {
+  using ui::ScreenState;
+  struct Case {
+    ScreenState state;
+    bool appears;
+  };
+  for (const Case& c :
+       {Case{ScreenState::Direct3DFullScreen, false}, Case{ScreenState::PresentationMode, false},
+        Case{ScreenState::AcceptsNotifications, true}, Case{ScreenState::Busy, true},
+        Case{ScreenState::NotPresent, true}, Case{ScreenState::QuietTime, true},
+        Case{ScreenState::App, true}, Case{ScreenState::Unknown, true}}) {
+    EXPECT_EQ(ui::OsdMayAppear(c.state), c.appears) << static_cast<int>(c.state);
+  }
+}
+
 // The main window's inputs reach the display: hot keys, the wheel and the ramp show it, the panel
 // and the tray menu do not.
 class MainWindowDisplay : public WindowTest {};

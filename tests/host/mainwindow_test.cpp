@@ -751,4 +751,26 @@ TEST_F(MainWindow, OpenExitAndTheMenus) {
   EXPECT_TRUE(std::filesystem::exists(folder.Path() / "lorvanquil.ini"));
 }
 
+// What a screen reader says of the panel's positions: the level as the title gives it, the
+// balance as the channels' shares, held within the range like the display's.
+TEST(PanelWords, TheLevelAndTheBalanceInWords) {
+  SetDefaultStrings();
+  struct Case {
+    int balance;
+    const char* words;
+  };
+  for (const Case& c :
+       {Case{30, "Centre"}, Case{0, "Left 100, Right 0"}, Case{60, "Left 0, Right 100"},
+        Case{20, "Left 100, Right 67"}, Case{31, "Left 97, Right 100"},
+        Case{-5, "Left 100, Right 0"}, Case{1000, "Left 0, Right 100"}}) {
+    EXPECT_EQ(BalanceInWords(c.balance), c.words) << c.balance;
+  }
+  EXPECT_EQ(VolumeInWords(60), "60%");
+  EXPECT_EQ(VolumeInWords(130), "100%");
+  // Texts of a language file come as written: blanks around a word are not said.
+  LangStrings[TextId::LeftChannel] = " Links ";
+  EXPECT_EQ(BalanceInWords(0), "Links 100, Right 0");
+  SetDefaultStrings();
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mainwindow/mainwindow.h"
@@ -319,6 +320,119 @@ TEST_F(Tray, ShiftAndCtrlClicksByMode) {
     form.reset();
     lines.reset();
   }
+}
+
+// The keyboard on the adjustment icon clicks as the mouse does: Enter or Space the left button,
+// the context-menu key (or Shift+F10) the right one. A short click is one step of the ramp it
+// starts, shown by the level display, then the release with its test sound; Shift and Ctrl keep
+// the meaning they have with the mouse.
+TEST_F(Tray, TheKeyboardClicksTheAdjustmentIconAsTheMouseDoes) {
+  struct Case {
+    const char* label;
+    int mode;
+    bool swap;
+    bool shift;
+    bool ctrl;
+    bool enter;  // otherwise the context-menu key
+    int volume;  // from 50
+    bool shows;
+    int beeps;
+  };
+  const Case cases[] = {
+      {"Enter raises", 1, false, false, false, true, 55, false, 1},
+      {"the menu key lowers", 1, false, false, false, false, 45, false, 1},
+      {"swapped, Enter lowers", 1, true, false, false, true, 45, false, 1},
+      {"swapped, the menu key raises", 1, true, false, false, false, 55, false, 1},
+      {"Shift+Enter opens the window", 2, false, true, false, true, 50, true, 1},
+      {"Ctrl+Enter runs the double-click action", 2, false, false, true, true, 50, false, 2},
+      {"Shift+F10 is no left click", 2, false, true, false, false, 45, false, 1},
+      {"mode 1 ignores Shift", 1, false, true, false, true, 55, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Settings.TrayMode = c.mode;
+    Settings.SwapButtons = c.swap;
+    Settings.VolumeStep = 5;
+    Settings.PlaySound = true;
+    Settings.DoubleClickAction = 1;  // the test sound
+    sound.beeps = 0;
+    TMainWindow& f = Open();
+    f.VolumeSlider.SetValue(50);
+    driver.Pump();
+    keys.Shift = c.shift;
+    keys.Ctrl = c.ctrl;
+    if (c.enter) {
+      f.Tray.AdjustIcon.KeySelect();
+    } else {
+      f.Tray.AdjustIcon.KeyContextMenu(10, 20);
+    }
+    driver.Pump();
+    EXPECT_EQ(f.VolumeSlider.Value(), c.volume);
+    EXPECT_EQ(f.Display.Window.Visible(), c.volume != 50);
+    EXPECT_EQ(f.Visible(), c.shows);
+    EXPECT_EQ(sound.beeps, c.beeps);
+    EXPECT_EQ(f.Tray.MouseStep, 0) << "no ramp is left running";
+    EXPECT_TRUE(f.Tray.Timer.Resting());
+    keys = fakes::FakeKeys{};
+    form.reset();
+    lines.reset();
+  }
+}
+
+TEST_F(Tray, AKeyAddsNothingToARampTheMouseHolds) {
+  TMainWindow& f = Open();
+  f.VolumeSlider.SetValue(50);
+  f.Tray.AdjustIcon.MouseDown(MouseButton::Left);
+  f.Tray.AdjustIcon.KeySelect();
+  EXPECT_EQ(f.VolumeSlider.Value(), 50);
+  EXPECT_NE(f.Tray.MouseStep, 0) << "the mouse's ramp goes on";
+  Tick();
+  EXPECT_EQ(f.VolumeSlider.Value(), 50 + Settings.VolumeStep);
+}
+
+// On the options icon Enter or Space runs what a double click runs (a single click does nothing
+// there), and the context-menu key opens the tray menu at the point the shell gives.
+TEST_F(Tray, TheKeyboardOnTheOptionsIconRunsTheDefaultItemAndOpensTheMenu) {
+  Settings.DoubleClickAction = 1;
+  TMainWindow& f = Open();
+  f.Tray.OptionsIcon.KeySelect();
+  EXPECT_EQ(sound.beeps, 1);
+  std::vector<std::pair<int, int>> shownAt;
+  f.PopupMenu.Show = [&](ui::PopupMenu&, int x, int y) { shownAt.emplace_back(x, y); };
+  f.Tray.OptionsIcon.KeyContextMenu(1500, 1040);
+  EXPECT_EQ(shownAt, (std::vector<std::pair<int, int>>{{1500, 1040}}));
+  EXPECT_EQ(sound.beeps, 1) << "the menu key runs nothing by itself";
+
+  // A default item that is greyed is not run.
+  f.pmnTestSound.SetEnabled(false);
+  f.Tray.OptionsIcon.KeySelect();
+  EXPECT_EQ(sound.beeps, 1);
+}
+
+// Left with Escape, the menu the keyboard opened hands the keyboard back to the notification
+// area; a choice, or a menu the mouse opened, leaves the keyboard where the program put it.
+TEST_F(Tray, AKeyboardMenuLeftWithoutAChoiceGivesTheKeyboardBack) {
+  TMainWindow& f = Open();
+  bool choose = false;
+  f.PopupMenu.Show = [&](ui::PopupMenu& menu, int, int) {
+    if (choose) {
+      f.pmnTestSound.Click();
+    } else if (menu.OnDismiss) {
+      menu.OnDismiss();
+    }
+  };
+  ui::TrayIcon& icon = f.Tray.OptionsIcon;
+  icon.KeyContextMenu(5, 5);
+  EXPECT_EQ(icon.FocusReturns(), 1u);
+  icon.MouseUp(MouseButton::Right, 5, 5);
+  EXPECT_EQ(icon.FocusReturns(), 1u) << "the mouse's menu";
+  choose = true;
+  icon.KeyContextMenu(5, 5);
+  EXPECT_EQ(icon.FocusReturns(), 1u) << "a choice";
+  EXPECT_EQ(sound.beeps, 1);
+  choose = false;
+  icon.KeyContextMenu(5, 5);
+  EXPECT_EQ(icon.FocusReturns(), 2u);
 }
 
 TEST_F(Tray, HintsOfBothIcons) {

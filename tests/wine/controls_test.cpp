@@ -26,6 +26,7 @@
 #include "win32/peers/menupeer.h"
 #include "win32/peers/treeviewpeer.h"
 
+#include "annotationstandins.h"
 #include "wine/messageloop.h"
 
 namespace {
@@ -195,6 +196,66 @@ TEST_F(NativeControls, SliderShowsRangeAndValue) {
   EXPECT_EQ(SendMessageW(slider, TBM_GETRANGEMIN, 0, 0), 10);
   EXPECT_EQ(SendMessageW(slider, TBM_GETRANGEMAX, 0, 0), 50);
   EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), 40);
+}
+
+// A slider's caption is its window text and so its name, which the accessible object reports
+// (Wine's own reads the window text). From its form's first showing the annotation service is
+// given the name and the position in words as well, anew when either changes, and both are
+// cleared when the window goes; before, nothing of the service is made.
+TEST_F(NativeControls, TheSliderTellsScreenReadersItsNameAndItsPositionInWords) {
+  StandInAnnotations::Install();
+  form->Volume.SetCaption("Volume");
+  form->Volume.ValueText = [](int value) { return std::string(value < 50 ? "low" : "high"); };
+  const HWND slider = win32::HandleOf(form->Volume);
+  form->Volume.SetValue(30);
+  EXPECT_EQ(StandInAnnotations::made, 0) << "its form was never shown";
+
+  form->Show();
+  ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(hwnd) != FALSE; }));
+  EXPECT_EQ(StandInAnnotations::ValuesOf(slider, PROPID_ACC_NAME),
+            std::vector<std::wstring>{L"Volume"});
+  EXPECT_EQ(StandInAnnotations::ValuesOf(slider, PROPID_ACC_VALUE),
+            std::vector<std::wstring>{L"low"});
+  EXPECT_EQ(AccessibleName(slider), L"Volume");
+
+  form->Volume.SetValue(45);  // the same words
+  form->Volume.SetValue(70);
+  // The user's own move, as the trackbar reports it.
+  SendMessageW(slider, TBM_SETPOS, TRUE, 20);
+  SendMessageW(hwnd, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(slider));
+  EXPECT_EQ(form->Volume.Value(), 20);
+  // Another language: new words for the same position, a new name.
+  form->Volume.ValueText = [](int value) { return std::string(value < 50 ? "leise" : "laut"); };
+  form->Volume.ValueTextsChanged();
+  form->Volume.SetCaption("Lautst\xE4rke");
+  EXPECT_EQ(StandInAnnotations::ValuesOf(slider, PROPID_ACC_NAME),
+            (std::vector<std::wstring>{L"Volume", L"Lautst\u00E4rke"}));
+  EXPECT_EQ(StandInAnnotations::ValuesOf(slider, PROPID_ACC_VALUE),
+            (std::vector<std::wstring>{L"low", L"high", L"low", L"leise"}));
+  EXPECT_EQ(AccessibleName(slider), L"Lautst\u00E4rke");
+
+  form.reset();
+  EXPECT_EQ(
+      StandInAnnotations::cleared,
+      (std::vector<Annotation>{{slider, PROPID_ACC_NAME, L""}, {slider, PROPID_ACC_VALUE, L""}}));
+  StandInAnnotations::Uninstall();
+}
+
+// A service that refuses (Wine's) is asked once; the slider works on, named by its window text.
+TEST_F(NativeControls, ASliderWhoseAnnotationsAreRefusedIsNotAskedAgain) {
+  StandInAnnotations::Install();
+  StandInAnnotations::refusing = true;
+  form->Volume.SetCaption("Volume");
+  form->Show();
+  ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(hwnd) != FALSE; }));
+  for (const int value : {10, 90, 50}) form->Volume.SetValue(value);
+  const HWND slider = win32::HandleOf(form->Volume);
+  EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), 50);
+  EXPECT_EQ(StandInAnnotations::made, 1);
+  EXPECT_EQ(AccessibleName(slider), L"Volume");
+  form.reset();
+  EXPECT_EQ(StandInAnnotations::made, 1) << "nothing to clear";
+  StandInAnnotations::Uninstall();
 }
 
 TEST_F(NativeControls, EveryScrollCodeOfTheUserFiresOneChangePerNewPosition) {

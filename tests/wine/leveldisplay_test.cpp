@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "annotationstandins.h"
 #include "coreaudiostandins.h"
 #include "mixer/audiomixer.h"
 #include "mixer/endpointlines.h"
@@ -58,6 +59,9 @@ class NativeLevelDisplay : public ::testing::Test {
     ui::App().Reset();
     win32::OsdWindowPeer::MonitorDpi = standardDpi;
     win32::OsdWindowPeer::HighContrast = &win32::OsdWindowPeer::SystemHighContrast;
+    win32::OsdWindowPeer::NotificationState = &SHQueryUserNotificationState;
+    win32::OsdWindowPeer::Position = &SetWindowPos;
+    StandInAnnotations::Uninstall();
   }
 
   // Brings the display up as a hot key does.
@@ -247,6 +251,202 @@ TEST_F(NativeLevelDisplay, OpaqueUnderHighContrast) {
   ShowByHotKey();
   ASSERT_TRUE(GetLayeredWindowAttributes(hwnd, nullptr, &alpha, nullptr));
   EXPECT_EQ(alpha, win32::OsdWindowPeer::Opacity);
+}
+
+// The shell's word on the screen, as the tests set it; Wine's always accepts notifications.
+struct StandInScreen {
+  static inline HRESULT answer = S_OK;
+  static inline QUERY_USER_NOTIFICATION_STATE state = QUNS_ACCEPTS_NOTIFICATIONS;
+  static HRESULT WINAPI Query(QUERY_USER_NOTIFICATION_STATE* now) {
+    *now = state;
+    return answer;
+  }
+  static void Install(QUERY_USER_NOTIFICATION_STATE now, HRESULT result = S_OK) {
+    state = now;
+    answer = result;
+    win32::OsdWindowPeer::NotificationState = &Query;
+  }
+};
+
+// Counts each time the display is put on top of the topmost windows, and puts it there.
+struct TopmostCount {
+  static inline int count = 0;
+  static BOOL WINAPI Position(HWND hwnd, HWND after, int x, int y, int width, int height,
+                              UINT flags) {
+    if (after == HWND_TOPMOST && !(flags & SWP_NOZORDER)) ++count;
+    return SetWindowPos(hwnd, after, x, y, width, height, flags);
+  }
+  static void Install() {
+    count = 0;
+    win32::OsdWindowPeer::Position = &Position;
+  }
+};
+
+// Over an exclusive full-screen game or a presentation the display stays away while the level
+// changes all the same; in every other state, and when the shell does not answer, it comes up.
+TEST_F(NativeLevelDisplay, StaysAwayOverAFullScreenGameOrAPresentation) {
+  struct Case {
+    const char* label;
+    QUERY_USER_NOTIFICATION_STATE state;
+    HRESULT answer;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"a Direct3D program full screen", QUNS_RUNNING_D3D_FULL_SCREEN, S_OK, false},
+      {"presentation mode", QUNS_PRESENTATION_MODE, S_OK, false},
+      {"a full-screen video", QUNS_BUSY, S_OK, true},
+      {"nothing in the way", QUNS_ACCEPTS_NOTIFICATIONS, S_OK, true},
+      {"screen saver or locked", QUNS_NOT_PRESENT, S_OK, true},
+      {"quiet time", QUNS_QUIET_TIME, S_OK, true},
+      {"a store app", static_cast<QUERY_USER_NOTIFICATION_STATE>(7), S_OK, true},
+      {"a state unknown today", static_cast<QUERY_USER_NOTIFICATION_STATE>(42), S_OK, true},
+      {"the shell does not answer", QUNS_RUNNING_D3D_FULL_SCREEN, E_FAIL, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    StandInScreen::Install(c.state, c.answer);
+    form->Display.Window.Hide();
+    const int before = line.Volume();
+    ShowByHotKey();
+    EXPECT_NE(line.Volume(), before) << "the level changes whatever the screen";
+    EXPECT_TRUE(form->Display.Window.Visible());
+    EXPECT_EQ(Peer().Shown(), c.shown);
+    const HWND hwnd = win32::HandleOf(form->Display.Window);
+    EXPECT_EQ(hwnd != nullptr && IsWindowVisible(hwnd), c.shown);
+  }
+}
+
+// A full-screen game that takes the screen while the display is up takes the display away at the
+// next change; once the game is gone, the next change brings it back.
+TEST_F(NativeLevelDisplay, AGameThatTakesTheScreenTakesTheDisplayAwayUntilItLeaves) {
+  StandInScreen::Install(QUNS_ACCEPTS_NOTIFICATIONS);
+  const HWND hwnd = ShowByHotKey();
+  ASSERT_TRUE(IsWindowVisible(hwnd));
+  StandInScreen::state = QUNS_RUNNING_D3D_FULL_SCREEN;
+  line.SetVolume(line.Volume() + 1, LineSource::Wheel);
+  PumpPending();
+  EXPECT_FALSE(IsWindowVisible(hwnd));
+  EXPECT_TRUE(form->Display.Window.Visible()) << "its time runs as before";
+  StandInScreen::state = QUNS_ACCEPTS_NOTIFICATIONS;
+  line.SetVolume(line.Volume() + 1, LineSource::Wheel);
+  PumpPending();
+  EXPECT_TRUE(IsWindowVisible(hwnd));
+  EXPECT_EQ(TextOf(hwnd), L"Sim Codec 97 " + std::to_wstring(line.Volume()) + L"%");
+}
+
+// It goes on top when it appears, not at every step of a ramp: a window put above an exclusive
+// full-screen program again and again costs it its place.
+TEST_F(NativeLevelDisplay, GoesOnTopOnceEachTimeItAppears) {
+  TopmostCount::Install();
+  const HWND hwnd = ShowByHotKey();
+  ASSERT_TRUE(IsWindowVisible(hwnd));
+  EXPECT_EQ(TopmostCount::count, 1);
+  // The steps of a ramp update it in place.
+  for (int i = 0; i < 5; ++i) {
+    line.SetVolume(line.Volume() + 2, LineSource::Ramp);
+    PumpPending();
+  }
+  EXPECT_EQ(TextOf(hwnd), L"Sim Codec 97 " + std::to_wstring(line.Volume()) + L"%");
+  EXPECT_EQ(TopmostCount::count, 1);
+  EXPECT_NE(GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  // Hidden and shown again: on top once more.
+  form->Display.Window.Hide();
+  PumpPending();
+  ASSERT_FALSE(IsWindowVisible(hwnd));
+  ShowByHotKey();
+  EXPECT_TRUE(IsWindowVisible(hwnd));
+  EXPECT_EQ(TopmostCount::count, 2);
+}
+
+// Its window never has the focus, so it is a live region: annotated as polite, and each new text
+// (and each appearance) is told to the readers by EVENT_OBJECT_LIVEREGIONCHANGED, which an
+// in-process WinEvent hook receives as a screen reader's would.
+TEST_F(NativeLevelDisplay, ALiveRegionThatTellsEachNewText) {
+  StandInAnnotations::Install();
+  WinEventWatch watch(win32::Annotations::LiveRegionChangedEvent);
+  ASSERT_TRUE(watch.Hooked());
+  const HWND hwnd = ShowByHotKey();
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_EQ(StandInAnnotations::ValuesOf(hwnd, win32::Annotations::LiveSettingProperty),
+            std::vector<std::wstring>{L"1"})
+      << "polite, once for the window";
+  const WinEventWatch::Event told{hwnd, OBJID_CLIENT, CHILDID_SELF};
+  ASSERT_TRUE(PumpUntil([&] { return watch.heard.size() == 1; }));
+  EXPECT_EQ(watch.heard.front(), told);
+
+  // A change that leaves the text as it is (the level picture's silence alone) tells nothing; the
+  // next new text does, once.
+  ui::OsdContent silent = form->Display.Window.Content();
+  silent.Silent = !silent.Silent;
+  form->Display.Window.Show(silent);
+  line.SetVolume(line.Volume() + 1, LineSource::Wheel);
+  ASSERT_TRUE(PumpUntil([&] { return watch.heard.size() >= 2; }));
+  EXPECT_EQ(watch.heard.back(), told);
+
+  // Over a presentation the display stays away and says nothing; shown again, it speaks.
+  StandInScreen::Install(QUNS_PRESENTATION_MODE);
+  line.SetVolume(line.Volume() + 1, LineSource::Wheel);
+  PumpPending();
+  StandInScreen::state = QUNS_ACCEPTS_NOTIFICATIONS;
+  line.SetVolume(line.Volume() + 1, LineSource::Wheel);
+  ASSERT_TRUE(PumpUntil([&] { return watch.heard.size() >= 3; }));
+  // The hook's events come through this thread's queue, which each pump empties: had the silent
+  // change or the presentation told anything, it would be here by now.
+  PumpPending();
+  EXPECT_EQ(watch.heard, (std::vector<WinEventWatch::Event>{told, told, told}));
+
+  // The annotation goes with the window.
+  form.reset();
+  EXPECT_EQ(StandInAnnotations::cleared,
+            (std::vector<Annotation>{{hwnd, win32::Annotations::LiveSettingProperty, L""}}));
+}
+
+// Without the annotation service (or with Wine's, which refuses every annotation) the display
+// shows and tells its changes all the same, and nothing is cleared that was never set.
+TEST_F(NativeLevelDisplay, WithoutTheAnnotationServiceItStillShowsAndTells) {
+  struct Case {
+    const char* label;
+    bool standIn;
+  };
+  for (const Case& c : {Case{"a refusing service", true}, Case{"the system's own", false}}) {
+    SCOPED_TRACE(c.label);
+    if (c.standIn) {
+      StandInAnnotations::Install();
+      StandInAnnotations::refusing = true;
+    } else {
+      StandInAnnotations::Uninstall();
+    }
+    form.reset();
+    form = std::make_unique<DisplayForm>(line);
+    ui::App().CreateForm(*form);
+    WinEventWatch watch(win32::Annotations::LiveRegionChangedEvent);
+    const HWND hwnd = ShowByHotKey();
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    EXPECT_TRUE(PumpUntil([&] { return watch.heard.size() == 1; }));
+    form.reset();
+    EXPECT_TRUE(StandInAnnotations::cleared.empty());
+  }
+}
+
+// What Wine's own layers give (docs/wine.md): the shell accepts notifications, and the annotation
+// service is made but annotates nothing, which the program takes as no service.
+TEST(SystemAccessibility, WineAcceptsNotificationsAndMakesAServiceThatAnnotatesNothing) {
+  EXPECT_EQ(win32::OsdWindowPeer::ScreenNow(), ui::ScreenState::AcceptsNotifications);
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  IAccPropServices* services = nullptr;
+  ASSERT_EQ(win32::Annotations::SystemServices(&services), S_OK);
+  ASSERT_NE(services, nullptr);
+  const HWND hwnd = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
+  EXPECT_EQ(services->SetHwndPropStr(hwnd, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                     PROPID_ACC_NAME, L"x"),
+            E_NOTIMPL);
+  services->Release();
+  EXPECT_FALSE(win32::Annotations::SetNumber(hwnd, win32::Annotations::LiveSettingProperty,
+                                             win32::Annotations::Polite));
+  DestroyWindow(hwnd);
+  if (SUCCEEDED(com)) CoUninitialize();
 }
 
 // Core Audio says who made each change by the context a write passes: the program's own write

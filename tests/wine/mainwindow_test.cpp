@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "annotationstandins.h"
 #include "mainwindow/mainwindow.h"
 #include "mixer/levels.h"
 #include "settings/settings.h"
@@ -162,6 +163,34 @@ TEST_F(NativeMainWindow, AButtonLetGoWithoutAReleaseMessageEndsTheRamp) {
   Pump(300);
   EXPECT_EQ(form->VolumeSlider.Value(), stopped);
   EXPECT_TRUE(form->Tray.Timer.Resting());
+}
+
+// The keyboard on the real tray icons, in the shell's version-4 messages: Enter on the adjustment
+// icon is a short left click (one step up, shown by the level display), its context-menu key a
+// short right click (one step down).
+TEST_F(NativeMainWindow, TheKeyboardOnTheAdjustmentIconStepsAsAShortClick) {
+  HWND tray = win32::HandleOf(form->Tray.AdjustIcon);
+  ASSERT_TRUE(IsWindow(tray));
+  form->VolumeSlider.SetValue(50);
+  const LPARAM id = static_cast<LPARAM>(
+      dynamic_cast<win32::TrayIconPeer&>(*form->Tray.AdjustIcon.GetPeer()).Id());
+  SendMessageW(tray, win32::TrayIconPeer::CallbackMessage, MAKEWPARAM(900, 700),
+               MAKELPARAM(NIN_KEYSELECT, id));
+  EXPECT_EQ(form->VolumeSlider.Value(), 50 + Settings.VolumeStep);
+  EXPECT_TRUE(PumpUntil([&] {
+    const HWND display = win32::HandleOf(form->Display.Window);
+    return display && IsWindowVisible(display);
+  }));
+  SendMessageW(tray, win32::TrayIconPeer::CallbackMessage, MAKEWPARAM(900, 700),
+               MAKELPARAM(WM_CONTEXTMENU, id));
+  EXPECT_EQ(form->VolumeSlider.Value(), 50);
+  EXPECT_EQ(form->Tray.MouseStep, 0);
+}
+
+// The sliders are named for a screen reader, as the accessible object reads them.
+TEST_F(NativeMainWindow, TheSlidersAreNamed) {
+  EXPECT_EQ(AccessibleName(win32::HandleOf(form->VolumeSlider)), L"Volume");
+  EXPECT_EQ(AccessibleName(win32::HandleOf(form->BalanceSlider)), L"Balance");
 }
 
 // GetAsyncKeyState reads the physical buttons; the ramp asks for the button that mouse messages

@@ -192,6 +192,7 @@ class NativeTray : public ::testing::Test {
     ui::App().Reset();
     win32::TrayIconPeer::Notify = &Shell_NotifyIconW;
     win32::TrayIconPeer::NotificationAreaDpi = &win32::dpi::ForNotificationArea;
+    win32::TrayIconPeer::Clock = &GetTickCount64;
   }
 
   static std::string ButtonName(ui::MouseButton button) {
@@ -331,6 +332,203 @@ TEST_F(NativeTray, CallbackMessagesBecomeMouseEvents) {
   EXPECT_TRUE(PumpUntil([this] { return events.size() >= 2; }));
   EXPECT_EQ(events, (std::vector<std::string>{"up right", menuAt}));
   EXPECT_EQ(form->Menu.PopupCount(), 2);
+}
+
+// The time as the tests set it, in milliseconds.
+struct StandInClock {
+  static inline ULONGLONG now = 1000000;
+  static ULONGLONG WINAPI Now() { return now; }
+  static void Install() { win32::TrayIconPeer::Clock = &Now; }
+};
+
+// Version 4 of the shell's messages: the event in LOWORD(lParam), the icon's id in HIWORD and the
+// point in wParam. Enter or Space and the context-menu key do what the mouse does; after a click
+// the shell's NIN_SELECT or WM_CONTEXTMENU only repeats the click.
+TEST_F(NativeTray, TheKeyboardInVersion4MessagesDoesWhatTheMouseDoes) {
+  ui::MenuItem& restore = form->Menu.Add("restore", "Restore");
+  restore.SetDefault(true);
+  restore.OnClick = [this] { events.push_back("default"); };
+  form->AdjustIcon.OnKeyClick = [this](ui::MouseButton button) {
+    events.push_back("key " + ButtonName(button));
+  };
+  ui::TrayIcon& options = form->OptionsIcon;
+  ui::TrayIcon& adjust = form->AdjustIcon;
+  options.SetIcon(Solid(Red));
+  adjust.SetIcon(Solid(Blue));
+  options.SetActive(true);
+  adjust.SetActive(true);
+  ASSERT_TRUE(Peer(options).Version4()) << "Wine's tray takes version 4";
+  ASSERT_TRUE(Peer(adjust).Version4());
+  POINT cursor{};
+  ASSERT_TRUE(GetCursorPos(&cursor));
+  const std::string menuAtCursor =
+      "menu " + std::to_string(cursor.x) + "," + std::to_string(cursor.y);
+  const WPARAM anchor = MAKEWPARAM(321, 654);
+
+  struct Case {
+    const char* label;
+    ui::TrayIcon* tray;
+    std::vector<UINT> messages;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"Enter or Space", &options, {NIN_KEYSELECT}, {"default"}},
+      {"selected without a click", &options, {NIN_SELECT}, {"default"}},
+      {"the context-menu key, at the icon's point", &options, {WM_CONTEXTMENU}, {"menu 321,654"}},
+      {"a left click",
+       &options,
+       {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT},
+       {"down left", "up left"}},
+      {"a right click",
+       &options,
+       {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_CONTEXTMENU},
+       {"down right", "up right", menuAtCursor}},
+      {"a double click",
+       &options,
+       {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT, WM_LBUTTONDBLCLK, WM_LBUTTONUP, NIN_SELECT},
+       {"down left", "up left", "default", "down left", "up left"}},
+      {"a click, then Enter",
+       &options,
+       {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT, NIN_KEYSELECT},
+       {"down left", "up left", "default"}},
+      {"a click, then a key's select",
+       &options,
+       {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT, NIN_SELECT},
+       {"down left", "up left", "default"}},
+      {"Enter on the adjustment icon", &adjust, {NIN_KEYSELECT}, {"key left"}},
+      {"the context-menu key on the adjustment icon", &adjust, {WM_CONTEXTMENU}, {"key right"}},
+      {"a left click on the adjustment icon",
+       &adjust,
+       {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT},
+       {"down left", "up left"}},
+      {"a right click on the adjustment icon",
+       &adjust,
+       {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_CONTEXTMENU},
+       {"down right", "up right"}},
+  };
+  StandInClock::Install();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    events.clear();
+    // Each case a key of its own.
+    StandInClock::now += 10 * GetDoubleClickTime();
+    for (const UINT message : c.messages) {
+      SendMessageW(Peer(*c.tray).Handle(), win32::TrayIconPeer::CallbackMessage, anchor,
+                   MAKELPARAM(message, Peer(*c.tray).Id()));
+    }
+    EXPECT_EQ(events, c.events);
+  }
+
+  // Posted, as the shell does, through the program's own message loop: one menu for a right
+  // click, which the shell's WM_CONTEXTMENU that follows does not open again.
+  events.clear();
+  const int popups = form->Menu.PopupCount();
+  for (const UINT message : {WM_RBUTTONUP, WM_CONTEXTMENU, NIN_KEYSELECT}) {
+    PostMessageW(Peer(options).Handle(), win32::TrayIconPeer::CallbackMessage, anchor,
+                 MAKELPARAM(message, Peer(options).Id()));
+  }
+  EXPECT_TRUE(PumpUntil([this] { return events.size() >= 3; }));
+  EXPECT_EQ(events, (std::vector<std::string>{"up right", menuAtCursor, "default"}));
+  EXPECT_EQ(form->Menu.PopupCount(), popups + 1);
+}
+
+// One press of Enter may reach the icon as two selects, one right after the other: they count
+// once. A second select after the double-click time, or after anything else, is a key of its own.
+TEST_F(NativeTray, TwoSelectsOfOneKeyCountOnce) {
+  StandInClock::Install();
+  ui::MenuItem& restore = form->Menu.Add("restore", "Restore");
+  restore.SetDefault(true);
+  restore.OnClick = [this] { events.push_back("default"); };
+  ui::TrayIcon& options = form->OptionsIcon;
+  options.SetIcon(Solid(Red));
+  options.SetActive(true);
+  const ULONGLONG later = GetDoubleClickTime();
+
+  struct Step {
+    UINT message;
+    ULONGLONG after;  // milliseconds since the step before
+  };
+  struct Case {
+    const char* label;
+    std::vector<Step> steps;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"Enter told twice", {{NIN_KEYSELECT, 0}, {NIN_KEYSELECT, 0}}, {"default"}},
+      {"told as NIN_SELECT and NIN_KEYSELECT", {{NIN_SELECT, 0}, {NIN_KEYSELECT, 1}}, {"default"}},
+      {"a second press later",
+       {{NIN_KEYSELECT, 0}, {NIN_KEYSELECT, later}},
+       {"default", "default"}},
+      {"a menu between",
+       {{NIN_KEYSELECT, 0}, {WM_CONTEXTMENU, 0}, {NIN_KEYSELECT, 0}},
+       {"default", "menu 7,8", "default"}},
+      {"a click before",
+       {{WM_LBUTTONUP, 0}, {NIN_SELECT, 0}, {NIN_KEYSELECT, 0}},
+       {"up left", "default"}},
+  };
+  const ShellName name = NameOf(options);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    events.clear();
+    // Far from the case before.
+    StandInClock::now += 10 * later;
+    for (const Step& step : c.steps) {
+      StandInClock::now += step.after;
+      SendMessageW(name.Window, win32::TrayIconPeer::CallbackMessage, MAKEWPARAM(7, 8),
+                   MAKELPARAM(step.message, name.Id));
+    }
+    EXPECT_EQ(events, c.events);
+  }
+}
+
+// Records the shell's NIM_SETFOCUS requests, and passes every call on to the shell.
+struct FocusRecorder {
+  static inline std::vector<ShellName> focused;
+  static BOOL WINAPI Notify(DWORD message, PNOTIFYICONDATAW data) {
+    if (message == NIM_SETFOCUS) focused.push_back({data->hWnd, data->uID});
+    return Shell_NotifyIconW(message, data);
+  }
+  static void Install() {
+    focused.clear();
+    win32::TrayIconPeer::Notify = &FocusRecorder::Notify;
+  }
+};
+
+bool operator==(const ShellName& a, const ShellName& b) {
+  return a.Window == b.Window && a.Id == b.Id;
+}
+
+// A menu the keyboard opened and Escape closed gives the keyboard back to the notification area
+// (NIM_SETFOCUS for that icon); a choice, or the mouse's menu, does not.
+TEST_F(NativeTray, AKeyboardMenuLeftWithEscapeGivesTheKeyboardBackToTheTray) {
+  FocusRecorder::Install();
+  ui::MenuItem& item = form->Menu.Add("item", "Item");
+  item.OnClick = [this] { events.push_back("chosen"); };
+  bool choose = false;
+  form->Menu.Show = [&](ui::PopupMenu& menu, int, int) {
+    if (choose) {
+      item.Click();
+    } else if (menu.OnDismiss) {
+      menu.OnDismiss();
+    }
+  };
+  ui::TrayIcon& options = form->OptionsIcon;
+  options.SetIcon(Solid(Red));
+  options.SetActive(true);
+  const ShellName name = NameOf(options);
+  const auto send = [&](UINT message) {
+    SendMessageW(name.Window, win32::TrayIconPeer::CallbackMessage, MAKEWPARAM(40, 50),
+                 MAKELPARAM(message, name.Id));
+  };
+  send(WM_CONTEXTMENU);
+  EXPECT_EQ(FocusRecorder::focused, std::vector<ShellName>{name});
+  send(WM_RBUTTONUP);
+  send(WM_CONTEXTMENU);
+  choose = true;
+  send(WM_CONTEXTMENU);
+  EXPECT_EQ(events, (std::vector<std::string>{"up right", "chosen"}));
+  EXPECT_EQ(FocusRecorder::focused, std::vector<ShellName>{name});
+  EXPECT_TRUE(ShellHolds(name)) << "the icon stays";
 }
 
 TEST_F(NativeTray, ANewTaskbarGetsEveryActiveIconBack) {

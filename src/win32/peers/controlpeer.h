@@ -35,6 +35,8 @@ class ControlPeer : public NativePeer {
   virtual void Scroll(WORD /*code*/) {}
   // WM_NOTIFY from this control; returns true when handled, with the reply in result.
   virtual bool Notify(NMHDR* /*header*/, LRESULT& /*result*/) { return false; }
+  // The form's window is being shown.
+  virtual void FormShown() {}
 
  protected:
   // Bounds in device pixels; a peer may place its window differently (a bevel's line).

@@ -475,6 +475,10 @@ LRESULT FormPeer::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SHOWWINDOW:
       if (wParam) {
         GiveIcons();
+        for (ui::Component* component : form_.Components()) {
+          if (auto* control = dynamic_cast<ControlPeer*>(component->GetPeer()))
+            control->FormShown();
+        }
       } else {
         SaveFocus();
       }

@@ -166,7 +166,11 @@ PopupMenuPeer::PopupMenuPeer(ui::PopupMenu& menu, FormPeer& form) : menu_(menu) 
         TrackPopupMenu(native, TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0, window, nullptr));
     PostMessageW(window, WM_NULL, 0, 0);
     DestroyMenu(native);
-    if (ui::MenuItem* item = CommandItem(popup, commands, chosen)) item->Click();
+    if (ui::MenuItem* item = CommandItem(popup, commands, chosen)) {
+      item->Click();
+    } else if (auto dismissed = popup.OnDismiss) {
+      dismissed();
+    }
   };
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/diaglog.h"
 #include "ui/placement.h"
+#include "win32/peers/annotations.h"
 #include "win32/peers/dpi.h"
 #include "win32/text/text.h"
 
@@ -122,6 +123,9 @@ void DrawSpeaker(HDC dc, int x, int y, int size, int volume, bool silent, COLORR
 }  // namespace
 
 OsdWindowPeer::MonitorDpiFunction OsdWindowPeer::MonitorDpi = &SystemMonitorDpi;
+OsdWindowPeer::NotificationStateFunction OsdWindowPeer::NotificationState =
+    &SHQueryUserNotificationState;
+OsdWindowPeer::PositionFunction OsdWindowPeer::Position = &SetWindowPos;
 OsdWindowPeer::HighContrastFunction OsdWindowPeer::HighContrast =
     &OsdWindowPeer::SystemHighContrast;
 
@@ -132,12 +136,37 @@ bool OsdWindowPeer::SystemHighContrast() {
          (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
 }
 
+ui::ScreenState OsdWindowPeer::ScreenNow() {
+  QUERY_USER_NOTIFICATION_STATE state{};
+  if (FAILED(NotificationState(&state))) return ui::ScreenState::Unknown;
+  // QUNS_APP (7) is declared for Windows 8 and later only.
+  switch (static_cast<int>(state)) {
+    case QUNS_NOT_PRESENT:
+      return ui::ScreenState::NotPresent;
+    case QUNS_BUSY:
+      return ui::ScreenState::Busy;
+    case QUNS_RUNNING_D3D_FULL_SCREEN:
+      return ui::ScreenState::Direct3DFullScreen;
+    case QUNS_PRESENTATION_MODE:
+      return ui::ScreenState::PresentationMode;
+    case QUNS_ACCEPTS_NOTIFICATIONS:
+      return ui::ScreenState::AcceptsNotifications;
+    case QUNS_QUIET_TIME:
+      return ui::ScreenState::QuietTime;
+    case 7:
+      return ui::ScreenState::App;
+    default:
+      return ui::ScreenState::Unknown;
+  }
+}
+
 // The form's window does not matter: the display stands on the pointer's monitor or the tray's.
 OsdWindowPeer::OsdWindowPeer(ui::OsdWindow& window, FormPeer&) : window_(window) {
   Changed();
 }
 
 OsdWindowPeer::~OsdWindowPeer() {
+  if (hwnd_ && live_) Annotations::Clear(hwnd_, &Annotations::LiveSettingProperty, 1);
   if (hwnd_) {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
@@ -167,28 +196,39 @@ bool OsdWindowPeer::Create() {
     return false;
   }
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  // The window never has the focus: a screen reader says its text only as a live region.
+  live_ = Annotations::SetNumber(hwnd_, Annotations::LiveSettingProperty, Annotations::Polite);
   return true;
 }
 
 void OsdWindowPeer::Changed() {
-  if (!window_.Visible()) {
-    if (hwnd_ && shown_) ShowWindow(hwnd_, SW_HIDE);
-    shown_ = false;
+  // The level changes all the same; only the display stays away, until a change finds the screen
+  // free again.
+  if (!window_.Visible() || !ui::OsdMayAppear(ScreenNow())) {
+    Withdraw();
     return;
   }
   if (!Create()) return;
   const std::string text = SpokenText(window_.Content());
-  if (text != text_) {
+  const bool newText = text != text_;
+  if (newText) {
     text_ = text;
     SetWindowTextW(hwnd_, AnsiToWide(text_).c_str());
   }
-  if (!shown_) {
+  const bool appearing = !shown_;
+  if (appearing) {
     Appear();
-    return;
+  } else {
+    // Redrawn in place only: it went on top when it appeared, and going on top again at each step
+    // of a ramp would cost a full-screen program its place every time.
+    InvalidateRect(hwnd_, nullptr, FALSE);
   }
-  // Updated in place; another topmost window may have come above it meanwhile.
-  InvalidateRect(hwnd_, nullptr, FALSE);
-  SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (appearing || newText) Annotations::LiveRegionChanged(hwnd_);
+}
+
+void OsdWindowPeer::Withdraw() {
+  if (hwnd_ && shown_) ShowWindow(hwnd_, SW_HIDE);
+  shown_ = false;
 }
 
 void OsdWindowPeer::Appear() {
@@ -221,7 +261,7 @@ void OsdWindowPeer::Appear() {
                    window_.Place());
   // Translucent, but opaque under high contrast, whose colours must stand as they are.
   SetLayeredWindowAttributes(hwnd_, 0, highContrast_ ? 255 : Opacity, LWA_ALPHA);
-  SetWindowPos(hwnd_, HWND_TOPMOST, at.Left, at.Top, at.Width, at.Height, SWP_NOACTIVATE);
+  Position(hwnd_, HWND_TOPMOST, at.Left, at.Top, at.Width, at.Height, SWP_NOACTIVATE);
   InvalidateRect(hwnd_, nullptr, FALSE);
   ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
   shown_ = true;

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "win32/peers/annotations.h"
+#include "win32/text/text.h"
+
 namespace win32 {
 
 SliderPeer::SliderPeer(ui::Slider& slider, FormPeer& form)
@@ -12,11 +15,46 @@ SliderPeer::SliderPeer(ui::Slider& slider, FormPeer& form)
   Changed();
 }
 
+SliderPeer::~SliderPeer() {
+  if (!described_ || refused_) return;
+  const GUID properties[] = {PROPID_ACC_NAME, PROPID_ACC_VALUE};
+  Annotations::Clear(Handle(), properties, 2);
+}
+
 void SliderPeer::Changed() {
   const bool shown = fromUser_ && SendMessageW(Handle(), TBM_GETPOS, 0, 0) ==
                                       static_cast<LRESULT>(slider_.Value());
   fromUser_ = false;
   if (!shown) ControlPeer::Changed();
+  if (described_) Describe();
+}
+
+// Until its form is first shown no reader can reach the slider: a program that stays in the
+// tray loads nothing for the annotations.
+void SliderPeer::FormShown() {
+  Describe();
+}
+
+void SliderPeer::Describe() {
+  if (refused_) return;
+  described_ = true;
+  const std::wstring name = AnsiToWide(slider_.Caption());
+  // Without a caption the system's own name stands (a label before the slider).
+  if (!name.empty() && name != name_) {
+    if (!Annotations::SetText(Handle(), PROPID_ACC_NAME, name)) {
+      refused_ = true;
+      return;
+    }
+    name_ = name;
+  }
+  const std::wstring value = AnsiToWide(slider_.ValueInWords());
+  if (value != value_) {
+    if (!Annotations::SetText(Handle(), PROPID_ACC_VALUE, value)) {
+      refused_ = true;
+      return;
+    }
+    value_ = value;
+  }
 }
 
 void SliderPeer::ApplyState() {

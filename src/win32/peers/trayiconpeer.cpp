@@ -1,12 +1,14 @@
 #include "win32/peers/trayiconpeer.h"
 
 #include <shellapi.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/diaglog.h"
@@ -164,6 +166,13 @@ NOTIFYICONDATAW TrayIconPeer::Data(UINT flags) const {
 
 void TrayIconPeer::Changed() {
   if (!hwnd_) return;
+  if (tray_.FocusReturns() != focusReturns_) {
+    focusReturns_ = tray_.FocusReturns();
+    // As Microsoft asks of an icon whose menu the user left with Escape.
+    NOTIFYICONDATAW data = Data(0);
+    if (inTray_) Notify(NIM_SETFOCUS, &data);
+    return;
+  }
   if (tray_.Active() && !tray_.GetIcon().Empty()) {
     Show();
     return;
@@ -197,13 +206,24 @@ void TrayIconPeer::Show() {
     modified = true;
   }
 
-  NOTIFYICONDATAW data = Data(NIF_MESSAGE | NIF_ICON | NIF_TIP);
+  // Under version 4 the shell shows the tool tip only when asked to.
+  NOTIFYICONDATAW data = Data(NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP);
   // A failed modify means the shell lost the icon; a failed add may still have taken effect
   // when the shell was merely slow, which a modify then confirms.
   bool shown = inTray_ && (!modified || Notify(NIM_MODIFY, &data));
   if (!shown) {
     requested_ = true;
     shown = Notify(NIM_ADD, &data) || Notify(NIM_MODIFY, &data);
+    // Asked again with every add: the shell forgets the version with the icon. A shell that
+    // refuses it sends the older messages, which the mouse's part of Event reads as well.
+    if (shown) {
+      data.uVersion = NOTIFYICON_VERSION_4;
+      version4_ = Notify(NIM_SETVERSION, &data) != FALSE;
+      if (!version4_)
+        diag::Log([&] {
+          return "tray: the shell keeps the older messages for icon " + std::to_string(Id());
+        });
+    }
   }
   if (!shown)
     diag::Log([&] { return "tray: the shell refused icon " + std::to_string(Id()) + " for now"; });
@@ -240,6 +260,62 @@ void TrayIconPeer::Remove() {
   inTray_ = false;
 }
 
+POINT TrayIconPeer::IconPoint() const {
+  NOTIFYICONIDENTIFIER icon{};
+  icon.cbSize = sizeof icon;
+  icon.hWnd = hwnd_;
+  icon.uID = id_;
+  RECT bounds{};
+  if (SUCCEEDED(IconRect(&icon, &bounds)))
+    return {bounds.left + (bounds.right - bounds.left) / 2,
+            bounds.top + (bounds.bottom - bounds.top) / 2};
+  POINT cursor{};
+  Cursor(&cursor);
+  return cursor;
+}
+
+// The shell may tell of one press of Enter twice, one select right after the other: a second
+// select within the double-click time counts as the same key.
+void TrayIconPeer::KeySelected(bool afterKeySelect) {
+  const ULONGLONG now = Clock();
+  const bool sameKey = afterKeySelect && now - keySelectedAt_ < GetDoubleClickTime();
+  keySelected_ = true;
+  keySelectedAt_ = now;
+  if (!sameKey) tray_.KeySelect();
+}
+
+void TrayIconPeer::Event(UINT event, WPARAM wParam) {
+  if (event == WM_MOUSEMOVE) {
+    MouseMoved();
+    return;
+  }
+  const UINT echo = std::exchange(clickEcho_, 0);
+  const bool keySelected = std::exchange(keySelected_, false);
+  switch (event) {
+    case NIN_SELECT:
+    case NIN_KEYSELECT:
+      // After a click NIN_SELECT only repeats the click; otherwise either is Enter or Space.
+      if (event != NIN_SELECT || echo != NIN_SELECT) KeySelected(keySelected);
+      return;
+    case WM_CONTEXTMENU:
+      if (echo != WM_CONTEXTMENU) {
+        const POINT at =
+            version4_ ? POINT{GET_X_LPARAM(wParam), GET_Y_LPARAM(wParam)} : IconPoint();
+        tray_.KeyContextMenu(at.x, at.y);
+      }
+      return;
+    case WM_LBUTTONUP:
+      clickEcho_ = NIN_SELECT;
+      break;
+    case WM_RBUTTONUP:
+      clickEcho_ = WM_CONTEXTMENU;
+      break;
+    default:
+      break;
+  }
+  Mouse(event);
+}
+
 void TrayIconPeer::Mouse(UINT message) {
   POINT cursor{};
   switch (message) {
@@ -268,9 +344,6 @@ void TrayIconPeer::Mouse(UINT message) {
     case WM_MBUTTONUP:
       GetCursorPos(&cursor);
       tray_.MouseUp(ui::MouseButton::Middle, cursor.x, cursor.y);
-      break;
-    case WM_MOUSEMOVE:
-      MouseMoved();
       break;
     default:
       break;
@@ -376,7 +449,7 @@ LRESULT CALLBACK TrayIconPeer::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LP
 LRESULT TrayIconPeer::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == CallbackMessage) {
     // The handlers may destroy this peer (and its window): nothing of it is touched after.
-    Mouse(LOWORD(lParam));
+    Event(LOWORD(lParam), wParam);
     return 0;
   }
   if (msg == WM_INPUT) {

@@ -11,6 +11,11 @@
 // program is in front) and stops at the first input after which the pointer is off the icon, so
 // nothing wakes the program while the pointer is elsewhere. A process has one target window for
 // raw mouse input: of the program's icons, the one the pointer was last reported on listens.
+//
+// The keyboard: the icons ask for version 4 of the shell's messages, in which the shell tells of
+// Enter and Space on an icon (NIN_KEYSELECT, NIN_SELECT) and of its context-menu key or Shift+F10
+// (WM_CONTEXTMENU, with the icon's point); the mouse's clicks are followed by the same two, which
+// then have nothing left to do.
 
 #include <windows.h>
 
@@ -38,8 +43,11 @@ class TrayIconPeer : public NativePeer {
 
   // The uID of the icon; with Handle() it names the icon to Shell_NotifyIcon.
   UINT Id() const { return id_; }
-  // The message the shell sends to Handle(); lParam holds the mouse message.
+  // The message the shell sends to Handle(); LOWORD(lParam) holds the mouse or keyboard event. In
+  // version 4 HIWORD(lParam) is the icon's id and wParam the point (x, y) the event belongs at.
   static constexpr UINT CallbackMessage = WM_APP + 0x54;
+  // The shell took version 4 of the messages for this icon (NIM_SETVERSION).
+  bool Version4() const { return version4_; }
   // The shell accepted the icon the last time it was asked.
   bool InTray() const { return inTray_; }
   // The picture handed to the shell, and its side in pixels; null when none could be made.
@@ -87,11 +95,21 @@ class TrayIconPeer : public NativePeer {
   static inline IconRectFunction IconRect = &Shell_NotifyIconGetRect;
   using CursorFunction = BOOL(WINAPI*)(LPPOINT);
   static inline CursorFunction Cursor = &GetCursorPos;
+  // GetTickCount64, for telling one key's selects from two keys'; the Windows tests put a
+  // stand-in here.
+  using ClockFunction = ULONGLONG(WINAPI*)();
+  static inline ClockFunction Clock = &GetTickCount64;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+  // One event of the shell's message; wParam as the shell sent it.
+  void Event(UINT event, WPARAM wParam);
+  // Enter or Space on the icon; afterKeySelect: the event before was one as well.
+  void KeySelected(bool afterKeySelect);
   void Mouse(UINT message);
+  // Where a menu asked for by the keyboard opens when the shell gives no point.
+  POINT IconPoint() const;
   void MouseMoved();
   bool OnIcon(POINT cursor) const;
   void Listen();
@@ -115,6 +133,14 @@ class TrayIconPeer : public NativePeer {
   // An add was asked for since the last delete: a timed-out add may still have taken effect.
   bool requested_ = false;
   bool inTray_ = false;
+  bool version4_ = false;
+  std::uint64_t focusReturns_ = 0;
+  // The shell's message that follows the click just handled (NIN_SELECT after the left button's
+  // release, WM_CONTEXTMENU after the right one's), or 0.
+  UINT clickEcho_ = 0;
+  // The last event was a select by the keyboard, and when it came: Enter may bring two.
+  bool keySelected_ = false;
+  ULONGLONG keySelectedAt_ = 0;
   ui::TrayRetries retries_;
   bool retryPending_ = false;
   RECT bounds_{};
