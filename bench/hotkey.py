@@ -10,7 +10,8 @@ are already down, as a person's fingers are):
   (its trace channel "pulse") takes a session volume: where a winmm mixer write ends under Wine
   (the driver keeps the level for the process's own streams; PulseAudio itself is not told).
   Wine stamps its trace lines with its tick count, CLOCK_MONOTONIC_RAW in whole milliseconds
-  (truncated), the clock read here too.
+  (truncated), the clock read here too; the figure is the middle of that millisecond's part
+  after the press, within 0.5 ms of the truth.
 - display: the moment a top-level X window (a child of the root: there is no window manager)
   is reported mapped, as the X server tells the clients that asked for it, read here at once.
 The keys are released at the end. One process for the press and both waits: a command started
@@ -92,7 +93,8 @@ def main():
                         at = int(match.group(1)) * 1000 + int(match.group(2))
                         # Lines the key did not cause (a write already under way) come before.
                         if at >= int(start):
-                            write = at
+                            # The middle of the stamped millisecond, of its part after the press.
+                            write = (max(at, start) + at + 1) / 2
                             break
     finally:
         for key in reversed(keys):

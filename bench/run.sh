@@ -62,7 +62,8 @@
 #   driver keeps the level for the process's own streams and PulseAudio is not told, so neither
 #   the sink's nor any sink input's volume in `pactl` changes; the program writes no line of its
 #   own for a write that succeeds). Wine stamps the line with CLOCK_MONOTONIC_RAW in whole
-#   milliseconds, the clock the helper reads: resolution 1 ms, the figure up to 1 ms low. The
+#   milliseconds, the clock the helper reads: resolution 1 ms (the figure is the middle of the
+#   stamped millisecond's part after the press, within 0.5 ms of the moment of the line). The
 #   trace costs a formatted line and a write() for each of the few driver calls; nothing else
 #   of the process is traced.
 #   (b) the display on the screen: the X server's report that a top-level window was mapped
