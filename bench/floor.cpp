@@ -15,6 +15,10 @@
 //                        one for its volume (as choosing a mixer driver does), and common
 //                        controls 6 (bench/floor.rc) with a trackbar and a tree view in the
 //                        hidden window
+//   vistafloor.exe hotkey  the window floor answering a hot key: Ctrl+Alt+Up registered as the
+//                        program's hot key 1 is; on WM_HOTKEY the level written one step up
+//                        through the mixer (winmm, as the program does under Wine) and a plain
+//                        window shown, the least a volume control's level display can be
 #include <windows.h>
 // After <windows.h>, which they need.
 #include <mmsystem.h>
@@ -26,6 +30,7 @@
 #endif
 
 #include <cwchar>
+#include <cwctype>
 
 namespace {
 
@@ -114,6 +119,41 @@ void ReadLevel(NOTIFYICONDATAW& data) {
 
 #ifdef FLOOR_VISTA
 
+constexpr wchar_t DisplayClassName[] = L"Lorvanquil.FloorDisplay";
+constexpr int HotKeyId = 1;
+HWND TheDisplay = nullptr;
+
+// One step of 5 % up, written as the uniform value of all channels.
+void StepLevel() {
+  if (!TheMixer.hasVolume) return;
+  const auto object = reinterpret_cast<HMIXEROBJ>(TheMixer.handle);
+  DWORD volume = 0;
+  ReadControl(object, TheMixer.volumeId, volume);
+  MIXERCONTROLDETAILS_UNSIGNED item{};
+  item.dwValue = volume > 65535 - 3277 ? 65535 : volume + 3277;
+  MIXERCONTROLDETAILS details{};
+  details.cbStruct = sizeof details;
+  details.dwControlID = TheMixer.volumeId;
+  details.cChannels = 1;
+  details.cbDetails = sizeof item;
+  details.paDetails = &item;
+  mixerSetControlDetails(object, &details, MIXER_SETCONTROLDETAILSF_VALUE);
+}
+
+// Made hidden before the key, so that the key pays only for its showing.
+bool MakeDisplay(HINSTANCE instance) {
+  WNDCLASSW displayClass{};
+  displayClass.lpfnWndProc = DefWindowProcW;
+  displayClass.hInstance = instance;
+  displayClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  displayClass.lpszClassName = DisplayClassName;
+  if (!RegisterClassW(&displayClass)) return false;
+  TheDisplay = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
+                               DisplayClassName, L"Floor display", WS_POPUP, 100, 100, 200, 60,
+                               nullptr, nullptr, instance, nullptr);
+  return TheDisplay != nullptr;
+}
+
 // The endpoints listed, the default one's volume asked for, everything let go again: what the
 // choice between Core Audio and winmm costs where winmm is chosen (as under Wine).
 void AskCoreAudio() {
@@ -163,6 +203,12 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   switch (message) {
     case WM_TIMER:
       return 0;
+#ifdef FLOOR_VISTA
+    case WM_HOTKEY:
+      StepLevel();
+      ShowWindow(TheDisplay, SW_SHOWNOACTIVATE);
+      return 0;
+#endif
 #ifdef FLOOR_MIXER
     case MM_MIXM_CONTROL_CHANGE: {
       NOTIFYICONDATAW data = TrayData(window);
@@ -225,6 +271,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
 
   const UINT interval = static_cast<UINT>(std::wcstoul(commandLine, nullptr, 10));
   if (interval > 0) SetTimer(window, 1, interval, nullptr);
+#ifdef FLOOR_VISTA
+  while (std::iswspace(*commandLine)) ++commandLine;
+  if (std::wcsncmp(commandLine, L"hotkey", 6) == 0) {
+    if (!MakeDisplay(instance)) return 1;
+    if (!RegisterHotKey(window, HotKeyId, MOD_CONTROL | MOD_ALT, VK_UP)) return 1;
+  }
+#endif
 
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

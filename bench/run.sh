@@ -11,7 +11,7 @@
 #   BENCH_BASELINE=<exe>         another build of the program (an earlier commit's, say), measured
 #                                in the same runs and shown beside it
 #   BENCH_SOAK_EVENTS=<n>        events of the churn soak (default 100000; 0 leaves it out)
-#   BENCH_NO_DISPLAY=1           leaves out the level display's runs
+#   BENCH_NO_DISPLAY=1           leaves out the level display's runs and the hot key's
 #
 # How each figure is measured:
 # - Host rows: Google Benchmark (build/host/lorvanquil_benchmarks, bench/host_benchmarks.cpp),
@@ -51,6 +51,31 @@
 #   window of class Lorvanquil.LevelDisplay is visible (wintool): the display's cost is the
 #   difference. After the display hid by itself, the wake-ups while idle as above (0 expected:
 #   its timer stops when hidden).
+# - How long a user waits after a hot key (its own runs, the program started with the same record,
+#   the window floor as `vistafloor.exe hotkey`: the same hot key registered, and on WM_HOTKEY the
+#   level written one step up through the winmm mixer and a plain popup shown). Each process is
+#   started with WINEDEBUG=-all,+timestamp,trace+pulse, waited for 2 s after its tray icon, the
+#   keyboard given to Wine's tray window as above, and Ctrl+Alt+Up pressed once through XTest by
+#   bench/hotkey.py, which counts from just before the Up key's press is sent (Ctrl and Alt
+#   already down) until:
+#   (a) the level written: the first line in which Wine's PulseAudio driver takes a session
+#   volume (SimpleAudioVolume_SetMasterVolume, where a winmm mixer write ends under Wine: the
+#   driver keeps the level for the process's own streams and PulseAudio is not told, so neither
+#   the sink's nor any sink input's volume in `pactl` changes; the program writes no line of its
+#   own for a write that succeeds). Wine stamps the line with CLOCK_MONOTONIC_RAW in whole
+#   milliseconds, the clock the helper reads: resolution 1 ms (the figure is the middle of the
+#   stamped millisecond's part after the press, within 0.5 ms of the moment of the line). The
+#   trace costs a formatted line and a write() for each of the few driver calls; nothing else
+#   of the process is traced.
+#   (b) the display on the screen: the X server's report that a top-level window was mapped
+#   (no window manager: Wine's windows are the root's children), read by the helper as it comes
+#   (well under 1 ms); then the window of class Lorvanquil.LevelDisplay (the floor's
+#   Lorvanquil.FloorDisplay) must be visible to Wine, or the run counts as failed. Its painting
+#   may come after the mapping and is not in the figure.
+#   The first press after the start, the one a user meets first (the display not yet made).
+#   Each wait gives up after BENCH_KEY_TIMEOUT seconds (default 10) and the run then counts as
+#   failed ("n/a", shown in the notes). The products' goals (the display within one frame at
+#   60 Hz, 16.7 ms; the level within 5 ms) are printed beside the figures, not checked.
 # Each whole-process figure is shown against three floors from the same runs (bench/floor.cpp),
 # with the ratios: floor.exe, one tray icon and a message loop; mixerfloor.exe, the least a
 # tray volume control must do (the icon, mixer device 0 opened with its reports sent to a window,
@@ -100,6 +125,7 @@ ONLY=${BENCH_ONLY:-}
 BASELINE=${BENCH_BASELINE:-}
 SOAK_EVENTS=${BENCH_SOAK_EVENTS:-100000}
 SOAK_FIRST=$((SOAK_EVENTS / 10))
+KEY_TIMEOUT=${BENCH_KEY_TIMEOUT:-10}
 if [[ -n $BASELINE && ! -f $BASELINE ]]; then
   echo "bench: no baseline executable $BASELINE" >&2
   exit 2
@@ -443,6 +469,52 @@ measure_display() {
   retry 5 tray_width_at_most "$base" || true
 }
 
+# measure_hotkey <label> <exe> <main class> <display class> [argument]: one run (number $RUN)
+# of how long the hot key takes (see the header), the exe started traced from a clean folder,
+# the program's with the display's record. Appends "write_ms display_ms X_window" ("n/a" for a
+# failed figure) to $OUT/runs/<label>.
+measure_hotkey() {
+  local label=$1 exe=$2 main=$3 class=$4 app=$OUT/runs/$1$RUN log=$OUT/runs/$1-wine.log
+  local trace=$OUT/runs/$1-$RUN.trace base launcher t1 tray write="" shown="" window=""
+  mkdir -p "$app"
+  cp "$exe" "$app/"
+  [[ $label != program-hotkey ]] || cp "$DISPLAY_RECORD" "$app/lorvanquil.ini"
+  sync "$app/$(basename "$exe")"
+  base=$(tray_width)
+  WINEDEBUG=-all,+timestamp,trace+pulse wine "$app/$(basename "$exe")" "${@:5}" \
+    >>"$log" 2>"$trace" &
+  launcher=$!
+  if retry 120 tray_wider_than "$base" >/dev/null; then
+    t1=$(now_ns)
+    wintool idle "$main" 60000 >/dev/null 2>&1 || true
+    sleep_until $((t1 + 2000000000)) # as the display's runs: the start's aftermath is over
+    tray=$(xdotool search --onlyvisible --name '^Wine System Tray$' 2>/dev/null | head -1) || tray=""
+    if [[ -n $tray ]]; then
+      xdotool mousemove --window "$tray" 90 10 || true
+      xdotool windowfocus --sync "$tray" || true
+    fi
+    # The helper's own waits end in time; this bounds a helper that hangs on the display.
+    read -r write shown window < <(timeout $((KEY_TIMEOUT + 10)) python3 bench/hotkey.py \
+      "$trace" "$KEY_TIMEOUT" 2>>"$log") || true
+    write=${write:-n/a} shown=${shown:-n/a}
+    # A window mapped that is not the display (or none) fails the display's figure.
+    if [[ $shown != n/a ]] && ! retry 5 wintool visible "$class" >/dev/null 2>&1; then
+      echo "bench: $label: X window $window mapped, but no $class visible" >&2
+      shown=n/a
+    fi
+    [[ $write != n/a && $shown != n/a ]] ||
+      echo "bench: $label: the hot key's write ($write) or display ($shown) not seen (see $trace)" >&2
+    echo "$write $shown ${window:--}" >>"$OUT/runs/$label"
+  else
+    echo "bench: $label: no tray icon (see $log)" >&2
+  fi
+  wintool close "$main" >/dev/null 2>&1 || true
+  retry 10 ended "$launcher" || true
+  kill "$launcher" 2>/dev/null || true
+  wait "$launcher" 2>/dev/null || true
+  retry 5 tray_width_at_most "$base" || true
+}
+
 # soak: the churn soak (bench/churn.cpp), once. At each of its samples the process waits for a
 # line on its input while its Private_Dirty is read here. Leaves its sample line (see
 # bench/churn.cpp) with the Private_Dirty in KiB added, one per sample, in $OUT/runs/churn.
@@ -485,6 +557,11 @@ for ((RUN = 1; RUN <= RUNS; RUN++)); do
   BREAKDOWN=1 measure vistafloor "$WIN/vistafloor.exe" Lorvanquil.Floor
   BREAKDOWN=1 measure program "$app/lorvanquil.exe" Lorvanquil.Form
   measure_display
+  if [[ -s $DISPLAY_RECORD ]]; then
+    measure_hotkey program-hotkey "$WIN/lorvanquil.exe" Lorvanquil.Form Lorvanquil.LevelDisplay
+    measure_hotkey vistafloor-hotkey "$WIN/vistafloor.exe" Lorvanquil.Floor \
+      Lorvanquil.FloorDisplay hotkey
+  fi
   if [[ -n $BASELINE ]]; then
     mkdir -p "$OUT/runs/baseline$RUN"
     cp "$BASELINE" "$OUT/runs/baseline$RUN/lorvanquil.exe"
@@ -547,6 +624,31 @@ if [[ -s $OUT/runs/display ]]; then
   floors_row "lorvanquil.exe: wake-ups per second, idle after the level display hid" \
     "$(field display 3)" /s 3 "$display_runs"
 fi
+# hotkey_field <label> <column>: the median over the runs that measured it; hotkey_runs: how
+# many runs, how many failed.
+hotkey_field() {
+  [[ -f $OUT/runs/$1 ]] || { echo n/a && return; }
+  awk -v c="$2" '$c != "n/a" { print $c }' "$OUT/runs/$1" | median
+}
+hotkey_runs() {
+  [[ -f $OUT/runs/$1 ]] || { echo "0 runs" && return; }
+  awk -v c="$2" '{ n++ } $c == "n/a" { f++ } END { printf "%d runs, %d failed", n, f }' "$OUT/runs/$1"
+}
+# hotkey_row <figure> <column> <goal>: the program's median against the window floor's.
+hotkey_row() {
+  local what=$1 c=$2 goal=$3 p v note vratio=-
+  [[ -s $OUT/runs/program-hotkey || -s $OUT/runs/vistafloor-hotkey ]] || return 0
+  p=$(hotkey_field program-hotkey "$c")
+  v=$(hotkey_field vistafloor-hotkey "$c")
+  note="goal $goal; median of $(hotkey_runs program-hotkey "$c"), window floor $(hotkey_runs vistafloor-hotkey "$c")"
+  if [[ $p != n/a && $v != n/a ]]; then
+    vratio=$(ratio "$p" "$v")
+    note+=", $(difference "$p" "$v") ms over the window floor"
+  fi
+  row "lorvanquil.exe: $what" "$p ms" - - - - "$v ms" "$vratio" "$note"
+}
+hotkey_row "hot key to the level written" 1 "5 ms"
+hotkey_row "hot key to the level display on the screen" 2 "16.7 ms (one frame at 60 Hz)"
 whole_process_rows vistafloor "vistafloor.exe (the window floor)"
 whole_process_rows baseline "baseline ($(basename "$BASELINE"))"
 # What a 100 ms window timer that does nothing costs by itself under Wine: the reference for
