@@ -139,7 +139,7 @@ std::vector<sound::ListedDevice> EndpointLines::List() {
   return devices;
 }
 
-std::vector<sound::ListedLine> EndpointLines::ProgramLinesOf(std::int32_t device) const {
+std::vector<sound::ListedLine> EndpointLines::ProgramLinesOf(std::int32_t device) {
   std::vector<sound::ListedLine> lines;
   if (device < 0) return lines;
   const std::vector<SessionListing> programs =
@@ -151,16 +151,6 @@ std::vector<sound::ListedLine> EndpointLines::ProgramLinesOf(std::int32_t device
 
 std::vector<sound::ListedLine> EndpointLines::ProgramLines(const sound::LineId& line) {
   return ProgramLinesOf(NumberOf(line));
-}
-
-std::vector<sound::ListedLine> EndpointLines::AllProgramLines() {
-  std::vector<sound::ListedLine> lines;
-  for (std::int32_t device = 0; device < DeviceCount(); ++device) {
-    std::vector<sound::ListedLine> more = ProgramLinesOf(device);
-    lines.insert(lines.end(), std::make_move_iterator(more.begin()),
-                 std::make_move_iterator(more.end()));
-  }
-  return lines;
 }
 
 std::optional<sound::ListedLine> EndpointLines::Find(const sound::LineId& line) {

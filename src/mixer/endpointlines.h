@@ -29,7 +29,6 @@ class EndpointLines : public SharedLines, private EndpointListener {
   bool IdentifiesDevices() override;
   std::vector<sound::ListedDevice> List() override;
   std::vector<sound::ListedLine> ProgramLines(const sound::LineId& line) override;
-  std::vector<sound::ListedLine> AllProgramLines() override;
   std::optional<sound::ListedLine> Find(const sound::LineId& line) override;
   sound::LineId IdAtRecord(std::int32_t mixer, std::int32_t destination,
                            std::int32_t connection) override;
@@ -55,7 +54,7 @@ class EndpointLines : public SharedLines, private EndpointListener {
   // A listed line with the texts of its device, destination and own entry.
   sound::ListedLine Listed(std::int32_t device, std::int32_t connection, const std::string& program,
                            const std::string& name) const;
-  std::vector<sound::ListedLine> ProgramLinesOf(std::int32_t device) const;
+  std::vector<sound::ListedLine> ProgramLinesOf(std::int32_t device) override;
   std::string NameOf(std::int32_t device) const;
 
   Endpoints& endpoints_;

@@ -266,16 +266,6 @@ std::vector<sound::ListedLine> MixerLines::ProgramLines(const sound::LineId& lin
   return ProgramLinesOf(DeviceOf(line));
 }
 
-std::vector<sound::ListedLine> MixerLines::AllProgramLines() {
-  std::vector<sound::ListedLine> lines;
-  for (std::int32_t device = 0; device < mixer_.DeviceCount(); ++device) {
-    std::vector<sound::ListedLine> more = ProgramLinesOf(device);
-    lines.insert(lines.end(), std::make_move_iterator(more.begin()),
-                 std::make_move_iterator(more.end()));
-  }
-  return lines;
-}
-
 bool MixerLines::Read(const sound::LineId& line, sound::LineState& state) {
   LineVolume read;
   LinePlace place;

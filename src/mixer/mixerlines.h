@@ -40,7 +40,6 @@ class MixerLines : public SharedLines {
   bool IdentifiesDevices() override;
   std::vector<sound::ListedDevice> List() override;
   std::vector<sound::ListedLine> ProgramLines(const sound::LineId& line) override;
-  std::vector<sound::ListedLine> AllProgramLines() override;
   std::optional<sound::ListedLine> Find(const sound::LineId& line) override;
   sound::LineId IdAtRecord(std::int32_t mixer, std::int32_t destination,
                            std::int32_t connection) override;
@@ -71,7 +70,7 @@ class MixerLines : public SharedLines {
   // The open device's name as the tree shows it.
   std::string OpenDeviceName(std::int32_t device);
   std::string DestinationName(std::int32_t destination) const;
-  std::vector<sound::ListedLine> ProgramLinesOf(std::int32_t device);
+  std::vector<sound::ListedLine> ProgramLinesOf(std::int32_t device) override;
   void TellValues();
   void TellDevices();
 

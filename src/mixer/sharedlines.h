@@ -2,6 +2,8 @@
 // What both kinds of lines (over the mixer, over the endpoints) do alike: they tell their news
 // to their subscribers, and switch Windows' default devices through the policy.
 
+#include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,6 +24,17 @@ class SharedLines : public sound::Lines {
   }
   void Unsubscribe(sound::LinesObserver& observer) override { news_.Unsubscribe(observer); }
 
+  // Every device's programs' lines, device by device.
+  std::vector<sound::ListedLine> AllProgramLines() override {
+    std::vector<sound::ListedLine> lines;
+    for (int device = 0; device < DeviceCount(); ++device) {
+      std::vector<sound::ListedLine> more = ProgramLinesOf(device);
+      lines.insert(lines.end(), std::make_move_iterator(more.begin()),
+                   std::make_move_iterator(more.end()));
+    }
+    return lines;
+  }
+
   bool CanSwitchDevices() override { return switch_.Available(); }
   std::vector<sound::DeviceEntry> Devices(sound::Flow flow) override {
     return switch_.Entries(flow);
@@ -38,6 +51,8 @@ class SharedLines : public sound::Lines {
   SharedLines(DeviceSwitch::ListChoices list, DefaultEndpointPolicy* policy)
       : switch_(std::move(list), policy) {}
   LinesNews& News() { return news_; }
+  // The programs' lines of one device, in list order; none where programs are not told apart.
+  virtual std::vector<sound::ListedLine> ProgramLinesOf(std::int32_t device) = 0;
 
  private:
   DeviceSwitch switch_;
