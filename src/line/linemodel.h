@@ -17,15 +17,17 @@
 
 // Who made a change.
 enum class LineSource {
-  Panel,    // the user on the window's sliders or box
-  Ramp,     // a mouse button held on the adjustment icon
-  Wheel,    // the mouse wheel over a tray icon
-  HotKey,   // a global hot key
-  Menu,     // the tray menu's Mute/Select
-  Restore,  // the saved volume and balance, at start
-  Report,   // the line reported a change: another program, Windows, or the echo of a write
-  Choice,   // a line was put under control and read afresh
-  Texts,    // read again for the captions of a newly chosen language
+  Panel,        // the user on the window's sliders or box
+  Ramp,         // a mouse button held on the adjustment icon
+  Wheel,        // the mouse wheel over a tray icon
+  HotKey,       // a global hot key
+  Menu,         // the tray menu's Mute/Select
+  Restore,      // the saved volume and balance, at start
+  Report,       // the line reported a change: another program, Windows, or the echo of a write
+  Choice,       // a line was put under control and read afresh
+  Texts,        // read again for the captions of a newly chosen language
+  Script,       // a command of the console companion
+  QuietScript,  // the same, asked to show no level display
 };
 
 // The state was read from the line, so it is what the line reports. Otherwise a change was asked

@@ -3,6 +3,7 @@
 #include "base/trim.h"
 #include "i18n/langstrings.h"
 #include "mainwindow/treepictures.h"
+#include "script/request.h"
 #include "skins/defaultskin.h"
 #include "ui/application.h"
 
@@ -129,6 +130,10 @@ TMainWindow::TMainWindow(platform::Services& services, sound::Lines& lines)
   OnClose = [this](ui::CloseAction& action) { WindowClosing(action); };
   OnHotKey = [this](std::uintptr_t id) { HotKeys.WMHotKey(id); };
   OnResumed = [this] { SystemResumed(); };
+  OnRequest = [this](std::uintptr_t tag, std::string_view data) -> std::optional<ui::Form::Reply> {
+    if (tag != script::RequestTag) return std::nullopt;
+    return ui::Form::Reply{script::ReplyTag, ScriptRequest(data)};
+  };
   TestSoundButton.OnClick = [this] { TestSound(); };
   HideButton.OnClick = [this] { HideWindow(); };
   TreeView.OnDblClick = [this] { ChooseSelectedLine(); };

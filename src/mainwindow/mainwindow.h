@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "autostart/autostart.h"
@@ -138,8 +139,14 @@ class TMainWindow : public ui::Form, public TrayHost, public PreferencesHost {
   void BuildMixerTree();
   ui::TreeNode* FindMarkedNode() const;
   void ChooseSelectedLine();
+  // Puts line under control as a double click on its node does.
+  void ChooseLine(const sound::ListedLine& line);
   void TreeKeyUp(int key);
   void RefreshLines();
+
+  // A request of the console companion, as it arrived; the reply's bytes. Nothing changes when
+  // the request cannot be read or names no command.
+  std::string ScriptRequest(std::string_view bytes);
 
   // Commands.
   void ToggleMute();

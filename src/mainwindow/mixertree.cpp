@@ -213,13 +213,16 @@ void TMainWindow::ChooseSelectedLine() {
   const ui::TreeNode* node = TreeView.Selected();
   if (!node || node->ImageIndex() < ImageLine) return;
   const std::optional<sound::ListedLine> line = SelectedLine();
-  if (!line) return;
+  if (line) ChooseLine(*line);
+}
+
+void TMainWindow::ChooseLine(const sound::ListedLine& line) {
   ClearLineMarker();
-  Line.Choose(*line);
-  RefreshMixerTree(*line);
+  Line.Choose(line);
+  RefreshMixerTree(line);
   // The names of the tree just made; a line gone between the click and the rebuild keeps none,
   // and is still read.
-  sound::ListedLine chosen = *line;
+  sound::ListedLine chosen = line;
   const ui::TreeNode* marked = LineNode(chosen);
   chosen.ConnectionName = marked ? marked->Text() : std::string();
   chosen.DestinationName = marked ? marked->Parent()->Text() : std::string();

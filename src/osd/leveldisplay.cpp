@@ -81,6 +81,7 @@ void TLevelDisplay::SetOptions(const TOsdSettings& options) {
 bool TLevelDisplay::Shows(LineSource source) const {
   switch (source) {
     case LineSource::HotKey:
+    case LineSource::Script:
     case LineSource::Wheel:
     case LineSource::Ramp:
       return options_.ShowForInput;

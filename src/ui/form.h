@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/component.h"
@@ -95,6 +97,18 @@ class Form : public Component {
     if (OnResumed) OnResumed();
   }
   std::function<void()> OnResumed;
+
+  // Data another program of the user's session sent the window, under its tag. A handler that
+  // takes it answers with a reply, which goes back to the sender.
+  struct Reply {
+    std::uintptr_t Tag = 0;
+    std::string Data;
+  };
+  std::optional<Reply> Request(std::uintptr_t tag, std::string_view data) {
+    if (!OnRequest) return std::nullopt;
+    return OnRequest(tag, data);
+  }
+  std::function<std::optional<Reply>(std::uintptr_t, std::string_view)> OnRequest;
 
   // Every component the form owns, in creation order.
   const std::vector<Component*>& Components() const { return components_; }
