@@ -55,6 +55,26 @@ FormPeer::FormPeer(ui::Form& form, HINSTANCE instance) : form_(form), instance_(
   ApplyFrame();
 }
 
+LRESULT FormPeer::AnswerRequest(HWND sender, const COPYDATASTRUCT* data) {
+  // Another process's bytes: only a bounded block with a sender to answer is read at all.
+  if (!data || data->cbData > MaxRequestBytes || (data->cbData && !data->lpData) ||
+      !IsWindow(sender))
+    return FALSE;
+  const std::string_view bytes(static_cast<const char*>(data->lpData), data->cbData);
+  const std::optional<ui::Form::Reply> reply = form_.Request(data->dwData, bytes);
+  if (!reply) return FALSE;
+  COPYDATASTRUCT answer{};
+  answer.dwData = reply->Tag;
+  answer.cbData = static_cast<DWORD>(reply->Data.size());
+  answer.lpData = const_cast<char*>(reply->Data.data());
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(sender, WM_COPYDATA, reinterpret_cast<WPARAM>(hwnd_),
+                           reinterpret_cast<LPARAM>(&answer), SMTO_ABORTIFHUNG, ReplyTimeoutMs,
+                           &result))
+    return FALSE;
+  return TRUE;
+}
+
 FormPeer::~FormPeer() {
   if (hwnd_) {
     for (const auto& [id, tick] : timers_) KillTimer(hwnd_, id);
@@ -446,6 +466,9 @@ LRESULT FormPeer::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_HOTKEY:
       form_.HotKey(wParam);
       return 0;
+    case WM_COPYDATA:
+      return AnswerRequest(reinterpret_cast<HWND>(wParam),
+                           reinterpret_cast<const COPYDATASTRUCT*>(lParam));
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) SaveFocus();
       break;

@@ -63,7 +63,14 @@ class FormPeer : public NativePeer {
   // The peer of one of our forms' windows; null for any other window.
   static FormPeer* FromWindow(HWND hwnd);
 
+  // The largest block another process may hand a form (WM_COPYDATA), and how long its sender
+  // may take to take the reply.
+  static constexpr DWORD MaxRequestBytes = 64 * 1024;
+  static constexpr UINT ReplyTimeoutMs = 5000;
+
  private:
+  // WM_COPYDATA: the form's answer, if it takes the data, is sent back to sender's window.
+  LRESULT AnswerRequest(HWND sender, const COPYDATASTRUCT* data);
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
   DWORD Style() const;
