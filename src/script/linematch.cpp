@@ -1,5 +1,7 @@
 #include "script/linematch.h"
 
+#include <algorithm>
+
 #include "base/asciicase.h"
 
 namespace script {
@@ -17,8 +19,14 @@ Found FindNamed(const std::vector<Named>& all, std::string_view text) {
   if (wanted.empty()) return found;
   const auto collect = [&](auto&& matches) {
     found = {};
+    std::vector<std::string> groups;
     for (std::size_t i = 0; i < all.size(); ++i) {
       if (!matches(all[i])) continue;
+      const std::string& group = all[i].Group;
+      if (!group.empty()) {
+        if (std::find(groups.begin(), groups.end(), group) != groups.end()) continue;
+        groups.push_back(group);
+      }
       if (found.Matches.empty()) found.Index = i;
       found.Matches.push_back(all[i].Shown);
     }
@@ -60,6 +68,7 @@ std::vector<NamedLine> NamedLines(const std::vector<sound::ListedDevice>& device
         named.Names.Names.push_back(device.Name + "/" + own);
         if (destination.Number > 0)
           named.Names.Names.push_back(device.Name + "/" + destination.Name + "/" + own);
+        if (line.Id.IsProgram()) named.Names.Group = line.Id.Program;
         named.Names.Shown =
             (deviceLine ? device.Name : device.Name + "/" + own) + " (" + named.Names.Id + ")";
       }

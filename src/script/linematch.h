@@ -23,6 +23,9 @@ struct Named {
   std::vector<std::string> Names;
   // How a list of several that match shows it.
   std::string Shown;
+  // Several that match with the same group are one match, the first listed: a program is listed
+  // under every device it plays on, and under the default output too.
+  std::string Group;
 };
 
 struct Found {
@@ -44,7 +47,8 @@ struct NamedLine {
 };
 
 // Every line the tree lists: a device's own line answers to the device's name, any line to
-// "device/line" and, past the first destination, "device/destination/line" too.
+// "device/line" and, past the first destination, "device/destination/line" too. A program's lines
+// make one group.
 std::vector<NamedLine> NamedLines(const std::vector<sound::ListedDevice>& devices);
 
 // The text "several lines are named so: a, b" or "no line is named so" for what found.

@@ -270,7 +270,7 @@ Reply SwitchDevice(const Command& command, Host& host) {
   const std::vector<sound::DeviceEntry> devices = lines.Devices(flow);
   std::vector<Named> names;
   for (const sound::DeviceEntry& device : devices)
-    names.push_back({device.Id, {device.Name}, device.Name + " (" + device.Id + ")"});
+    names.push_back({device.Id, {device.Name}, device.Name + " (" + device.Id + ")", {}});
   const std::string what = output ? "output device" : "input device";
   const Found found = FindNamed(names, command.Line);
   if (found.What != Found::Kind::One)
