@@ -239,6 +239,9 @@ Reply ChangeLine(const Command& command, Host& host) {
     if (command.What == Verb::Volume) model.SetVolume(after.Volume, source);
     if (command.What == Verb::Balance) model.SetBalance(after.Balance, source);
     if (command.What == Verb::Mute) model.SetMute(after.Mute, source);
+    // The answer, the title and the tray say what the line took, read back as its report would
+    // be: a driver that tells no process of its own writes would leave them at the old level.
+    model.Read(LineSource::Report);
   } else if (after != state) {
     host.Lines().Write(target->Line.Id, after);
     host.OtherLineChanged(target->Line, state, after, source);

@@ -53,6 +53,9 @@
 //                                                  process's), as a frame hosts a store app;
 //                                                  runs until it is gone
 //   wintool stay <hwnd>                            run, windowless, until that window is gone
+//   wintool limited <exe> [argument...]            run the program with the limited token linked
+//                                                  to this process's (not as administrator);
+//                                                  exits with its exit code
 //
 // The readers (msgbox-text, text, focus, tree-selection, thumb) ask again until their answer is
 // there or the time is up (default 5 s): a window exists before its contents do.
@@ -789,6 +792,44 @@ int cmd_hosted(int argc, wchar_t** argv) {
   return 0;
 }
 
+// The command line after "limited", run with the limited token linked to this process's own (an
+// administrator's token under Wine), as Windows runs a program that was not run as administrator.
+int cmd_limited(int argc, wchar_t** argv) {
+  if (argc < 3) return usage();
+  HANDLE own = nullptr;
+  TOKEN_LINKED_TOKEN linked{};
+  DWORD size = 0;
+  HANDLE primary = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own) ||
+      !GetTokenInformation(own, TokenLinkedToken, &linked, sizeof linked, &size) ||
+      !DuplicateTokenEx(linked.LinkedToken, TOKEN_ALL_ACCESS, nullptr, SecurityImpersonation,
+                        TokenPrimary, &primary)) {
+    error(L"no limited token");
+    return 1;
+  }
+  std::wstring line;
+  for (int i = 2; i < argc; ++i) {
+    if (i > 2) line += L' ';
+    line += L'"';
+    line += argv[i];
+    line += L'"';
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  if (!CreateProcessAsUserW(primary, nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                            nullptr, &startup, &child)) {
+    error(L"CreateProcessAsUser failed");
+    return 1;
+  }
+  WaitForSingleObject(child.hProcess, INFINITE);
+  DWORD code = 1;
+  GetExitCodeProcess(child.hProcess, &code);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  return static_cast<int>(code);
+}
+
 int cmd_stay(int argc, wchar_t** argv) {
   if (argc != 3) return usage();
   RunWhile(HandleArgument(argv[2]));
@@ -822,6 +863,7 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"front") return cmd_front(argc, argv);
   if (cmd == L"hosted") return cmd_hosted(argc, argv);
   if (cmd == L"stay") return cmd_stay(argc, argv);
+  if (cmd == L"limited") return cmd_limited(argc, argv);
   if (cmd == L"idle") return cmd_idle(argc, argv);
   if (cmd == L"visible") return cmd_visible(argc, argv);
   if (cmd == L"rect") return cmd_rect(argc, argv);
