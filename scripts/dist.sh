@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Packs the release the way Windows users expect a small utility: one zip to unpack anywhere,
-# holding the executable, the language files, the sample skin and a short read-me.
+# holding the executable, its console companion, the language files, the sample skin and a short
+# read-me.
 # Expects the win64 build to be done (./run.sh dist does both).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +12,7 @@ NAME=lorvanquil-$VERSION-win64
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 mkdir -p "$stage/Language" "$stage/Skins"
-cp build/win64/lorvanquil.exe "$stage/"
+cp build/win64/lorvanquil.exe build/win64/lvcmd.exe "$stage/"
 cp build/win64/Language/English.lng build/win64/Language/Deutsch.lng "$stage/Language/"
 cp -r build/win64/Skins/Contrast "$stage/Skins/"
 cp data/README.txt "$stage/"
