@@ -50,6 +50,10 @@ std::vector<NamedLine> NamedLines(const std::vector<sound::ListedDevice>& device
       for (const sound::ListedLine& line : destination.Lines) {
         NamedLine& named = lines.emplace_back();
         named.Line = line;
+        // The listing leaves these to its device and destination; whoever is handed the line
+        // (the level display among them) names it by them.
+        named.Line.MixerName = device.Name;
+        named.Line.DestinationName = destination.Name;
         named.Device = device.Name;
         named.Names.Id = IdentityText(line.Id);
         const std::string own = line.ConnectionName;
@@ -58,8 +62,11 @@ std::vector<NamedLine> NamedLines(const std::vector<sound::ListedDevice>& device
         if (deviceLine) named.Names.Names.push_back(device.Name);
         if (!deviceLine) named.Names.Names.push_back(own);
         named.Names.Names.push_back(device.Name + "/" + own);
-        if (destination.Number > 0)
+        if (destination.Number > 0) {
           named.Names.Names.push_back(device.Name + "/" + destination.Name + "/" + own);
+          // As the list shows it.
+          named.Names.Names.push_back(destination.Name + "/" + own);
+        }
         named.Names.Shown =
             (deviceLine ? device.Name : device.Name + "/" + own) + " (" + named.Names.Id + ")";
       }

@@ -43,8 +43,9 @@ struct NamedLine {
   Named Names;
 };
 
-// Every line the tree lists: a device's own line answers to the device's name, any line to
-// "device/line" and, past the first destination, "device/destination/line" too.
+// Every line the tree lists, with its device's and destination's texts: a device's own line
+// answers to the device's name, any line to "device/line" and, past the first destination,
+// "device/destination/line" and "destination/line" too.
 std::vector<NamedLine> NamedLines(const std::vector<sound::ListedDevice>& devices);
 
 // The text "several lines are named so: a, b" or "no line is named so" for what found.
