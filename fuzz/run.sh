@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_targets=(settings language iconfile lineidentity options)
+all_targets=(settings language iconfile lineidentity options request)
 if [[ $# -lt 1 || ! $1 =~ ^[0-9]+$ ]]; then
   echo "usage: fuzz/run.sh SECONDS [TARGET...] [-- LIBFUZZER-FLAGS...]" >&2
   exit 2

@@ -95,7 +95,10 @@ Parsed ParseCommand(const std::vector<std::string>& arguments) {
   if (!known) return Fail("unknown command \"" + words[0] + "\"; \"--help\" lists the commands");
 
   const std::size_t count = words.size();
-  for (std::size_t i = 1; i < count; ++i) {
+  // The last word of a change is its value, which tells its own error.
+  const bool valued =
+      command.What == Verb::Volume || command.What == Verb::Balance || command.What == Verb::Mute;
+  for (std::size_t i = 1; i + (valued ? 1 : 0) < count; ++i) {
     if (words[i].empty()) return Fail(words[0] + ": an empty name");
   }
   switch (command.What) {

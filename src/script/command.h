@@ -30,7 +30,8 @@ struct Command {
   // under control.
   std::string Line;
   Change How = Change::None;
-  // Volume 0..100; balance -100 (left) .. 100 (right); for Up and Down the amount.
+  // Volume 0..100; balance 0 (all left) .. 100 (all right), 50 the centre; for Up and Down the
+  // amount.
   int Amount = 0;
   bool Json = false;
   // No level display for the change.

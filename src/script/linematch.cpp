@@ -35,18 +35,19 @@ Found FindNamed(const std::vector<Named>& all, std::string_view text) {
                                              : Found::Kind::Several;
     return found.What != Found::Kind::None;
   };
-  const auto anyName = [](const Named& named, auto&& test) {
-    for (const std::string& name : named.Names)
+  const auto anyName = [](const std::vector<std::string>& names, auto&& test) {
+    for (const std::string& name : names)
       if (test(FoldAsciiCase(name))) return true;
     return false;
   };
   if (collect([&](const Named& named) { return FoldAsciiCase(named.Id) == wanted; })) return found;
+  const auto whole = [&](const std::string& name) { return name == wanted; };
   if (collect([&](const Named& named) {
-        return anyName(named, [&](const std::string& name) { return name == wanted; });
+        return anyName(named.Names, whole) || anyName(named.WholeNames, whole);
       }))
     return found;
   collect([&](const Named& named) {
-    return anyName(named, [&](const std::string& name) { return name.starts_with(wanted); });
+    return anyName(named.Names, [&](const std::string& name) { return name.starts_with(wanted); });
   });
   return found;
 }
@@ -58,6 +59,10 @@ std::vector<NamedLine> NamedLines(const std::vector<sound::ListedDevice>& device
       for (const sound::ListedLine& line : destination.Lines) {
         NamedLine& named = lines.emplace_back();
         named.Line = line;
+        // The listing leaves these to its device and destination; whoever is handed the line
+        // (the level display among them) names it by them.
+        named.Line.MixerName = device.Name;
+        named.Line.DestinationName = destination.Name;
         named.Device = device.Name;
         named.Names.Id = IdentityText(line.Id);
         const std::string own = line.ConnectionName;
@@ -66,11 +71,18 @@ std::vector<NamedLine> NamedLines(const std::vector<sound::ListedDevice>& device
         if (deviceLine) named.Names.Names.push_back(device.Name);
         if (!deviceLine) named.Names.Names.push_back(own);
         named.Names.Names.push_back(device.Name + "/" + own);
-        if (destination.Number > 0)
-          named.Names.Names.push_back(device.Name + "/" + destination.Name + "/" + own);
+        // A playback line and a recording source often share a name: the destination tells them
+        // apart, and past the first destination the list shows it so.
+        if (!deviceLine) {
+          named.Names.WholeNames.push_back(device.Name + "/" + destination.Name + "/" + own);
+          named.Names.WholeNames.push_back(destination.Name + "/" + own);
+        }
         if (line.Id.IsProgram()) named.Names.Group = line.Id.Program;
-        named.Names.Shown =
-            (deviceLine ? device.Name : device.Name + "/" + own) + " (" + named.Names.Id + ")";
+        const std::string shown = deviceLine ? device.Name
+                                  : destination.Number > 0
+                                      ? device.Name + "/" + destination.Name + "/" + own
+                                      : device.Name + "/" + own;
+        named.Names.Shown = shown + " (" + named.Names.Id + ")";
       }
     }
   }

@@ -19,8 +19,10 @@ std::string IdentityText(const sound::LineId& id);
 // Something a script may name.
 struct Named {
   std::string Id;
-  // The names it answers to.
+  // The names it answers to, whole or by their beginning.
   std::vector<std::string> Names;
+  // The names it answers to only whole.
+  std::vector<std::string> WholeNames;
   // How a list of several that match shows it.
   std::string Shown;
   // Several that match with the same group are one match, the first listed: a program is listed
@@ -46,9 +48,10 @@ struct NamedLine {
   Named Names;
 };
 
-// Every line the tree lists: a device's own line answers to the device's name, any line to
-// "device/line" and, past the first destination, "device/destination/line" too. A program's lines
-// make one group.
+// Every line the tree lists, with its device's and destination's texts: a device's own line
+// answers to the device's name, any other line to its own name and "device/line", and whole to
+// "device/destination/line" and "destination/line" (as beginnings those would match every line
+// of a destination). A program's lines make one group.
 std::vector<NamedLine> NamedLines(const std::vector<sound::ListedDevice>& devices);
 
 // The text "several lines are named so: a, b" or "no line is named so" for what found.

@@ -45,7 +45,7 @@ std::optional<std::vector<std::string>> DecodeRequest(std::string_view bytes) {
 std::string EncodeReply(const Reply& reply) {
   static constexpr std::string_view Cut = "...(cut)\n";
   std::string out = reply.Out;
-  std::string error = reply.Error.substr(0, 1024);
+  std::string error = reply.Error.substr(0, MaxReplyErrorBytes);
   const std::size_t room = MaxReplyBytes - 2 - error.size();
   if (out.size() > room) out = out.substr(0, room - Cut.size()) + std::string(Cut);
   // A zero byte would end the output early; none is written by the program, none is sent.
@@ -71,7 +71,8 @@ std::optional<Reply> DecodeReply(std::string_view bytes) {
   reply.Code = static_cast<Exit>(code);
   reply.Out = std::string(bytes.substr(0, separator));
   reply.Error = std::string(bytes.substr(separator + 1));
-  if (reply.Error.find('\0') != std::string::npos) return std::nullopt;
+  if (reply.Error.size() > MaxReplyErrorBytes || reply.Error.find('\0') != std::string::npos)
+    return std::nullopt;
   return reply;
 }
 

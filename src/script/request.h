@@ -21,6 +21,7 @@ inline constexpr std::uintptr_t ReplyTag = 0x4C565231;    // "LVR1"
 inline constexpr std::size_t MaxRequestBytes = 4096;
 inline constexpr std::size_t MaxArguments = 32;
 inline constexpr std::size_t MaxReplyBytes = 1 << 20;
+inline constexpr std::size_t MaxReplyErrorBytes = 1024;
 
 // The arguments, each ended by a zero byte. None when they do not fit the bounds or hold a zero
 // byte of their own.
@@ -41,7 +42,8 @@ struct Reply {
 // The code's byte, the output, a zero byte, the error; a longer output is cut at the bound and
 // says so.
 std::string EncodeReply(const Reply& reply);
-// None when the bytes are no reply: too short, too long, an unknown code, no separator.
+// None when the bytes are no reply: too short, too long, an unknown code, no separator, an error
+// longer than a program sends.
 std::optional<Reply> DecodeReply(std::string_view bytes);
 
 }  // namespace script

@@ -134,9 +134,8 @@ std::string ListText(const Command& command, Host& host) {
   const auto shownName = [](const NamedLine& line) {
     if (IsDeviceLine(line.Line)) return line.Name;
     // Past the first destination, a line goes with its destination's name.
-    return line.Line.Destination > 0 && line.Names.Names.size() > 2
-               ? line.Names.Names[2].substr(line.Device.size() + 1)
-               : line.Name;
+    return line.Line.Destination > 0 && line.Names.WholeNames.size() > 1 ? line.Names.WholeNames[1]
+                                                                         : line.Name;
   };
   const auto isControlled = [&](const NamedLine& line) {
     return sound::SameLine(line.Line.Id, controlled);
@@ -273,7 +272,7 @@ Reply SwitchDevice(const Command& command, Host& host) {
   const std::vector<sound::DeviceEntry> devices = lines.Devices(flow);
   std::vector<Named> names;
   for (const sound::DeviceEntry& device : devices)
-    names.push_back({device.Id, {device.Name}, device.Name + " (" + device.Id + ")", {}});
+    names.push_back({device.Id, {device.Name}, {}, device.Name + " (" + device.Id + ")", {}});
   const std::string what = output ? "output device" : "input device";
   const Found found = FindNamed(names, command.Line);
   if (found.What != Found::Kind::One)
