@@ -10,6 +10,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mixer/defaultendpoint.h"
 #include "mixer/mixerlines.h"
+#include "rules/ruledlines.h"
 #include "settings/options.h"
 #include "settings/settings.h"
 #include "ui/application.h"
@@ -64,7 +65,8 @@ int ProgramMain(platform::Services& services, ui::Backend* backend) {
     std::optional<mixer::MixerLines> own;
     sound::Lines& lines =
         services.Lines ? *services.Lines : own.emplace(*services.Mixer, services.DefaultEndpoints);
-    TMainWindow form(services, lines);
+    rules::RuledLines ruled(lines, rules::OptionsRules());
+    TMainWindow form(services, ruled);
     // Windows ends the process after this without closing the window: keep what the user chose.
     app.OnEndSession = [&form] { form.SaveSettings(); };
     app.CreateForm(form);

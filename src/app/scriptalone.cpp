@@ -9,6 +9,7 @@
 #include "i18n/languagefile.h"
 #include "line/linemodel.h"
 #include "mixer/mixerlines.h"
+#include "rules/ruledlines.h"
 #include "script/runner.h"
 #include "settings/options.h"
 #include "settings/settings.h"
@@ -61,7 +62,9 @@ script::Reply RunAlone(platform::Services& services, const script::Command& comm
                   LangStrings[TextId::RecordingDestination], LangStrings[TextId::MasterVolume],
                   LangStrings[TextId::DefaultOutput], LangStrings[TextId::DefaultInput]});
 
-  AloneHost host(lines);
+  // The caps hold for a script as for everything else.
+  rules::RuledLines ruled(lines, rules::OptionsRules());
+  AloneHost host(ruled);
   TLineModel& model = host.Line();
   model.SetNoteTexts({LangStrings[TextId::NotConnected], LangStrings[TextId::NotPlaying],
                       LangStrings[TextId::NoDevice]});

@@ -55,7 +55,8 @@ void TLineModel::Tell(LineSource source) {
 }
 
 void TLineModel::SetVolume(int volume, LineSource source) {
-  const int next = std::clamp(volume, 0, MaxVolume);
+  // A cap on the device stops every change at it, the ramp's too.
+  const int next = std::clamp(volume, 0, std::clamp(lines_.VolumeCap(current_.Id), 0, MaxVolume));
   if (reading_ || next == state_.Volume) return;
   state_.Volume = next;
   Write();

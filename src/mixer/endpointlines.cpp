@@ -253,4 +253,13 @@ void EndpointLines::SystemResumed() {
   endpoints_.SystemResumed();
 }
 
+std::string EndpointLines::DeviceBehind(const sound::LineId& line) {
+  const bool output = line.Device == Endpoints::DefaultOutputIdentity;
+  if (!output && line.Device != Endpoints::DefaultInputIdentity) return line.Device;
+  for (const sound::DeviceEntry& entry :
+       Devices(output ? sound::Flow::Render : sound::Flow::Capture))
+    if (entry.Default) return entry.Id;
+  return line.Device;
+}
+
 }  // namespace mixer

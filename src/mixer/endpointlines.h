@@ -37,6 +37,8 @@ class EndpointLines : public SharedLines, private EndpointListener {
 
   bool Read(const sound::LineId& line, sound::LineState& state) override;
   void Write(const sound::LineId& line, const sound::LineState& state) override;
+  // A default device's line is the endpoint Windows uses now.
+  std::string DeviceBehind(const sound::LineId& line) override;
   void Watch(const sound::LineId& line) override;
 
   void SystemResumed() override;

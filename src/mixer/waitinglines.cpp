@@ -110,6 +110,10 @@ void WaitingLines::Write(const sound::LineId& line, const sound::LineState& stat
   current_->Write(line, state);
 }
 
+std::string WaitingLines::DeviceBehind(const sound::LineId& line) {
+  return current_->DeviceBehind(line);
+}
+
 void WaitingLines::Watch(const sound::LineId& line) {
   current_->Watch(line);
 }

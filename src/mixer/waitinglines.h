@@ -62,6 +62,7 @@ class WaitingLines : public sound::Lines, private sound::LinesObserver {
 
   bool Read(const sound::LineId& line, sound::LineState& state) override;
   void Write(const sound::LineId& line, const sound::LineState& state) override;
+  std::string DeviceBehind(const sound::LineId& line) override;
   void Watch(const sound::LineId& line) override;
 
   void SubscribeValues(sound::LinesObserver& observer) override;

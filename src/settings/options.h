@@ -68,6 +68,17 @@ inline constexpr int DeviceHotKeyCount = 2;
 using TDeviceHotKeys = std::array<THotKeySetting, DeviceHotKeyCount>;
 TDeviceHotKeys DefaultDeviceHotKeys();
 
+// What the user set for one sound device, kept while it is absent too. Device is the device's
+// key (an endpoint's identity; under winmm "winmm:N", N the mixer device's number).
+struct TDeviceRule {
+  std::string Device;
+  std::string Name;                 // as last seen, for the list while the device is absent
+  std::optional<int> Cap;           // 0..100: no change leaves the device's level above it
+  std::optional<int> Arrival;       // 0..100: the level set when the device appears
+  std::optional<bool> ArrivalMute;  // the mute set with it, when chosen
+  bool operator==(const TDeviceRule&) const = default;
+};
+
 struct TOptions {
   // The line under control by what its device stands for (see TLineIdentity); none when the
   // program has not chosen one yet.
@@ -84,6 +95,7 @@ struct TOptions {
   bool KeepCommunicationsDevice = false;
   // At most MaxProgramLevels, the most recently used first, each device and program once.
   std::vector<TProgramLevel> ProgramLevels;
+  std::vector<TDeviceRule> DeviceRules;
   // Entries of the file this program does not know, in their order, written back as they were.
   std::vector<TextEntry> Unknown;
   bool operator==(const TOptions&) const = default;

@@ -180,6 +180,11 @@ class Lines {
   // balance and the switch in one write.
   virtual bool Read(const LineId& line, LineState& state) = 0;
   virtual void Write(const LineId& line, const LineState& state) = 0;
+  // The highest volume a write leaves the line at (a cap the user set on its device).
+  virtual int VolumeCap(const LineId&) { return MaxVolume; }
+  // The device behind the line's by identity: the endpoint Windows uses now where the line's
+  // device follows Windows' default, else the line's own; empty where the driver names none.
+  virtual std::string DeviceBehind(const LineId& line) { return line.Device; }
   // The device of line is the one whose value news is told (the line under control's).
   virtual void Watch(const LineId& line) = 0;
 

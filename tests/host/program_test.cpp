@@ -12,6 +12,7 @@
 #include "app/program.h"
 #include "mainwindow/mainwindow.h"
 #include "mixer/mixerlines.h"
+#include "rules/ruledlines.h"
 #include "settings/settings.h"
 #include "support/fakes.h"
 #include "support/processfakes.h"
@@ -137,8 +138,11 @@ TEST_F(StartUp, NoSoundCardEndsWithItsMessageAndNothingElse) {
 TEST_F(StartUp, MixerDeviceZeroIsOpenWhileRunningAndClosedAtTheEnd) {
   driver.Devices.push_back(sim::SimpleDevice("Second"));
   Run([&] {
-    EXPECT_EQ(static_cast<mixer::MixerLines&>(MainWindow()->Lines).Mixer().MixerId(), 0);
-    EXPECT_EQ(static_cast<mixer::MixerLines&>(MainWindow()->Lines).Mixer().DeviceCount(), 2);
+    // The program's lines are the mixer's under the device rules.
+    auto& lines = static_cast<mixer::MixerLines&>(
+        static_cast<rules::RuledLines&>(MainWindow()->Lines).Inner());
+    EXPECT_EQ(lines.Mixer().MixerId(), 0);
+    EXPECT_EQ(lines.Mixer().DeviceCount(), 2);
     EXPECT_EQ(driver.OpenHandles.size(), 1u);
     MainWindow()->Close();
   });
