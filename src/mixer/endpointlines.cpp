@@ -254,12 +254,7 @@ void EndpointLines::SystemResumed() {
 }
 
 std::string EndpointLines::DeviceBehind(const sound::LineId& line) {
-  const bool output = line.Device == Endpoints::DefaultOutputIdentity;
-  if (!output && line.Device != Endpoints::DefaultInputIdentity) return line.Device;
-  for (const sound::DeviceEntry& entry :
-       Devices(output ? sound::Flow::Render : sound::Flow::Capture))
-    if (entry.Default) return entry.Id;
-  return line.Device;
+  return endpoints_.EndpointBehind(line.Device);
 }
 
 }  // namespace mixer

@@ -359,6 +359,11 @@ std::string Endpoints::DeviceName(std::uint32_t device) const {
   return name;
 }
 
+std::string Endpoints::EndpointBehind(const std::string& device) const {
+  const Entry* entry = Resolve(device);
+  return entry ? entry->Listing.Id : device;
+}
+
 std::vector<SessionListing> Endpoints::Programs(const std::string& device) const {
   std::vector<SessionListing> programs;
   if (const Entry* entry = Resolve(device)) {

@@ -196,6 +196,9 @@ class Endpoints {
   }
   // The name the user sees; a default device names the endpoint it stands for.
   std::string DeviceName(std::uint32_t device) const;
+  // The identity of the endpoint the device identity names now (a default device's follows the
+  // default); the identity itself when no endpoint answers to it.
+  std::string EndpointBehind(const std::string& device) const;
   // The programs playing through the endpoint the device identity names now, in list order.
   std::vector<SessionListing> Programs(const std::string& device) const;
   // The channels of the line as the list was last read (1 to MaxChannels); none when the line is

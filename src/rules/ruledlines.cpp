@@ -46,6 +46,8 @@ std::string RuledLines::KeyOf(const sound::LineId& line) {
 }
 
 const TDeviceRule* RuledLines::RuleOf(const sound::LineId& line) {
+  // Without rules, no device is looked up at every write.
+  if (rules_().empty()) return nullptr;
   const std::string key = KeyOf(line);
   for (const TDeviceRule& rule : rules_())
     if (rule.Device == key) return &rule;
