@@ -27,10 +27,13 @@ class DeviceRules : public EndpointWindowTest {
     SetLevel(*speakers, 0.5f);
     system->defaultOutput = "{s}";
   }
+  // The window, then the rules and the lines it used, then the endpoints under them.
   void TearDown() override {
-    EndpointWindowTest::TearDown();
+    form.reset();
     ruled.reset();
     own.reset();
+    givenLines = nullptr;
+    EndpointWindowTest::TearDown();
   }
 
   static void SetLevel(EndpointState& state, float level) {
