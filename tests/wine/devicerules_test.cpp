@@ -54,8 +54,7 @@ TEST_F(DeviceRulesCoreAudio, ALevelReportedAboveTheCapIsWrittenBackAtOnce) {
   speakers->levels = {0.9f, 0.9f};
   speakers->master = 0.9f;
   speakers->ReportFromAnotherThread();
-  ASSERT_TRUE(PumpUntil([&] { return Near(speakers->levels[0], 0.6f); }));
-  EXPECT_TRUE(Near(speakers->levels[1], 0.6f));
+  ASSERT_TRUE(PumpUntil([&] { return Near(speakers->master, 0.6f); }));
   // Written as the program's own change, which its report then says.
   ASSERT_FALSE(speakers->contexts.empty());
   EXPECT_EQ(speakers->contexts.back(), win32::CoreAudioEndpoints::EventContext());
@@ -82,8 +81,7 @@ TEST_F(DeviceRulesCoreAudio, ADevicePluggedInGetsItsLevelAndMuteOnceListed) {
   enumerator->NotifyFromAnotherThread(
       [&](IMMNotificationClient& client) { client.OnDeviceAdded(id.c_str()); });
   ASSERT_TRUE(PumpUntil([&] { return headphones->muted == TRUE; }));
-  EXPECT_TRUE(Near(headphones->levels[0], 0.2f));
-  EXPECT_TRUE(Near(headphones->levels[1], 0.2f));
+  EXPECT_TRUE(Near(headphones->master, 0.2f));
   // The other device is left as it was.
   EXPECT_TRUE(speakers->contexts.empty());
 }
