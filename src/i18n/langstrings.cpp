@@ -117,6 +117,15 @@ constexpr const char* BuiltIn[LangStringCount] = {
     "Centre",
     "Left",
     "Right",
+    "Devices",
+    "Rules for sound devices",
+    "Device",
+    "connected",
+    "Never louder than",
+    "When it appears, set the volume to",
+    "and leave its mute as it is",
+    "and mute it",
+    "and unmute it",
 };
 
 }  // namespace

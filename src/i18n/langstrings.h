@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-inline constexpr int LangStringCount = 110;
+inline constexpr int LangStringCount = 119;
 
 // The texts in the order of their numbers in a language file.
 enum class TextId : int {
@@ -120,8 +120,18 @@ enum class TextId : int {
   BalanceCentred,
   LeftChannel,
   RightChannel,
+  // The Preferences dialog's page of the devices' rules.
+  DevicesPage,
+  DevicesGroup,
+  DeviceColumn,
+  DeviceConnected,
+  NeverLouderThan,
+  ArrivalLevel,
+  ArrivalMuteAsItIs,
+  ArrivalMuted,
+  ArrivalUnmuted,
 };
-static_assert(static_cast<int>(TextId::RightChannel) == LangStringCount);
+static_assert(static_cast<int>(TextId::ArrivalUnmuted) == LangStringCount);
 
 // Entry i is LangStrings[i]; index 0 is unused so that the numbers read as written. The table is
 // process-wide: one language is in use at a time, and every form reads its texts from here.

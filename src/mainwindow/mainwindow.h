@@ -173,6 +173,10 @@ class TMainWindow : public ui::Form, public TrayHost, public PreferencesHost {
   void RedrawTray() override;
   bool RegisterHotKeyEntry(int id) override;
   void UnregisterHotKeyEntry(int id) override;
+  std::vector<KnownDevice> PresentDevices() override;
+  // Over lines under the device rules, every present device comes down to its cap; other lines
+  // (a test's own) have no rules to hold.
+  void ApplyDeviceRules() override;
 
  private:
   // Finds the chosen line among the devices listed now and puts it under control, with the tree

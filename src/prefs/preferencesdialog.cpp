@@ -78,6 +78,21 @@ std::string StatusText(const THotKeySetting& entry) {
   return entry.Enabled ? LangStrings[TextId::Enabled] : LangStrings[TextId::Disabled];
 }
 
+// What the number boxes of a device without a rule offer once their box is checked.
+constexpr int OfferedCap = 80;
+constexpr int OfferedArrival = 50;
+
+// The items of the arrival's mute list.
+constexpr int MuteAsItIs = 0;
+constexpr int MuteOn = 1;
+constexpr int MuteOff = 2;
+
+const TDeviceRule* FindRule(const std::vector<TDeviceRule>& rules, const std::string& key) {
+  for (const TDeviceRule& rule : rules)
+    if (rule.Device == key) return &rule;
+  return nullptr;
+}
+
 }  // namespace
 
 TPreferencesDialog::TPreferencesDialog(PreferencesHost& host)
@@ -136,6 +151,18 @@ TPreferencesDialog::TPreferencesDialog(PreferencesHost& host)
       FrontProgramBox(ProgramsGroup, "FrontProgramBox", {12, 22, 400, 17}),
       RememberLevelsBox(ProgramsGroup, "RememberLevelsBox", {12, 46, 400, 17}),
       ProgramsNoteLabel(ProgramsGroup, "ProgramsNoteLabel", {12, 70, 400, 28}),
+      DevicesPage(Pages, "DevicesPage"),
+      DevicesGroup(DevicesPage, "DevicesGroup", {8, 6, 424, 242}),
+      DeviceList(DevicesGroup, "DeviceList", {12, 20, 400, 112}),
+      DeviceLabel(DevicesGroup, "DeviceLabel", {12, 140, 400, 13}),
+      CapBox(DevicesGroup, "CapBox", {12, 162, 250, 17}),
+      CapEdit(DevicesGroup, "CapEdit", {268, 160, 56, 21}),
+      CapUnitLabel(DevicesGroup, "CapUnitLabel", {330, 164, 20, 13}),
+      ArrivalBox(DevicesGroup, "ArrivalBox", {12, 188, 250, 17}),
+      ArrivalEdit(DevicesGroup, "ArrivalEdit", {268, 186, 56, 21}),
+      ArrivalUnitLabel(DevicesGroup, "ArrivalUnitLabel", {330, 190, 20, 13}),
+      ArrivalMuteBox(DevicesGroup, "ArrivalMuteBox", {30, 212, 232, 21}),
+      DevicesApplyButton(DevicesGroup, "DevicesApplyButton", {292, 208, 120, 25}),
       OkButton(*this, "OkButton", {8, 296, 75, 25}),
       DismissButton(*this, "DismissButton", {90, 296, 75, 25}),
       host_(host) {
@@ -164,6 +191,14 @@ TPreferencesDialog::TPreferencesDialog(PreferencesHost& host)
   CtrlBox.SetCaption("Ctrl");
   AltBox.SetCaption("Alt");
   ShiftBox.SetCaption("Shift");
+  DeviceLabel.SetAutoSize(false);
+  DeviceLabel.SetBold(true);
+  DevicesApplyButton.SetBold(true);
+  DevicesApplyButton.SetEnabled(false);
+  CapEdit.SetRange(0, 100);
+  ArrivalEdit.SetRange(0, 100);
+  CapUnitLabel.SetCaption("%");
+  ArrivalUnitLabel.SetCaption("%");
 
   OnCreate = [this] { Opening(); };
   OkButton.OnClick = [this] { Accept(); };
@@ -176,6 +211,12 @@ TPreferencesDialog::TPreferencesDialog(PreferencesHost& host)
     box->OnClick = [this] { HotKeyEdited(); };
   ListView.OnChange = [this](int item, ui::ListChange change) { HotKeyRowChange(item, change); };
   ApplyButton.OnClick = [this] { ApplyHotKey(); };
+  DeviceList.OnChange = [this](int item, ui::ListChange change) { DeviceRowChange(item, change); };
+  for (ui::CheckBox* box : {&CapBox, &ArrivalBox}) box->OnClick = [this] { DeviceRuleEdited(); };
+  for (ui::NumberEdit* edit : {&CapEdit, &ArrivalEdit})
+    edit->OnChange = [this] { DeviceRuleEdited(); };
+  ArrivalMuteBox.OnChange = [this] { DeviceRuleEdited(); };
+  DevicesApplyButton.OnClick = [this] { ApplyDeviceRules(); };
 }
 
 TPreferencesDialog::~TPreferencesDialog() {
@@ -248,6 +289,15 @@ void TPreferencesDialog::SetTexts() {
   FrontProgramBox.SetCaption(LangStrings[TextId::FrontProgram]);
   RememberLevelsBox.SetCaption(LangStrings[TextId::RememberProgramLevels]);
   ProgramsNoteLabel.SetCaption(LangStrings[TextId::ProgramsNeedEndpoints]);
+  DevicesPage.SetCaption(LangStrings[TextId::DevicesPage]);
+  DevicesGroup.SetCaption(Padded(LangStrings[TextId::DevicesGroup]));
+  DeviceList.AddColumn(LangStrings[TextId::DeviceColumn], 0);
+  DeviceList.AddColumn(LangStrings[TextId::StatusColumn], 0);
+  CapBox.SetCaption(LangStrings[TextId::NeverLouderThan]);
+  ArrivalBox.SetCaption(LangStrings[TextId::ArrivalLevel]);
+  ArrivalMuteBox.SetItems({LangStrings[TextId::ArrivalMuteAsItIs],
+                           LangStrings[TextId::ArrivalMuted], LangStrings[TextId::ArrivalUnmuted]});
+  DevicesApplyButton.SetCaption(LangStrings[TextId::ApplyChanges]);
 }
 
 void TPreferencesDialog::LoadSettings() {
@@ -301,6 +351,8 @@ void TPreferencesDialog::LoadSettings() {
     }
   }
   FillHotKeyPage();
+  deviceRules_ = Options.DeviceRules;
+  FillDevicePage();
   switch (Settings.IconMode()) {
     case TrayIconMode::SingleAdjust:
       SingleMode1Radio.SetChecked(true);
@@ -325,6 +377,22 @@ void TPreferencesDialog::FillHotKeyPage() {
   ListView.SetColumnWidth(0, widths.Caption);
   ListView.SetColumnWidth(1, widths.Status);
   ListView.SetColumnWidth(2, widths.Keys);
+}
+
+void TPreferencesDialog::FillDevicePage() {
+  presentDevices_ = host_.PresentDevices();
+  deviceRows_ = DeviceRows(presentDevices_, deviceRules_);
+  for (const DeviceRow& row : deviceRows_) {
+    const int item = DeviceList.AddItem(row.Name);
+    DeviceList.SetSubItems(
+        item, {LangStrings[row.Present ? TextId::DeviceConnected : TextId::NotConnected]});
+  }
+  DeviceList.SetSelected(0);
+  // Without rows no selection reports a change: the controls are set here.
+  ShowDeviceRule();
+  const DeviceColumns widths = DeviceColumnWidths(DeviceList.ClientWidth());
+  DeviceList.SetColumnWidth(0, widths.Name);
+  DeviceList.SetColumnWidth(1, widths.Status);
 }
 
 void TPreferencesDialog::Accept() {
@@ -362,6 +430,10 @@ void TPreferencesDialog::Accept() {
   // Read by each switch from the options; nothing to apply.
   if (KeepCommunicationsBox.Visible())
     Options.KeepCommunicationsDevice = KeepCommunicationsBox.Checked();
+  const bool rulesEdited = deviceRulesEdited_;
+  StoreDeviceRules();
+  // Held before the save, so that the level saved is the one a cap left.
+  if (rulesEdited) host_.ApplyDeviceRules();
   host_.SaveSettings();
   SetModalResult(1);
 }
@@ -424,4 +496,71 @@ void TPreferencesDialog::ApplyHotKey() {
   }
   ListView.SetSubItems(row, {StatusText(entry), keys});
   ApplyButton.SetEnabled(false);
+}
+
+void TPreferencesDialog::DeviceRowChange(int, ui::ListChange change) {
+  if (change == ui::ListChange::State) ShowDeviceRule();
+}
+
+void TPreferencesDialog::ShowDeviceRule() {
+  const int row = DeviceList.Selected();
+  const DeviceRow* device =
+      row >= 0 && row < static_cast<int>(deviceRows_.size()) ? &deviceRows_[row] : nullptr;
+  const TDeviceRule* rule = device ? FindRule(deviceRules_, device->Key) : nullptr;
+  showingDeviceRule_ = true;
+  DeviceLabel.SetCaption(device ? device->Name : std::string());
+  CapBox.SetChecked(rule && rule->Cap);
+  CapEdit.SetValue(rule && rule->Cap ? *rule->Cap : OfferedCap);
+  ArrivalBox.SetChecked(rule && rule->Arrival);
+  ArrivalEdit.SetValue(rule && rule->Arrival ? *rule->Arrival : OfferedArrival);
+  int mute = MuteAsItIs;
+  if (rule && rule->ArrivalMute) mute = *rule->ArrivalMute ? MuteOn : MuteOff;
+  ArrivalMuteBox.SetItemIndex(mute);
+  showingDeviceRule_ = false;
+  EnableDeviceControls();
+}
+
+void TPreferencesDialog::EnableDeviceControls() {
+  const bool row = DeviceList.Selected() >= 0;
+  CapBox.SetEnabled(row);
+  CapEdit.SetEnabled(row && CapBox.Checked());
+  ArrivalBox.SetEnabled(row);
+  ArrivalEdit.SetEnabled(row && ArrivalBox.Checked());
+  ArrivalMuteBox.SetEnabled(row && ArrivalBox.Checked());
+  DevicesApplyButton.SetEnabled(deviceRulesEdited_);
+}
+
+void TPreferencesDialog::DeviceRuleEdited() {
+  const int row = DeviceList.Selected();
+  if (showingDeviceRule_ || row < 0 || row >= static_cast<int>(deviceRows_.size())) return;
+  const DeviceRow& device = deviceRows_[row];
+  const TDeviceRule* old = FindRule(deviceRules_, device.Key);
+  TDeviceRule rule;
+  rule.Device = device.Key;
+  rule.Name = old ? old->Name : device.Name;
+  if (CapBox.Checked()) rule.Cap = CapEdit.Value();
+  if (ArrivalBox.Checked()) rule.Arrival = ArrivalEdit.Value();
+  if (ArrivalMuteBox.ItemIndex() == MuteOn) rule.ArrivalMute = true;
+  if (ArrivalMuteBox.ItemIndex() == MuteOff) rule.ArrivalMute = false;
+  std::vector<TDeviceRule> edited = WithDeviceRule(deviceRules_, std::move(rule));
+  // A box left and shown again with the same number is no edit.
+  if (edited != deviceRules_) {
+    deviceRules_ = std::move(edited);
+    deviceRulesEdited_ = true;
+  }
+  EnableDeviceControls();
+}
+
+void TPreferencesDialog::StoreDeviceRules() {
+  NameRulesAsPresent(deviceRules_, presentDevices_);
+  Options.DeviceRules = deviceRules_;
+  deviceRulesEdited_ = false;
+  EnableDeviceControls();
+}
+
+void TPreferencesDialog::ApplyDeviceRules() {
+  if (!deviceRulesEdited_) return;
+  StoreDeviceRules();
+  host_.ApplyDeviceRules();
+  host_.SaveSettings();
 }

@@ -2,11 +2,16 @@
 // The Preferences dialog: the tray double-click action, the speed and buttons of the mouse ramp,
 // the adjustment sound, the hot keys (and whether a device switch keeps the communications
 // device), the tray icon mode, the expert options, the on-screen level display and the programs'
-// options (the program in front, remembered levels). Made anew and shown modally on each opening;
+// options (the program in front, remembered levels) and the devices' rules (a cap, a level on
+// arrival). Made anew and shown modally on each opening;
 // Settings and Options are its only stores, and the main window is reached only through
 // PreferencesHost.
 
+#include <vector>
+
 #include "prefs/preferenceshost.h"
+#include "prefs/prefsrules.h"
+#include "settings/options.h"
 #include "ui/bevel.h"
 #include "ui/button.h"
 #include "ui/checkbox.h"
@@ -17,6 +22,7 @@
 #include "ui/groupbox.h"
 #include "ui/label.h"
 #include "ui/listview.h"
+#include "ui/numberedit.h"
 #include "ui/pagecontrol.h"
 #include "ui/radiobutton.h"
 
@@ -87,6 +93,19 @@ class TPreferencesDialog : public ui::Form {
   ui::CheckBox FrontProgramBox;
   ui::CheckBox RememberLevelsBox;
   ui::Label ProgramsNoteLabel;
+  // The devices' rules: every present device and every absent one a rule remembers.
+  ui::TabSheet DevicesPage;
+  ui::GroupBox DevicesGroup;
+  ui::ListView DeviceList;
+  ui::Label DeviceLabel;
+  ui::CheckBox CapBox;
+  ui::NumberEdit CapEdit;
+  ui::Label CapUnitLabel;
+  ui::CheckBox ArrivalBox;
+  ui::NumberEdit ArrivalEdit;
+  ui::Label ArrivalUnitLabel;
+  ui::ComboBox ArrivalMuteBox;
+  ui::Button DevicesApplyButton;
 
   ui::Button OkButton;
   ui::Button DismissButton;
@@ -101,10 +120,28 @@ class TPreferencesDialog : public ui::Form {
   void HotKeyEdited();
   void KeyEditKeyDown(int virtualKey);
   void ApplyHotKey();
+  // The devices page: a row chosen, its rule edited, the page's rules applied.
+  void DeviceRowChange(int item, ui::ListChange change);
+  void DeviceRuleEdited();
+  void ApplyDeviceRules();
 
  private:
   PreferencesHost& host_;
   void SetTexts();
   void LoadSettings();
   void FillHotKeyPage();
+  void FillDevicePage();
+  // The selected row's rule in the controls, and which of them can be used.
+  void ShowDeviceRule();
+  void EnableDeviceControls();
+  // The page's rules with the names the present devices have now go to the options.
+  void StoreDeviceRules();
+
+  // The devices page's rules as edited, the devices listed when the dialog opened and its rows.
+  std::vector<TDeviceRule> deviceRules_;
+  std::vector<KnownDevice> presentDevices_;
+  std::vector<DeviceRow> deviceRows_;
+  // Whether deviceRules_ holds edits not yet stored; set while the controls show a row anew.
+  bool deviceRulesEdited_ = false;
+  bool showingDeviceRule_ = false;
 };

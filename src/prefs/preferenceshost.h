@@ -2,7 +2,17 @@
 // What the Preferences dialog asks of the main window when the user applies a change: the
 // dialog keeps the settings record, the main window what shows them.
 
+#include <string>
+#include <vector>
+
 #include "settings/settings.h"
+
+// A sound device listed now, by its key in the device rules (TDeviceRule::Device).
+struct KnownDevice {
+  std::string Key;
+  std::string Name;
+  bool operator==(const KnownDevice&) const = default;
+};
 
 class PreferencesHost {
  public:
@@ -24,6 +34,11 @@ class PreferencesHost {
   virtual bool ProgramsOffered() { return true; }
   // Applies Options.FrontProgram and Options.RememberProgramLevels as they now stand.
   virtual void ApplyProgramOptions() {}
+  // The devices listed now, each once (a device standing for another, such as Windows' default,
+  // is left out for the one it stands for).
+  virtual std::vector<KnownDevice> PresentDevices() { return {}; }
+  // Holds every present device to the cap Options.DeviceRules now gives it.
+  virtual void ApplyDeviceRules() {}
   // Writes the settings file with the main window's live values.
   virtual void SaveSettings() = 0;
 };

@@ -30,6 +30,11 @@ class Edit : public Control {
   std::function<void()> OnEnter;
   std::function<void()> OnExit;
 
+ protected:
+  // What a kind of edit box does itself, before the handlers hear of it.
+  virtual void TextChanged() {}
+  virtual void FocusLeft() {}
+
  private:
   bool readOnly_ = false;
 };

@@ -1,16 +1,19 @@
 #include <algorithm>
+#include <string>
 
 #include "ui/application.h"
 #include "ui/combobox.h"
 #include "ui/edit.h"
 #include "ui/filenameedit.h"
 #include "ui/form.h"
+#include "ui/numberedit.h"
 
 namespace ui {
 
 void Edit::SetText(const std::string& text) {
   if (text == Text()) return;
   SetCaption(text);
+  TextChanged();
   if (OnChange) OnChange();
 }
 
@@ -29,6 +32,7 @@ void Edit::Enter() {
 }
 
 void Edit::Exit() {
+  FocusLeft();
   if (OnExit) OnExit();
 }
 
@@ -147,6 +151,42 @@ void ComboBox::Select(int index) {
   itemIndex_ = index;
   Changed();
   if (OnChange) OnChange();
+}
+
+}  // namespace ui
+
+namespace ui {
+
+bool ReadWholeNumber(const std::string& text, int min, int max, int& value) {
+  const std::string digits = TrimBlanks(text);
+  if (digits.empty()) return false;
+  long long number = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    // Past any range an int holds, more digits change nothing.
+    if (number <= max) number = number * 10 + (c - '0');
+  }
+  value = static_cast<int>(std::clamp<long long>(number, min, max));
+  return true;
+}
+
+void NumberEdit::SetRange(int min, int max) {
+  min_ = min;
+  max_ = std::max(min, max);
+  SetValue(value_);
+}
+
+void NumberEdit::SetValue(int value) {
+  value_ = std::clamp(value, min_, max_);
+  SetText(std::to_string(value_));
+}
+
+void NumberEdit::TextChanged() {
+  ReadWholeNumber(Text(), min_, max_, value_);
+}
+
+void NumberEdit::FocusLeft() {
+  SetText(std::to_string(value_));
 }
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 // The rules of the dialog components, headless.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "ui/form.h"
 #include "ui/groupbox.h"
 #include "ui/listview.h"
+#include "ui/numberedit.h"
 #include "ui/pagecontrol.h"
 #include "ui/radiobutton.h"
 
@@ -140,6 +142,56 @@ TEST_F(DialogComponents, EditFiresOnChangeOnlyOnARealChange) {
   d.Field.KeyDown(13);
   d.Field.KeyDown(27);
   EXPECT_EQ(keys, (std::vector<int>{13, 27}));
+}
+
+// A number box's value is the last number its text held, in its range; leaving the box shows it.
+TEST_F(DialogComponents, NumberEditKeepsTheLastNumberInItsRange) {
+  Dialog d;
+  ui::NumberEdit number(d.Second, "Number", {5, 40, 56, 21});
+  number.SetRange(0, 100);
+  number.SetValue(60);
+  struct Case {
+    const char* typed;
+    int value;
+    const char* shownOnLeaving;
+  };
+  const Case cases[] = {
+      {"42", 42, "42"},
+      {" 7 ", 7, "7"},
+      {"007", 7, "7"},
+      {"150", 100, "100"},                   // above the range: its end
+      {"99999999999999999999", 100, "100"},  // past any int
+      {"", 100, "100"},                      // no number: the last stays
+      {"4x", 100, "100"},
+      {"-5", 100, "100"},
+      {"0", 0, "0"},
+  };
+  std::vector<int> seen;
+  number.OnChange = [&] { seen.push_back(number.Value()); };
+  int exits = 0;
+  number.OnExit = [&] { ++exits; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    number.SetText(c.typed);
+    EXPECT_EQ(number.Value(), c.value);
+    EXPECT_EQ(seen.back(), c.value);  // the handler hears the value already read
+    number.Exit();
+    EXPECT_EQ(number.Text(), c.shownOnLeaving);
+  }
+  EXPECT_EQ(exits, static_cast<int>(std::size(cases)));
+
+  // The program's values and a new range are brought into the range as well.
+  const struct {
+    int min, max, set, value;
+  } ranges[] = {{0, 100, 250, 100}, {0, 100, -3, 0}, {10, 20, 15, 15}, {30, 40, 15, 30}};
+  for (const auto& r : ranges) {
+    number.SetRange(r.min, r.max);
+    number.SetValue(r.set);
+    EXPECT_EQ(number.Value(), r.value) << r.set;
+    EXPECT_EQ(number.Text(), std::to_string(r.value)) << r.set;
+  }
+  number.SetRange(0, 5);  // 30 is past the new end
+  EXPECT_EQ(number.Value(), 5);
 }
 
 TEST_F(DialogComponents, ComboBoxItemIndex) {

@@ -204,6 +204,17 @@ TEST_F(Preferences, EveryCaptionIsTheTextOfItsEntry) {
         {"DisplayPlaceBox 1", d.DisplayPlaceBox.Items().at(0), "Bottom centre"},
         {"DisplayPlaceBox 2", d.DisplayPlaceBox.Items().at(1), "Top centre"},
         {"DisplayPlaceBox 3", d.DisplayPlaceBox.Items().at(2), "Beside the notification area"},
+        {"DevicesPage", d.DevicesPage.Caption(), "Devices"},
+        {"DevicesGroup", d.DevicesGroup.Caption(), " Rules for sound devices "},
+        {"device column 1", d.DeviceList.Columns().at(0).Caption, "Device"},
+        {"device column 2", d.DeviceList.Columns().at(1).Caption, "Status"},
+        {"device status", d.DeviceList.Items().at(0).SubItems.at(0), "connected"},
+        {"CapBox", d.CapBox.Caption(), "Never louder than"},
+        {"ArrivalBox", d.ArrivalBox.Caption(), "When it appears, set the volume to"},
+        {"ArrivalMuteBox 1", d.ArrivalMuteBox.Items().at(0), "and leave its mute as it is"},
+        {"ArrivalMuteBox 2", d.ArrivalMuteBox.Items().at(1), "and mute it"},
+        {"ArrivalMuteBox 3", d.ArrivalMuteBox.Items().at(2), "and unmute it"},
+        {"DevicesApplyButton", d.DevicesApplyButton.Caption(), "Apply Changes"},
     };
     for (const Row& row : rows) EXPECT_EQ(row.shown, row.want) << row.control;
     // The two radio buttons beside the file boxes have no caption.

@@ -1,6 +1,9 @@
 // The rules of the Preferences dialog that need no window.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "prefs/prefsrules.h"
 
 namespace {
@@ -59,6 +62,67 @@ TEST(PrefsRules, HotKeyColumnWidths) {
     EXPECT_EQ(got.Caption, c.want.Caption) << c.width;
     EXPECT_EQ(got.Status, c.want.Status) << c.width;
     EXPECT_EQ(got.Keys, c.want.Keys) << c.width;
+  }
+}
+
+// The device list's rows from the devices present and the rules kept.
+TEST(PrefsRules, DeviceRows) {
+  const std::vector<TDeviceRule> rules = {
+      {"{a}", "Absent", 50, std::nullopt, std::nullopt},
+      {"{n}", "Kept name", 50, std::nullopt, std::nullopt},
+      {"{p}", "Old name", std::nullopt, 20, std::nullopt},
+      {"{q}", "", 50, std::nullopt, std::nullopt},
+  };
+  const std::vector<KnownDevice> present = {
+      {"{p}", "Present"}, {"{n}", ""}, {"{u}", ""}, {"{p}", "Again"}};
+  EXPECT_EQ(DeviceRows(present, rules), (std::vector<DeviceRow>{
+                                            {"{p}", "Present", true},    // its own name now
+                                            {"{n}", "Kept name", true},  // none now: the rule's
+                                            {"{u}", "{u}", true},        // neither: the key
+                                            {"{a}", "Absent", false},
+                                            {"{q}", "{q}", false},
+                                        }));
+  EXPECT_TRUE(DeviceRows({}, {}).empty());
+}
+
+TEST(PrefsRules, WithDeviceRule) {
+  const TDeviceRule a = {"{a}", "A", 50, std::nullopt, std::nullopt};
+  const TDeviceRule b = {"{b}", "B", std::nullopt, 20, true};
+  struct Case {
+    const char* what;
+    TDeviceRule rule;
+    std::vector<TDeviceRule> expected;
+  };
+  const Case cases[] = {
+      {"replaced in its place", {"{a}", "A", 30, 10, false}, {{"{a}", "A", 30, 10, false}, b}},
+      {"added last", {"{c}", "C", 0, std::nullopt, std::nullopt}, {a, b, {"{c}", "C", 0, {}, {}}}},
+      {"nothing set: removed", {"{b}", "B", std::nullopt, std::nullopt, true}, {a}},
+      {"nothing set for a device without a rule", {"{c}", "C", {}, {}, {}}, {a, b}},
+      {"a mute only with a level",
+       {"{b}", "B", 40, std::nullopt, true},
+       {a, {"{b}", "B", 40, {}, {}}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithDeviceRule({a, b}, c.rule), c.expected) << c.what;
+}
+
+TEST(PrefsRules, RulesTakeThePresentNames) {
+  std::vector<TDeviceRule> rules = {
+      {"{a}", "Old", 50, {}, {}}, {"{b}", "Gone", 50, {}, {}}, {"{c}", "Kept", 50, {}, {}}};
+  NameRulesAsPresent(rules, {{"{a}", "New"}, {"{c}", ""}});
+  EXPECT_EQ(rules[0].Name, "New");
+  EXPECT_EQ(rules[1].Name, "Gone");
+  EXPECT_EQ(rules[2].Name, "Kept");  // a device without a name of its own keeps the rule's
+}
+
+TEST(PrefsRules, DeviceColumnWidths) {
+  struct Case {
+    int client, name, status;
+  };
+  // 30 % for the status and 5 % left over, each rounded half to even.
+  for (const Case& c : {Case{396, 257, 119}, Case{100, 65, 30}, Case{15, 10, 4}, Case{0, 0, 0}}) {
+    const DeviceColumns widths = DeviceColumnWidths(c.client);
+    EXPECT_EQ(widths.Name, c.name) << c.client;
+    EXPECT_EQ(widths.Status, c.status) << c.client;
   }
 }
 

@@ -20,11 +20,13 @@
 #include "ui/image.h"
 #include "ui/label.h"
 #include "ui/listview.h"
+#include "ui/numberedit.h"
 #include "ui/pagecontrol.h"
 #include "ui/radiobutton.h"
 #include "win32/peers/backend.h"
 #include "win32/peers/dpi.h"
 #include "win32/peers/filenameeditpeer.h"
+#include "win32/peers/numbereditpeer.h"
 #include "win32/peers/trayiconpeer.h"
 
 #include "wine/messageloop.h"
@@ -58,6 +60,8 @@ class TestDialog : public ui::Form {
     List.AddColumn("Status", 80);
     for (const char* name : {"Volume up", "Volume down", "Mute"}) List.AddItem(name);
     KeyField.SetReadOnly(true);
+    Number.SetRange(0, 100);
+    Number.SetValue(98);
     Ok.SetCaption("OK");
     Cancel.SetCaption("Cancel");
     SetDefaultButton(&Ok);
@@ -82,6 +86,7 @@ class TestDialog : public ui::Form {
   ui::ListView List{Keys, "List", {8, 8, 400, 120}};
   ui::Edit KeyField{Keys, "KeyField", {8, 140, 120, 21}};
   ui::Edit Other{Keys, "Other", {140, 140, 120, 21}};
+  ui::NumberEdit Number{Keys, "Number", {280, 140, 60, 21}};
   ui::Button Ok{*this, "Ok", {8, 296, 75, 25}};
   ui::Button Cancel{*this, "Cancel", {92, 296, 75, 25}};
   int okClicks = 0;
@@ -253,6 +258,57 @@ TEST_F(NativeDialog, TypingChangesTheTextOnceAndTheSameTextIsNoChange) {
   GetWindowTextW(Of(dialog->KeyField), shown, 32);
   EXPECT_STREQ(shown, L"Num 3");
   EXPECT_TRUE(GetWindowLongPtrW(Of(dialog->KeyField), GWL_STYLE) & ES_READONLY);
+}
+
+// A number box takes digits only; its arrows, beside it on its page, and the Up and Down keys
+// step it within its range, and what they write reaches the component as typing does.
+TEST_F(NativeDialog, TheNumberBoxTakesDigitsAndItsArrowsStepItInItsRange) {
+  const HWND arrows = static_cast<win32::NumberEditPeer*>(dialog->Number.GetPeer())->Arrows();
+  ASSERT_TRUE(arrows != nullptr);
+  EXPECT_FALSE(IsWindowVisible(arrows));  // on the page not shown
+  dialog->Pages.SetActivePage(&dialog->Keys);
+  ASSERT_TRUE(IsWindowVisible(arrows));
+  EXPECT_TRUE(GetWindowLongPtrW(Of(dialog->Number), GWL_STYLE) & ES_NUMBER);
+  // The box and its arrows share the bounds, the arrows at the right end.
+  RECT box, steps;
+  GetWindowRect(Of(dialog->Number), &box);
+  GetWindowRect(arrows, &steps);
+  EXPECT_EQ(box.right, steps.left);
+  const ui::Rect bounds = dialog->Number.FormBounds();
+  const UINT dpi = win32::dpi::ForWindow(hwnd);
+  EXPECT_EQ(steps.right - box.left, win32::dpi::Scale(bounds.Left + bounds.Width, dpi) -
+                                        win32::dpi::Scale(bounds.Left, dpi));
+
+  std::vector<int> seen;
+  dialog->Number.OnChange = [&] { seen.push_back(dialog->Number.Value()); };
+  ASSERT_TRUE(SetFocusTo(dialog->Number));
+  for (const WORD key : {VK_UP, VK_UP, VK_UP, VK_DOWN}) Key(key);
+  EXPECT_EQ(seen, (std::vector<int>{99, 100, 99}));  // no step past the end
+  EXPECT_EQ(GetFocus(), Of(dialog->Number));
+
+  // A click on the lower arrow steps down; the arrows keep no focus.
+  const LPARAM lower =
+      MAKELPARAM((steps.right - steps.left) / 2, (steps.bottom - steps.top) * 3 / 4);
+  PostMessageW(arrows, WM_LBUTTONDOWN, MK_LBUTTON, lower);
+  PostMessageW(arrows, WM_LBUTTONUP, 0, lower);
+  ASSERT_TRUE(PumpUntil([&] { return dialog->Number.Value() == 98; }));
+  EXPECT_EQ(dialog->Number.Text(), "98");
+
+  // A letter is refused; digits are typed as they come, and leaving shows the value in range.
+  ASSERT_TRUE(SetFocusTo(dialog->Number));
+  SendMessageW(Of(dialog->Number), WM_CHAR, 'x', 1);
+  EXPECT_EQ(dialog->Number.Text(), "98");
+  SetWindowTextW(Of(dialog->Number), L"250");
+  EXPECT_EQ(dialog->Number.Value(), 100);
+  ASSERT_TRUE(SetFocusTo(dialog->Other));
+  EXPECT_EQ(dialog->Number.Text(), "100");
+  wchar_t shown[16] = L"";
+  GetWindowTextW(Of(dialog->Number), shown, 16);
+  EXPECT_STREQ(shown, L"100");
+
+  // Greyed with the box.
+  dialog->Number.SetEnabled(false);
+  EXPECT_FALSE(IsWindowEnabled(arrows));
 }
 
 TEST_F(NativeDialog, ArrowKeysMoveAmongTheRadioButtonsOfOneGroup) {

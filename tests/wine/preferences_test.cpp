@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <filesystem>
 #include <functional>
 
 #include "about/aboutform.h"
 #include "mainwindow/mainwindow.h"
 #include "prefs/preferencesdialog.h"
+#include "settings/options.h"
 #include "settings/settings.h"
 #include "support/simmixer.h"
 #include "tray/hotkeys.h"
@@ -125,6 +128,32 @@ TEST_F(NativePreferences, ApplyHandsTheFocusOnAndCtrlTabTurnsPagesFromTheButtons
     d.DismissButton.Click();
   });
   form->HotKeys.UnregisterHotKeyEntry(1);
+}
+
+// The Devices page's cap: checked, stepped down from what it offers with the Down key in its
+// box, and applied with its own button, which the dialog's Cancel then leaves applied.
+TEST_F(NativePreferences, TheDevicesPageStepsACapWithTheKeyboardAndAppliesIt) {
+  Options.DeviceRules.clear();
+  Open(form->mnPreferences, [&] {
+    TPreferencesDialog& d = Current<TPreferencesDialog>();
+    d.Pages.SelectPage(5);
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(win32::HandleOf(d.CapBox)) != FALSE; }));
+    EXPECT_EQ(ListView_GetItemCount(win32::HandleOf(d.DeviceList)), 1);
+    EXPECT_FALSE(IsWindowEnabled(win32::HandleOf(d.CapEdit)));
+    d.CapBox.Click();
+    ASSERT_TRUE(IsWindowEnabled(win32::HandleOf(d.CapEdit)));
+    ASSERT_TRUE(Focus(d.CapEdit));
+    Key(VK_DOWN);
+    EXPECT_EQ(d.CapEdit.Value(), 79);
+    ASSERT_TRUE(Focus(d.DevicesApplyButton));
+    Key(VK_SPACE);
+    EXPECT_FALSE(d.DevicesApplyButton.Enabled());
+    d.DismissButton.Click();
+  });
+  ASSERT_EQ(Options.DeviceRules.size(), 1u);
+  EXPECT_EQ(Options.DeviceRules[0].Device, "winmm:0");
+  EXPECT_EQ(Options.DeviceRules[0].Cap, 79);
+  Options.DeviceRules.clear();
 }
 
 TEST_F(NativePreferences, TheAboutBoxClosesWithEnterAndWithEscape) {

@@ -10,6 +10,7 @@
 #include "ui/filenameedit.h"
 #include "ui/form.h"
 #include "ui/menu.h"
+#include "ui/numberedit.h"
 #include "ui/pagecontrol.h"
 #include "ui/treeview.h"
 #include "win32/peers/bevelpeer.h"
@@ -26,6 +27,7 @@
 #include "win32/peers/labelpeer.h"
 #include "win32/peers/listviewpeer.h"
 #include "win32/peers/menupeer.h"
+#include "win32/peers/numbereditpeer.h"
 #include "win32/peers/osdwindowpeer.h"
 #include "win32/peers/pagecontrolpeer.h"
 #include "win32/peers/radiobuttonpeer.h"
@@ -40,7 +42,7 @@ namespace win32 {
 Win32Backend::Win32Backend(HINSTANCE instance) : instance_(instance) {
   INITCOMMONCONTROLSEX init{sizeof init, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES |
                                              ICC_TREEVIEW_CLASSES | ICC_TAB_CLASSES |
-                                             ICC_LISTVIEW_CLASSES};
+                                             ICC_LISTVIEW_CLASSES | ICC_UPDOWN_CLASS};
   InitCommonControlsEx(&init);
   Register<ui::Button, ButtonPeer>();
   Register<ui::Label, LabelPeer>();
@@ -60,6 +62,7 @@ Win32Backend::Win32Backend(HINSTANCE instance) : instance_(instance) {
   Register<ui::Image, ImagePeer>();
   Register<ui::Edit, EditPeer>();
   Register<ui::FileNameEdit, FileNameEditPeer>();
+  Register<ui::NumberEdit, NumberEditPeer>();
   Register<ui::ComboBox, ComboBoxPeer>();
   Register<ui::ListView, ListViewPeer>();
   Register<ui::OsdWindow, OsdWindowPeer>();

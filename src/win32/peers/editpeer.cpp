@@ -9,8 +9,9 @@
 
 namespace win32 {
 
-EditPeer::EditPeer(ui::Edit& edit, FormPeer& form)
-    : ControlPeer(edit, form, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE), edit_(edit) {
+EditPeer::EditPeer(ui::Edit& edit, FormPeer& form, DWORD extraStyle)
+    : ControlPeer(edit, form, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL | extraStyle, WS_EX_CLIENTEDGE),
+      edit_(edit) {
   SetWindowSubclass(Handle(), &EditPeer::SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
   Changed();
 }

@@ -11,7 +11,8 @@ namespace win32 {
 
 class EditPeer : public ControlPeer {
  public:
-  EditPeer(ui::Edit& edit, FormPeer& form);
+  // extraStyle adds to the edit's own styles (ES_NUMBER for a number box).
+  EditPeer(ui::Edit& edit, FormPeer& form, DWORD extraStyle = 0);
   ~EditPeer() override;
   void Command(WORD code) override;
 
