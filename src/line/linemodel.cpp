@@ -54,9 +54,13 @@ void TLineModel::Tell(LineSource source) {
   if (--telling_ == 0) std::erase(observers_, nullptr);
 }
 
+int TLineModel::VolumeCap() const {
+  return std::clamp(lines_.VolumeCap(current_.Id), 0, MaxVolume);
+}
+
 void TLineModel::SetVolume(int volume, LineSource source) {
   // A cap on the device stops every change at it, the ramp's too.
-  const int next = std::clamp(volume, 0, std::clamp(lines_.VolumeCap(current_.Id), 0, MaxVolume));
+  const int next = std::clamp(volume, 0, VolumeCap());
   if (reading_ || next == state_.Volume) return;
   state_.Volume = next;
   Write();

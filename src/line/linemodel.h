@@ -79,6 +79,8 @@ class TLineModel : public LineControl, private sound::LinesObserver {
   void Unsubscribe(LineObserver& observer);
 
   const TLineState& State() const { return state_; }
+  // The highest volume the line under control may have (a cap on its device).
+  int VolumeCap() const;
   int Volume() const { return state_.Volume; }
   int Balance() const { return state_.Balance; }
   bool Silent() const { return state_.Silent(); }

@@ -138,6 +138,8 @@ void TTrayIcons::RampTick() {
   }
   const int next = line_.Volume() + MouseStep;
   if (next >= 0 && next <= sound::MaxVolume) line_.SetVolume(next, LineSource::Ramp);
+  // A cap on the device is an end of the range too: nothing is left to tick for.
+  if (MouseStep > 0 && line_.Volume() >= line_.VolumeCap()) MouseStep = 0;
   Timer.SetResting(MouseStep == 0);
 }
 

@@ -120,6 +120,17 @@ TEST_F(DeviceRules, EverySourceOfAChangeStopsAtTheCap) {
   }
 }
 
+TEST_F(DeviceRules, TheRampEndsAtTheCapAsAtTheTopWhileTheButtonIsHeld) {
+  TMainWindow& f = StartRuled({{"{s}", "Speakers", 60, std::nullopt, std::nullopt}});
+  f.Tray.AdjustIconMouseDown(ui::MouseButton::Left);
+  for (int i = 0; i < 40 && f.Tray.MouseStep != 0; ++i) f.Tray.Timer.Tick();
+  EXPECT_EQ(f.Tray.MouseStep, 0) << "the ramp ended";
+  EXPECT_TRUE(f.Tray.Timer.Resting()) << "nothing left to tick for";
+  EXPECT_EQ(Level("{s}"), 60);
+  f.Tray.AdjustIconMouseUp(ui::MouseButton::Left);
+  EXPECT_EQ(Level("{s}"), 60);
+}
+
 TEST_F(DeviceRules, AnotherProgramsLevelAboveTheCapIsWrittenBackAtOnce) {
   TMainWindow& f = StartRuled({{"{s}", "Speakers", 60, std::nullopt, std::nullopt}});
   struct Case {
