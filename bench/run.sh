@@ -8,10 +8,12 @@
 #   BENCH_RUNS=3 bench/run.sh    fewer runs per figure (quicker, noisier)
 #   BENCH_IDLE_SECONDS=10        length of the idle window for the wake-up count
 #   BENCH_ONLY=host|wine         only one of the two parts
+#   BENCH_ONLY=script            only the console companion's runs under Wine
 #   BENCH_BASELINE=<exe>         another build of the program (an earlier commit's, say), measured
 #                                in the same runs and shown beside it
 #   BENCH_SOAK_EVENTS=<n>        events of the churn soak (default 100000; 0 leaves it out)
 #   BENCH_NO_DISPLAY=1           leaves out the level display's runs and the hot key's
+#   BENCH_NO_SCRIPT=1            leaves out the console companion's runs
 #
 # How each figure is measured:
 # - Host rows: Google Benchmark (build/host/lorvanquil_benchmarks, bench/host_benchmarks.cpp),
@@ -76,6 +78,28 @@
 #   Each wait gives up after BENCH_KEY_TIMEOUT seconds (default 10) and the run then counts as
 #   failed ("n/a", shown in the notes). The products' goals (the display within one frame at
 #   60 Hz, 16.7 ms; the level within 5 ms) are printed beside the figures, not checked.
+# - How long a script waits for the console companion (its own runs, first in each run): the wall
+#   time of `wine lvcmd.exe --quiet volume N`, from just before it is started until it has
+#   exited, read from bash's EPOCHREALTIME (microseconds; shown to 0.1 ms), its output going to a
+#   file as a script's would; a run whose exit code is not 0 counts as failed ("n/a", in the
+#   notes). Each against a console floor (bench/consolefloor.cpp) started just before it from the
+#   same folder, in the same state, timed alike. Every exe is copied into a fresh folder for the
+#   run, with the Language folder as shipped, and written out to the disk first.
+#   (a) With the program running: lorvanquil.exe started from that folder (no settings), its tray
+#   icon waited for as for the hot key, 2 s after it (the start's aftermath is over), then
+#   `lvcmd.exe status` run until it exits 0: the program answers (its instance marker is there
+#   from before its icon, so the companion no longer does the job by itself). N is 30 in odd runs
+#   and 70 in even ones, the other of the two when that status already says N, so that the run
+#   changes the level. The companion writes the change once the program's reply has come, so its
+#   exit comes after the change is written; a `lvcmd.exe status` afterwards must say volume N or
+#   the run counts as failed. The floor: emptyconsole.exe, a console program that returns 0 at
+#   once, with the program running too.
+#   (b) Without the program: the companion does the job itself from a folder with no settings
+#   (none in the user's folder either), N 30 in odd runs and 70 in even ones (under Wine a
+#   process's winmm level is its own and starts at 100, so each write is a change, and no other
+#   process can read it back). The floor: `writefloor.exe N`, mixer device 0 opened, its first
+#   destination's volume control found, N % written as one value, closed.
+#   The goal, 1.2 times the floor, is printed beside the figures, not checked.
 # Each whole-process figure is shown against three floors from the same runs (bench/floor.cpp),
 # with the ratios: floor.exe, one tray icon and a message loop; mixerfloor.exe, the least a
 # tray volume control must do (the icon, mixer device 0 opened with its reports sent to a window,
@@ -132,7 +156,7 @@ if [[ -n $BASELINE && ! -f $BASELINE ]]; then
 fi
 
 scripts/deps.sh
-[[ $ONLY == wine ]] || scripts/build.sh host
+[[ $ONLY == wine || $ONLY == script ]] || scripts/build.sh host
 [[ $ONLY == host ]] || scripts/build.sh win64
 rm -rf "$OUT/runs" "$OUT"/host-*.csv
 mkdir -p "$OUT/runs"
@@ -207,7 +231,7 @@ host_rows() {
       printf "%s\t%s\t-\t-\t-\t-\t-\t-\t%s\n", name, fmt($col["cpu_time"], unq($col["time_unit"])), note >> rows
     }' "$1"
 }
-[[ $ONLY == wine ]] || host_part
+[[ $ONLY == wine || $ONLY == script ]] || host_part
 
 # ---- whole process under Wine ----------------------------------------------------------------
 if [[ $ONLY == host ]]; then
@@ -515,6 +539,81 @@ measure_hotkey() {
   retry 5 tray_width_at_most "$base" || true
 }
 
+# timed <log> <command...>: runs the command, its output appended to the log; prints its wall
+# time in ms (0.1 ms), or "n/a" when it failed.
+timed() {
+  local log=$1 t0 t1 status=0
+  shift
+  t0=${EPOCHREALTIME//[!0-9]/}
+  "$@" >>"$log" 2>&1 || status=$?
+  t1=${EPOCHREALTIME//[!0-9]/}
+  if ((status != 0)); then
+    echo "bench: $(basename "$2") ${*:3} exited with $status (see $log)" >&2
+    echo n/a
+    return
+  fi
+  awk -v us=$((t1 - t0)) 'BEGIN { printf "%.1f\n", us / 1000 }'
+}
+
+# script_folder <folder> <exe...>: a fresh program folder holding the exes and the Language folder,
+# written out to the disk.
+script_folder() {
+  local folder=$1 exe
+  shift
+  rm -rf "$folder"
+  mkdir -p "$folder"
+  for exe in "$@"; do cp "$WIN/$exe" "$folder/"; done
+  cp -r "$WIN/Language" "$folder/"
+  sync "$folder"/*.exe
+}
+
+# The level a status of the companion's shows.
+status_level() { sed -n 's/^volume: \([0-9]*\).*/\1/p'; }
+
+# measure_script: one run (number $RUN) of the console companion (see the header). Appends
+# "companion_ms floor_ms" ("n/a" for a failed figure) to $OUT/runs/script-alone (without the
+# program) and $OUT/runs/script-running (with it).
+measure_script() {
+  local folder=$OUT/runs/script-alone$RUN log=$OUT/runs/script-wine.log level floor companion
+  local base launcher status t1
+  level=$((RUN % 2 ? 30 : 70))
+  script_folder "$folder" lvcmd.exe writefloor.exe
+  floor=$(timed "$log" wine "$folder/writefloor.exe" "$level")
+  companion=$(timed "$log" wine "$folder/lvcmd.exe" --quiet volume "$level")
+  echo "$companion $floor" >>"$OUT/runs/script-alone"
+
+  folder=$OUT/runs/script-running$RUN
+  script_folder "$folder" lorvanquil.exe lvcmd.exe emptyconsole.exe
+  base=$(tray_width)
+  wine "$folder/lorvanquil.exe" >>"$log" 2>&1 &
+  launcher=$!
+  if retry 120 tray_wider_than "$base" >/dev/null; then
+    t1=$(now_ns)
+    sleep_until $((t1 + 2000000000)) # as for the hot key: the start's aftermath is over
+    if status=$(retry 30 wine "$folder/lvcmd.exe" status 2>>"$log"); then
+      level=$((RUN % 2 ? 30 : 70))
+      [[ $(status_level <<<"$status") != "$level" ]] || level=$((100 - level))
+      floor=$(timed "$log" wine "$folder/emptyconsole.exe")
+      companion=$(timed "$log" wine "$folder/lvcmd.exe" --quiet volume "$level")
+      status=$(wine "$folder/lvcmd.exe" status 2>>"$log") || status=""
+      if [[ $companion != n/a && $(status_level <<<"$status") != "$level" ]]; then
+        echo "bench: lvcmd.exe volume $level: the program's level did not change (see $log)" >&2
+        companion=n/a
+      fi
+      echo "$companion $floor" >>"$OUT/runs/script-running"
+    else
+      echo "bench: the program did not answer lvcmd.exe status (see $log)" >&2
+    fi
+  else
+    echo "bench: script: no tray icon (see $log)" >&2
+  fi
+  wintool close Lorvanquil.Form >/dev/null 2>&1 || true
+  retry 10 ended "$launcher" || true
+  kill "$launcher" 2>/dev/null || true
+  wait "$launcher" 2>/dev/null || true
+  retry 5 tray_width_at_most "$base" || true
+}
+
 # soak: the churn soak (bench/churn.cpp), once. At each of its samples the process waits for a
 # line on its input while its Private_Dirty is read here. Leaves its sample line (see
 # bench/churn.cpp) with the Private_Dirty in KiB added, one per sample, in $OUT/runs/churn.
@@ -542,9 +641,12 @@ LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
 # Warm Wine once (its DLLs in the page cache), untimed, so that the first measured run is no
 # colder than the others.
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
-[[ -n ${BENCH_NO_DISPLAY:-} ]] || display_record || echo "bench: no settings record for the level display" >&2
+[[ -n ${BENCH_NO_DISPLAY:-} || $ONLY == script ]] || display_record ||
+  echo "bench: no settings record for the level display" >&2
 for ((RUN = 1; RUN <= RUNS; RUN++)); do
   echo "bench: whole-process run $RUN of $RUNS" >&2
+  [[ -n ${BENCH_NO_SCRIPT:-} ]] || measure_script
+  [[ $ONLY != script ]] || continue
   # A clean program folder each run: the exe alone, no settings file yet. Written out to the
   # disk, as an installed program is: a page the copy left dirty in the page cache would count
   # as the process's own written memory while it is mapped.
@@ -570,7 +672,7 @@ for ((RUN = 1; RUN <= RUNS; RUN++)); do
   fi
   measure timer "$WIN/floor.exe" Lorvanquil.Floor 100
 done
-if ((SOAK_EVENTS > 0)); then
+if ((SOAK_EVENTS > 0)) && [[ $ONLY != script ]]; then
   echo "bench: churn soak, $SOAK_EVENTS events" >&2
   soak
 fi
@@ -653,10 +755,35 @@ whole_process_rows vistafloor "vistafloor.exe (the window floor)"
 whole_process_rows baseline "baseline ($(basename "$BASELINE"))"
 # What a 100 ms window timer that does nothing costs by itself under Wine: the reference for
 # the program's idle figure.
-p=$(field timer 3)
-f=$(field floor 3)
-row "floor.exe with a 100 ms timer: wake-ups per second, idle" "$p /s" "$f /s" "$(ratio "$p" "$f")" \
-  - - - - "median of $(wc -l <"$OUT/runs/timer") runs"
+if [[ -s $OUT/runs/timer ]]; then
+  p=$(field timer 3)
+  f=$(field floor 3)
+  row "floor.exe with a 100 ms timer: wake-ups per second, idle" "$p /s" "$f /s" \
+    "$(ratio "$p" "$f")" - - - - "median of $(wc -l <"$OUT/runs/timer") runs"
+fi
+# script_row <figure> <label> <floor's column: floor or mixer> <floor's name>: the companion's
+# median against its console floor's, from the same runs.
+script_row() {
+  local what=$1 label=$2 name=$4 p f note floor=(- -)
+  [[ -s $OUT/runs/$label ]] || return 0
+  p=$(hotkey_field "$label" 1)
+  f=$(hotkey_field "$label" 2)
+  note="goal 1.2x the floor, $name; median of $(hotkey_runs "$label" 1),"
+  note+=" floor $(hotkey_runs "$label" 2)"
+  if [[ $p != n/a && $f != n/a ]]; then
+    floor=("$f ms" "$(ratio "$p" "$f")")
+    note+=", $(difference "$p" "$f") ms over the floor"
+  fi
+  if [[ $3 == floor ]]; then
+    row "$what" "$p ms" "${floor[@]}" - - - - "$note"
+  else
+    row "$what" "$p ms" - - "${floor[@]}" - - "$note"
+  fi
+}
+script_row "lvcmd.exe --quiet volume N, the program running: start to the change written" \
+  script-running floor "emptyconsole.exe (a console program that returns at once)"
+script_row "lvcmd.exe --quiet volume N, no program running: start to the change written" \
+  script-alone mixer "writefloor.exe N (winmm mixer 0 opened, one volume written, closed)"
 
 # ---- the memory breakdown --------------------------------------------------------------------
 # Each run's breakdown, then per group the median over the runs (a group a run lacks counts 0).
@@ -699,16 +826,19 @@ largest() {
   grep -P '^total\t' "$1" || true
 }
 MEMORY=$OUT/memory.tsv
-compare program program mixerfloor "mixer floor" "$MEMORY"
+[[ ! -s $OUT/runs/program ]] || compare program program mixerfloor "mixer floor" "$MEMORY"
 [[ ! -s $OUT/runs/vistafloor ]] || compare program program vistafloor "window floor" "$OUT/memory-window.tsv"
 [[ ! -s $OUT/runs/baseline ]] || compare program program baseline baseline "$OUT/memory-baseline.tsv"
 
 # ---- the table -------------------------------------------------------------------------------
 table
 echo "machine: $(nproc) CPUs, load average (1, 5, 15 min) $LOAD_BEFORE before the Wine runs, $LOAD_AFTER after"
-echo
-echo "private memory, program against the mixer floor, medians per group (KiB; all: ${MEMORY#"$ROOT"/}):"
-largest "$MEMORY" | column -t -s $'\t'
+if [[ -s $OUT/runs/program ]]; then
+  echo
+  echo "private memory, program against the mixer floor, medians per group" \
+    "(KiB; all: ${MEMORY#"$ROOT"/}):"
+  largest "$MEMORY" | column -t -s $'\t'
+fi
 # The modules only the program loads, from the last run's Windows view.
 last() { find "$OUT/runs" -name "$1-*.regions" | sort -V | tail -1; }
 modules() { awk '$1 == "image" { print tolower($4) }' "$1" | sort -u; }
