@@ -11,65 +11,24 @@
 #include "rules/ruledlines.h"
 #include "script/request.h"
 #include "settings/options.h"
-#include "support/endpointwindow.h"
+#include "support/ruledwindow.h"
 #include "tray/hotkeys.h"
 
 namespace {
 
 using endpointfakes::EndpointState;
 
-class DeviceRules : public EndpointWindowTest {
+class DeviceRules : public RuledWindowTest {
  protected:
   void SetUp() override {
-    EndpointWindowTest::SetUp();
+    RuledWindowTest::SetUp();
     Settings.LaunchAtStartup = false;
     speakers = Add("Speakers", "{s}");
     SetLevel(*speakers, 0.5f);
     system->defaultOutput = "{s}";
   }
-  // The window, then the rules and the lines it used, then the endpoints under them.
-  void TearDown() override {
-    form.reset();
-    ruled.reset();
-    own.reset();
-    givenLines = nullptr;
-    EndpointWindowTest::TearDown();
-  }
-
-  static void SetLevel(EndpointState& state, float level) {
-    state.master = level;
-    state.levels.assign(state.channels, level);
-  }
-
-  // The program over the endpoints under the rules, as start-up makes it (the options read at
-  // start, then the rules given).
-  TMainWindow& StartRuled(const std::vector<TDeviceRule>& rules) {
-    form.reset();
-    ruled.reset();
-    own.reset();
-    endpoints =
-        std::make_unique<mixer::Endpoints>(std::make_unique<endpointfakes::FakeSource>(system));
-    own = std::make_unique<mixer::EndpointLines>(*endpoints, services.DefaultEndpoints);
-    ruled = std::make_unique<rules::RuledLines>(*own, rules::OptionsRules());
-    givenLines = ruled.get();
-    TMainWindow& f = Open();
-    Options.DeviceRules = rules;
-    return f;
-  }
-
-  // The level a device's own line reads now.
-  int Level(const std::string& id) {
-    sound::LineId line;
-    line.Device = id;
-    for (const sound::ListedDevice& device : own->List())
-      if (device.Id.Device == id) line.DeviceNumber = device.Id.DeviceNumber;
-    sound::LineState state;
-    return own->Read(line, state) ? state.Volume : -1;
-  }
 
   std::shared_ptr<EndpointState> speakers;
-  std::unique_ptr<mixer::EndpointLines> own;
-  std::unique_ptr<rules::RuledLines> ruled;
 };
 
 TEST_F(DeviceRules, EverySourceOfAChangeStopsAtTheCap) {

@@ -15,7 +15,7 @@
 #include "prefs/preferencesdialog.h"
 #include "rules/ruledlines.h"
 #include "settings/options.h"
-#include "support/endpointwindow.h"
+#include "support/ruledwindow.h"
 
 namespace {
 
@@ -23,39 +23,16 @@ using endpointfakes::EndpointState;
 
 constexpr int DevicesPageIndex = 5;
 
-class DevicesPage : public EndpointWindowTest {
+class DevicesPage : public RuledWindowTest {
  protected:
   void SetUp() override {
-    EndpointWindowTest::SetUp();
+    RuledWindowTest::SetUp();
     Settings.LaunchAtStartup = false;
     speakers = Add("Speakers", "{s}");
     headphones = Add("Headphones", "{h}");
     microphone = Add("Microphone", "{m}", EndpointFlow::Capture);
     system->defaultOutput = "{s}";
     system->defaultInput = "{m}";
-  }
-  // The window, then the rules and the lines it used, then the endpoints under them.
-  void TearDown() override {
-    form.reset();
-    ruled.reset();
-    own.reset();
-    givenLines = nullptr;
-    EndpointWindowTest::TearDown();
-  }
-
-  // The program over the endpoints under the rules, as start-up makes it.
-  TMainWindow& StartRuled(const std::vector<TDeviceRule>& rules) {
-    form.reset();
-    ruled.reset();
-    own.reset();
-    endpoints =
-        std::make_unique<mixer::Endpoints>(std::make_unique<endpointfakes::FakeSource>(system));
-    own = std::make_unique<mixer::EndpointLines>(*endpoints, services.DefaultEndpoints);
-    ruled = std::make_unique<rules::RuledLines>(*own, rules::OptionsRules());
-    givenLines = ruled.get();
-    TMainWindow& f = Open();
-    Options.DeviceRules = rules;
-    return f;
   }
 
   // Opens Preferences from the menu on the Devices page; inside acts as the user.
@@ -69,19 +46,6 @@ class DevicesPage : public EndpointWindowTest {
     backend.OnModal = nullptr;
   }
 
-  static void SetLevel(EndpointState& state, float level) {
-    state.master = level;
-    state.levels.assign(state.channels, level);
-  }
-  // The level a device's own line reads now.
-  int Level(const std::string& id) {
-    for (const sound::ListedDevice& device : own->List()) {
-      if (device.Id.Device != id) continue;
-      sound::LineState state;
-      return own->Read(device.Id, state) ? state.Volume : -1;
-    }
-    return -1;
-  }
   static std::optional<std::string> SavedText() {
     std::ifstream in(OptionsPath(), std::ios::binary);
     if (!in) return std::nullopt;
@@ -96,8 +60,6 @@ class DevicesPage : public EndpointWindowTest {
   }
 
   std::shared_ptr<EndpointState> speakers, headphones, microphone;
-  std::unique_ptr<mixer::EndpointLines> own;
-  std::unique_ptr<rules::RuledLines> ruled;
 };
 
 // Present devices first, in the devices' order and by the names they have now, each once (the
