@@ -98,7 +98,10 @@
 #   (none in the user's folder either), N 30 in odd runs and 70 in even ones (under Wine a
 #   process's winmm level is its own and starts at 100, so each write is a change, and no other
 #   process can read it back). The floor: `writefloor.exe N`, mixer device 0 opened, its first
-#   destination's volume control found, N % written as one value, closed.
+#   destination's volume control found, N % written as one value, closed. Both run while
+#   floor.exe (started first, its tray icon waited for) keeps Wine's desktop process alive, as a
+#   logged-in desktop is: without any process with windows Wine ends it, and the first of the two
+#   that needs the desktop (both do) would pay for starting it again, tens of ms.
 #   The goal, 1.2 times the floor, is printed beside the figures, not checked.
 # Each whole-process figure is shown against three floors from the same runs (bench/floor.cpp),
 # with the ratios: floor.exe, one tray icon and a message loop; mixerfloor.exe, the least a
@@ -578,9 +581,24 @@ measure_script() {
   local base launcher status t1
   level=$((RUN % 2 ? 30 : 70))
   script_folder "$folder" lvcmd.exe writefloor.exe
-  floor=$(timed "$log" wine "$folder/writefloor.exe" "$level")
-  companion=$(timed "$log" wine "$folder/lvcmd.exe" --quiet volume "$level")
-  echo "$companion $floor" >>"$OUT/runs/script-alone"
+  # Wine ends its desktop's process soon after the last process with windows, and the next one
+  # that needs the desktop starts it again, a cost a logged-in Windows desktop never has and which
+  # falls on whichever comes first: floor.exe keeps it, as the desktop's other programs would.
+  base=$(tray_width)
+  wine "$WIN/floor.exe" >>"$log" 2>&1 &
+  launcher=$!
+  if retry 120 tray_wider_than "$base" >/dev/null; then
+    floor=$(timed "$log" wine "$folder/writefloor.exe" "$level")
+    companion=$(timed "$log" wine "$folder/lvcmd.exe" --quiet volume "$level")
+    echo "$companion $floor" >>"$OUT/runs/script-alone"
+  else
+    echo "bench: script: floor.exe showed no tray icon (see $log)" >&2
+  fi
+  wintool close Lorvanquil.Floor >/dev/null 2>&1 || true
+  retry 10 ended "$launcher" || true
+  kill "$launcher" 2>/dev/null || true
+  wait "$launcher" 2>/dev/null || true
+  retry 5 tray_width_at_most "$base" || true
 
   folder=$OUT/runs/script-running$RUN
   script_folder "$folder" lorvanquil.exe lvcmd.exe emptyconsole.exe
