@@ -84,7 +84,9 @@
 #   file as a script's would; a run whose exit code is not 0 counts as failed ("n/a", in the
 #   notes). Each against a console floor (bench/consolefloor.cpp) started just before it from the
 #   same folder, in the same state, timed alike. Every exe is copied into a fresh folder for the
-#   run, with the Language folder as shipped, and written out to the disk first.
+#   run, with the Language folder as shipped, and written out to the disk first; each is run once
+#   untimed before it is timed (the companion as the status below, or as the same command), so
+#   that pages the other rows left untouched long enough to be paged out are back for both alike.
 #   (a) With the program running: lorvanquil.exe started from that folder (no settings), its tray
 #   icon waited for as for the hot key, 2 s after it (the start's aftermath is over), then
 #   `lvcmd.exe status` run until it exits 0: the program answers (its instance marker is there
@@ -588,6 +590,9 @@ measure_script() {
   wine "$WIN/floor.exe" >>"$log" 2>&1 &
   launcher=$!
   if retry 120 tray_wider_than "$base" >/dev/null; then
+    # Untimed first: what the other rows left untouched for long may have been paged out.
+    wine "$folder/writefloor.exe" "$level" >>"$log" 2>&1 || true
+    wine "$folder/lvcmd.exe" --quiet volume "$level" >>"$log" 2>&1 || true
     floor=$(timed "$log" wine "$folder/writefloor.exe" "$level")
     companion=$(timed "$log" wine "$folder/lvcmd.exe" --quiet volume "$level")
     echo "$companion $floor" >>"$OUT/runs/script-alone"
@@ -611,6 +616,7 @@ measure_script() {
     if status=$(retry 30 wine "$folder/lvcmd.exe" status 2>>"$log"); then
       level=$((RUN % 2 ? 30 : 70))
       [[ $(status_level <<<"$status") != "$level" ]] || level=$((100 - level))
+      wine "$folder/emptyconsole.exe" >>"$log" 2>&1 || true # untimed first, as the status was
       floor=$(timed "$log" wine "$folder/emptyconsole.exe")
       companion=$(timed "$log" wine "$folder/lvcmd.exe" --quiet volume "$level")
       status=$(wine "$folder/lvcmd.exe" status 2>>"$log") || status=""
