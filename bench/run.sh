@@ -104,7 +104,9 @@
 #   floor.exe (started first, its tray icon waited for) keeps Wine's desktop process alive, as a
 #   logged-in desktop is: without any process with windows Wine ends it, and the first of the two
 #   that needs the desktop (both do) would pay for starting it again, tens of ms.
-#   The goal, 1.2 times the floor, is printed beside the figures, not checked.
+#   The goal, 1.2 times the floor, is printed beside the figures, not checked. The notes also give
+#   the median of each run's own ratio of the two (run back to back, so in the same state of the
+#   machine), steadier than the ratio of the medians when the runs swing.
 # Each whole-process figure is shown against three floors from the same runs (bench/floor.cpp),
 # with the ratios: floor.exe, one tray icon and a message loop; mixerfloor.exe, the least a
 # tray volume control must do (the icon, mixer device 0 opened with its reports sent to a window,
@@ -785,6 +787,13 @@ if [[ -s $OUT/runs/timer ]]; then
   row "floor.exe with a 100 ms timer: wake-ups per second, idle" "$p /s" "$f /s" \
     "$(ratio "$p" "$f")" - - - - "median of $(wc -l <"$OUT/runs/timer") runs"
 fi
+# paired_ratio <label>: the median of each run's ratio of its first figure to its second. The two
+# of a run ran back to back, in the same state of the machine: their ratio is spared the swings
+# from one run to the next that the ratio of the medians takes in.
+paired_ratio() {
+  awk '$1 != "n/a" && $2 != "n/a" && $2 > 0 { print $1 / $2 }' "$OUT/runs/$1" | median |
+    awk '$1 == "n/a" { print; next } { printf "%.2fx\n", $1 }'
+}
 # script_row <figure> <label> <floor's column: floor or mixer> <floor's name>: the companion's
 # median against its console floor's, from the same runs.
 script_row() {
@@ -797,6 +806,7 @@ script_row() {
   if [[ $p != n/a && $f != n/a ]]; then
     floor=("$f ms" "$(ratio "$p" "$f")")
     note+=", $(difference "$p" "$f") ms over the floor"
+    note+=", median of each run's ratio $(paired_ratio "$label")"
   fi
   if [[ $3 == floor ]]; then
     row "$what" "$p ms" "${floor[@]}" - - - - "$note"
