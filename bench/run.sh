@@ -84,7 +84,9 @@
 #   file as a script's would; a run whose exit code is not 0 counts as failed ("n/a", in the
 #   notes). Each against a console floor (bench/consolefloor.cpp) started just before it from the
 #   same folder, in the same state, timed alike. Every exe is copied into a fresh folder for the
-#   run, with the Language folder as shipped, and written out to the disk first.
+#   run, with the Language folder as shipped, and written out to the disk first; each is run once
+#   untimed before it is timed (the companion as the status below, or as the same command), so
+#   that pages the other rows left untouched long enough to be paged out are back for both alike.
 #   (a) With the program running: lorvanquil.exe started from that folder (no settings), its tray
 #   icon waited for as for the hot key, 2 s after it (the start's aftermath is over), then
 #   `lvcmd.exe status` run until it exits 0: the program answers (its instance marker is there
@@ -98,8 +100,13 @@
 #   (none in the user's folder either), N 30 in odd runs and 70 in even ones (under Wine a
 #   process's winmm level is its own and starts at 100, so each write is a change, and no other
 #   process can read it back). The floor: `writefloor.exe N`, mixer device 0 opened, its first
-#   destination's volume control found, N % written as one value, closed.
-#   The goal, 1.2 times the floor, is printed beside the figures, not checked.
+#   destination's volume control found, N % written as one value, closed. Both run while
+#   floor.exe (started first, its tray icon waited for) keeps Wine's desktop process alive, as a
+#   logged-in desktop is: without any process with windows Wine ends it, and the first of the two
+#   that needs the desktop (both do) would pay for starting it again, tens of ms.
+#   The goal, 1.2 times the floor, is printed beside the figures, not checked. The notes also give
+#   the median of each run's own ratio of the two (run back to back, so in the same state of the
+#   machine), steadier than the ratio of the medians when the runs swing.
 # Each whole-process figure is shown against three floors from the same runs (bench/floor.cpp),
 # with the ratios: floor.exe, one tray icon and a message loop; mixerfloor.exe, the least a
 # tray volume control must do (the icon, mixer device 0 opened with its reports sent to a window,
@@ -578,9 +585,27 @@ measure_script() {
   local base launcher status t1
   level=$((RUN % 2 ? 30 : 70))
   script_folder "$folder" lvcmd.exe writefloor.exe
-  floor=$(timed "$log" wine "$folder/writefloor.exe" "$level")
-  companion=$(timed "$log" wine "$folder/lvcmd.exe" --quiet volume "$level")
-  echo "$companion $floor" >>"$OUT/runs/script-alone"
+  # Wine ends its desktop's process soon after the last process with windows, and the next one
+  # that needs the desktop starts it again, a cost a logged-in Windows desktop never has and which
+  # falls on whichever comes first: floor.exe keeps it, as the desktop's other programs would.
+  base=$(tray_width)
+  wine "$WIN/floor.exe" >>"$log" 2>&1 &
+  launcher=$!
+  if retry 120 tray_wider_than "$base" >/dev/null; then
+    # Untimed first: what the other rows left untouched for long may have been paged out.
+    wine "$folder/writefloor.exe" "$level" >>"$log" 2>&1 || true
+    wine "$folder/lvcmd.exe" --quiet volume "$level" >>"$log" 2>&1 || true
+    floor=$(timed "$log" wine "$folder/writefloor.exe" "$level")
+    companion=$(timed "$log" wine "$folder/lvcmd.exe" --quiet volume "$level")
+    echo "$companion $floor" >>"$OUT/runs/script-alone"
+  else
+    echo "bench: script: floor.exe showed no tray icon (see $log)" >&2
+  fi
+  wintool close Lorvanquil.Floor >/dev/null 2>&1 || true
+  retry 10 ended "$launcher" || true
+  kill "$launcher" 2>/dev/null || true
+  wait "$launcher" 2>/dev/null || true
+  retry 5 tray_width_at_most "$base" || true
 
   folder=$OUT/runs/script-running$RUN
   script_folder "$folder" lorvanquil.exe lvcmd.exe emptyconsole.exe
@@ -593,6 +618,7 @@ measure_script() {
     if status=$(retry 30 wine "$folder/lvcmd.exe" status 2>>"$log"); then
       level=$((RUN % 2 ? 30 : 70))
       [[ $(status_level <<<"$status") != "$level" ]] || level=$((100 - level))
+      wine "$folder/emptyconsole.exe" >>"$log" 2>&1 || true # untimed first, as the status was
       floor=$(timed "$log" wine "$folder/emptyconsole.exe")
       companion=$(timed "$log" wine "$folder/lvcmd.exe" --quiet volume "$level")
       status=$(wine "$folder/lvcmd.exe" status 2>>"$log") || status=""
@@ -761,6 +787,13 @@ if [[ -s $OUT/runs/timer ]]; then
   row "floor.exe with a 100 ms timer: wake-ups per second, idle" "$p /s" "$f /s" \
     "$(ratio "$p" "$f")" - - - - "median of $(wc -l <"$OUT/runs/timer") runs"
 fi
+# paired_ratio <label>: the median of each run's ratio of its first figure to its second. The two
+# of a run ran back to back, in the same state of the machine: their ratio is spared the swings
+# from one run to the next that the ratio of the medians takes in.
+paired_ratio() {
+  awk '$1 != "n/a" && $2 != "n/a" && $2 > 0 { print $1 / $2 }' "$OUT/runs/$1" | median |
+    awk '$1 == "n/a" { print; next } { printf "%.2fx\n", $1 }'
+}
 # script_row <figure> <label> <floor's column: floor or mixer> <floor's name>: the companion's
 # median against its console floor's, from the same runs.
 script_row() {
@@ -773,6 +806,7 @@ script_row() {
   if [[ $p != n/a && $f != n/a ]]; then
     floor=("$f ms" "$(ratio "$p" "$f")")
     note+=", $(difference "$p" "$f") ms over the floor"
+    note+=", median of each run's ratio $(paired_ratio "$label")"
   fi
   if [[ $3 == floor ]]; then
     row "$what" "$p ms" "${floor[@]}" - - - - "$note"
